@@ -1,0 +1,54 @@
+#pragma once
+// BookText: the current book: its names, its text buffer, the file it is read
+// from while it loads, and the encoding forced for the next open. openBook is
+// the one way a book becomes current.
+//
+// The text buffer holds every non-empty line of the file followed by one line
+// feed (U+000A); a text offset is an index of a UTF-16 unit in it.
+
+#include "foundation/bs/String.h"
+#include "foundation/io/CFileW.h"
+
+#include <cstdint>
+
+class BookText {
+public:
+    // Encoding codes.
+    enum Encoding : int {
+        EncodingAnsi = 0,   // GB18030 here
+        EncodingUtf8 = 1,
+        EncodingUtf16LE = 2,
+        EncodingUtf16BE = 3,
+    };
+
+    // Files this large or larger are refused: text offsets are 32-bit.
+    static constexpr int64_t kMaxFileSize = int64_t(1) << 31;
+
+    bs::wstring title;     // file name without extension; empty when no book is open
+    bs::wstring fileName;  // file name with extension
+    bs::wstring path;      // full path as given to openBook
+    bs::wstring text;      // the text buffer
+    io::CFileW file;       // the book file, open only during openBook
+    int forcedEncoding = 0; // for the next load: below 1 detect, else that code
+
+    // Makes the book at path the current one. False when it cannot be opened
+    // (or is 2 GiB or larger): the current book then stays as it was.
+    bool openBook(const bs::wstring& newPath);
+    // Opens the file for reading and sets the names.
+    bool openFile(const bs::wstring& newPath);
+    // Reads the open file into the text buffer and builds the chapter list.
+    bool load();
+
+    // The encoding code the last load used.
+    int loadedEncoding() const { return loadedEncoding_; }
+
+private:
+    int loadedEncoding_ = EncodingAnsi;
+};
+
+BookText& bookText();
+void releaseBookText();
+
+// The main window's caption by the window-title rule: the custom title when
+// set, else the book's title with the program's slogan.
+bs::wstring defaultTitle();

@@ -1,0 +1,74 @@
+#pragma once
+// ChapterMgr: finds the chapter headings of a book while it loads and keeps the
+// book's chapter list. The loader shows it every line shorter than 36 units with
+// the line's text offset; lines that look like headings become candidates, and
+// once the whole file is read the most frequent kind of heading wins.
+
+#include "foundation/bs/Array.h"
+#include "foundation/bs/Map.h"
+#include "foundation/bs/Pair.h"
+#include "foundation/bs/String.h"
+
+#include <cstdint>
+
+class ChapterMgr {
+public:
+    // Heading kinds, the bits of TMPCHP::kinds.
+    enum Kind : int {
+        KindZhang = 0x0001,       // 第…章
+        KindJie = 0x0002,         // 第…节
+        KindJuan = 0x0004,        // 第…卷
+        KindBu = 0x0008,          // 第…部
+        KindNumZhang = 0x0010,    // number…章, no 第
+        KindNumJie = 0x0020,      // number…节
+        KindNumJuan = 0x0040,     // number…卷
+        KindNumBu = 0x0080,       // number…部
+        KindNumHui = 0x0100,      // number…回
+        KindHui = 0x0200,         // 第…回
+        KindNumStop = 0x0400,     // number then full stop
+        KindNumComma = 0x0800,    // number then 、
+        KindNumDot = 0x1000,      // number then 丶
+        KindJi = 0x2000,          // 第…集
+        FirstKind = KindZhang,
+        LastKind = KindJi,
+    };
+
+    // One candidate heading of the load in progress.
+    struct TMPCHP {
+        int kinds = 0;
+        int offset = 0;
+        bs::wstring line;
+    };
+
+    using Chapter = bs::pair<int, bs::wstring>;
+
+    // Every kind's counter to 0.
+    void resetKindCounts();
+    // Looks at one line (n units) that starts at a text offset.
+    void examineLine(const char16_t* line, uint32_t n, int offset);
+    void examineLine(const bs::wstring& line, int offset) { examineLine(line.data(), line.length(), offset); }
+    // Keeps the candidates of the dominant kind as the chapter list.
+    void buildChapterList();
+    // Title of the last chapter starting before position, when a later chapter
+    // starts at or after it; otherwise the empty title.
+    const bs::wstring& currentChapterTitle(int position) const;
+    // Index of the first chapter whose offset is at or after position, or the
+    // number of chapters when there is none (a binary search).
+    uint32_t firstChapterAtOrAfter(int position) const;
+
+    const bs::array<Chapter>& chapterList() const { return chapters; }
+    // Per-kind counters of the load in progress (for tests and tools).
+    int kindCount(int kind) const { return kindCounts.valueOf(kind); }
+
+    // The 25 characters that count as digits of a heading number.
+    static const char16_t numberChars[];
+
+private:
+    bs::wstring noChapterTitle;
+    bs::array<Chapter> chapters;
+    bs::array<TMPCHP> candidates;
+    bs::map<int, int> kindCounts;
+};
+
+ChapterMgr& chapterMgr();
+void releaseChapterMgr();

@@ -1,0 +1,149 @@
+// The book loader: reads the open file of the current book into the text
+// buffer, one line at a time, and shows every short line to chapter detection.
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "foundation/io/TextCodec.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Reads of 64 KiB: far fewer system calls than small blocks, and the first
+// block is exactly the window in which a UTF-8 book without a mark is sniffed.
+constexpr uint32_t kBlockSize = 64 * 1024;
+// Lines shorter than this are shown to chapter detection.
+constexpr uint32_t kHeadingLimit = 36;
+
+int encodingFromMark(const uint8_t* b, uint32_t n)
+{
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return BookText::EncodingUtf16LE;
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        return BookText::EncodingUtf16BE;
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return BookText::EncodingUtf8;
+    if (io::looksLikeUtf8(b, n))
+        return BookText::EncodingUtf8;
+    return BookText::EncodingAnsi;
+}
+
+// Builds the text buffer in place: units go straight into the buffer, which is
+// sized once from the file (one unit per byte is always enough).
+class LineSink {
+public:
+    LineSink(bs::wstring& text, ChapterMgr& chapters) : text_(text), chapters_(chapters), base_(text.data()) {}
+
+    char16_t* cursor() { return base_ + length_; }
+    void advanceTo(char16_t* p) { length_ = uint32_t(p - base_); }
+    void put(char16_t u) { base_[length_++] = u; }
+
+    // A line break: ends the line when it has units, else does nothing.
+    void lineBreak()
+    {
+        const uint32_t n = length_ - lineStart_;
+        if (n == 0)
+            return;
+        if (n < kHeadingLimit)
+            chapters_.examineLine(base_ + lineStart_, n, int(lineStart_));
+        base_[length_++] = u'\n';
+        lineStart_ = length_;
+    }
+
+    void finish() { text_.setLength(length_); }
+
+private:
+    bs::wstring& text_;
+    ChapterMgr& chapters_;
+    char16_t* base_;
+    uint32_t length_ = 0;
+    uint32_t lineStart_ = 0;
+};
+
+// Scans bytes of a GB18030 or UTF-8 book; returns how many trailing bytes of
+// a cut sequence are left for the next block.
+uint32_t scanBytes(int encoding, const uint8_t* p, const uint8_t* end, bool final, LineSink& sink)
+{
+    const auto decode = encoding == BookText::EncodingUtf8 ? io::decodeUtf8 : io::decodeGb18030;
+    while (p < end) {
+        if (*p == 0x0D || *p == 0x0A) {
+            sink.lineBreak();
+            ++p;
+            continue;
+        }
+        char16_t* out = sink.cursor();
+        p = decode(p, end, out, true, final);
+        sink.advanceTo(out);
+        if (p < end && *p != 0x0D && *p != 0x0A)
+            return uint32_t(end - p); // cut by the block's end
+    }
+    return 0;
+}
+
+// Scans UTF-16 units; returns 1 when an odd byte is left over.
+uint32_t scanUnits(bool bigEndian, const uint8_t* p, const uint8_t* end, LineSink& sink)
+{
+    const int hi = bigEndian ? 0 : 1;
+    for (; end - p >= 2; p += 2) {
+        const char16_t u = char16_t(p[hi] << 8 | p[1 - hi]);
+        if (u == 0x0D || u == 0x0A)
+            sink.lineBreak();
+        else
+            sink.put(u);
+    }
+    return uint32_t(end - p);
+}
+
+} // namespace
+
+bool BookText::load()
+{
+    if (!file.isOpen())
+        return false;
+    ChapterMgr& chapters = chapterMgr();
+    chapters.resetKindCounts();
+
+    int64_t size = file.size();
+    if (size < 0 || size >= kMaxFileSize)
+        size = 0;
+    // One unit per byte, one more for a last line without a break, and the
+    // terminator.
+    text.setCapacity(uint32_t(size) + 2);
+    text.clear();
+
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockSize + 4]);
+    LineSink sink(text, chapters);
+    int encoding = EncodingAnsi;
+    uint32_t carry = 0;
+    int64_t left = size;
+    bool first = true;
+    while (left > 0) {
+        const uint32_t want = left < kBlockSize ? uint32_t(left) : kBlockSize;
+        const uint32_t got = file.read(block.get() + carry, want);
+        left -= want;
+        if (first) {
+            encoding = forcedEncoding > 0 ? forcedEncoding : encodingFromMark(block.get(), got);
+            first = false;
+        }
+        // A short read means the file ended early: nothing more will come.
+        const bool final = left <= 0 || got < want;
+        const uint8_t* begin = block.get();
+        const uint8_t* end = begin + carry + got;
+        uint32_t rest;
+        if (encoding == EncodingUtf16LE || encoding == EncodingUtf16BE)
+            rest = scanUnits(encoding == EncodingUtf16BE, begin, end, sink);
+        else
+            rest = scanBytes(encoding, begin, end, final, sink);
+        std::memmove(block.get(), end - rest, rest);
+        carry = rest;
+        if (got < want)
+            break;
+    }
+    // The last line of a file without a final line break is a line too.
+    sink.lineBreak();
+    sink.finish();
+    loadedEncoding_ = encoding;
+    chapters.buildChapterList();
+    return true;
+}

@@ -1,0 +1,241 @@
+#include "foundation/io/CFileW.h"
+
+#include "foundation/io/TextCodec.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace io {
+namespace {
+
+std::string nativePath(const char16_t* path) { return wideToUtf8(path, bs::wstring::lengthOf(path)); }
+
+bool writeAll(int fd, const void* buffer, size_t n)
+{
+    const char* p = static_cast<const char*>(buffer);
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Makes the rename of a fresh file durable: flushes the directory entry.
+void syncDirectoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+} // namespace
+
+CFileW::~CFileW() { close(); }
+
+bool CFileW::open(int mode, const char16_t* path)
+{
+    if (fd_ >= 0)
+        return true;
+    if (!path)
+        return false;
+    const std::string native = nativePath(path);
+    writeFailed_ = false;
+    switch (mode) {
+    case ModeRead:
+        fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        break;
+    case ModeReadWrite:
+        fd_ = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        break;
+    case ModeWrite: {
+        // A directory or an unwritable folder must fail here, as a direct
+        // create would.
+        struct stat st;
+        if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return false;
+        std::string temp = native + ".tmp-XXXXXX";
+        fd_ = ::mkostemp(&temp[0], O_CLOEXEC);
+        if (fd_ < 0)
+            return false;
+        ::fchmod(fd_, 0644);
+        target_ = native.c_str();
+        temp_ = temp.c_str();
+        break;
+    }
+    default:
+        return false;
+    }
+    if (fd_ >= 0 && mode == ModeRead) {
+        // Reading a directory would fail only at the first read; refuse it now.
+        struct stat st;
+        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    return fd_ >= 0;
+}
+
+bool CFileW::close()
+{
+    if (fd_ < 0)
+        return true;
+    bool ok = true;
+    if (!temp_.empty()) {
+        ok = !writeFailed_ && ::fsync(fd_) == 0;
+        ok = ::close(fd_) == 0 && ok;
+        if (ok)
+            ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+        if (ok)
+            syncDirectoryOf(target_.c_str());
+        else
+            ::unlink(temp_.c_str());
+        temp_.clear();
+        target_.clear();
+    } else {
+        ::close(fd_);
+    }
+    fd_ = -1;
+    return ok;
+}
+
+uint32_t CFileW::read(void* buffer, uint32_t n)
+{
+    if (fd_ < 0)
+        return 0;
+    char* p = static_cast<char*>(buffer);
+    uint32_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd_, p + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += uint32_t(r);
+    }
+    return got;
+}
+
+bool CFileW::write(const void* buffer, uint32_t n)
+{
+    if (fd_ < 0)
+        return false;
+    if (!writeAll(fd_, buffer, n))
+        writeFailed_ = true;
+    return !writeFailed_;
+}
+
+bool CFileW::readInt32(int32_t& value)
+{
+    uint8_t b[4];
+    if (read(b, 4) != 4)
+        return false;
+    value = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return true;
+}
+
+void CFileW::writeInt32(int32_t value)
+{
+    const uint32_t v = uint32_t(value);
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    write(b, 4);
+}
+
+bool CFileW::readByte(uint8_t& value) { return read(&value, 1) == 1; }
+
+void CFileW::writeByte(uint8_t value) { write(&value, 1); }
+
+int64_t CFileW::size() const
+{
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+int64_t CFileW::remaining() const
+{
+    if (fd_ < 0)
+        return 0;
+    const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+    const int64_t total = size();
+    if (pos < 0 || total < 0 || pos > total)
+        return 0;
+    return total - pos;
+}
+
+template <typename T>
+void CFileW::writeRecord(const bs::string<T>& s)
+{
+    const uint32_t n = s.length();
+    writeInt32(int32_t(n));
+    if (n == 0)
+        return;
+    if (sizeof(T) == 1) {
+        write(s.data(), n);
+        return;
+    }
+    // UTF-16 units little-endian, whatever the machine's order.
+    bs::nstring bytes;
+    bytes.setCapacity(2 * n + 1);
+    char* b = bytes.data();
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint16_t u = uint16_t(s[i]);
+        b[2 * i] = char(u & 0xFF);
+        b[2 * i + 1] = char(u >> 8);
+    }
+    write(b, 2 * n);
+}
+
+template <typename T>
+bool CFileW::readRecord(bs::string<T>& s)
+{
+    int32_t raw;
+    if (!readInt32(raw))
+        return false;
+    const uint32_t n = uint32_t(raw);
+    // Never trust the count: it must fit in what the file still holds.
+    if (uint64_t(n) * sizeof(T) > uint64_t(remaining()))
+        return false;
+    s.setCapacity(n + 1);
+    if (n == 0) {
+        s.setLength(0);
+        return true;
+    }
+    T* units = s.data();
+    const uint32_t got = read(units, n * uint32_t(sizeof(T)));
+    if (sizeof(T) == 2) {
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(units);
+        for (uint32_t i = 0; i < got / 2; ++i)
+            units[i] = T(b[2 * i] | (b[2 * i + 1] << 8));
+    }
+    // A file that shrank under us: what did not arrive is zero, never unset.
+    const uint32_t full = got / uint32_t(sizeof(T));
+    for (uint32_t i = full; i < n; ++i)
+        units[i] = T(0);
+    s.setLength(n);
+    return got == n * sizeof(T);
+}
+
+void CFileW::writeString(const bs::nstring& s) { writeRecord(s); }
+void CFileW::writeString(const bs::wstring& s) { writeRecord(s); }
+bool CFileW::readString(bs::nstring& s) { return readRecord(s); }
+bool CFileW::readString(bs::wstring& s) { return readRecord(s); }
+
+} // namespace io

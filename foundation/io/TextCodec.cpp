@@ -1,0 +1,309 @@
+#include "foundation/io/TextCodec.h"
+
+#include <cstring>
+
+namespace io {
+namespace {
+
+#include "gb18030_tables.inc"
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+inline bool isBreak(uint8_t b) { return b == 0x0D || b == 0x0A; }
+
+inline void putCodePoint(char16_t*& out, uint32_t cp)
+{
+    if (cp < 0x10000) {
+        *out++ = char16_t(cp);
+    } else {
+        cp -= 0x10000;
+        *out++ = char16_t(0xD800 + (cp >> 10));
+        *out++ = char16_t(0xDC00 + (cp & 0x3FF));
+    }
+}
+
+// Four-byte GB18030 code (linear index) to a code point.
+uint32_t gbFourByte(uint32_t linear)
+{
+    constexpr uint32_t kSupplementaryStart = 189000; // 0x90308130
+    if (linear >= kSupplementaryStart) {
+        const uint32_t cp = 0x10000 + (linear - kSupplementaryStart);
+        return cp <= 0x10FFFF ? cp : kReplacement;
+    }
+    // The last run (39420) closes the table, so the search always ends inside it.
+    size_t lo = 0;
+    size_t hi = sizeof kGbFourByteRuns / sizeof kGbFourByteRuns[0] - 1;
+    if (linear >= kGbFourByteRuns[hi].linear)
+        return kReplacement;
+    while (hi - lo > 1) {
+        const size_t mid = (lo + hi) / 2;
+        if (kGbFourByteRuns[mid].linear <= linear)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const GbFourByteRun& run = kGbFourByteRuns[lo];
+    if (run.codePoint > 0x10FFFF)
+        return kReplacement;
+    return run.codePoint + (linear - run.linear);
+}
+
+// The few two-byte codes that map outside the BMP.
+uint32_t gbTwoByteSupplementary(unsigned index)
+{
+    for (const GbTwoByteSupplementary* s = kGbTwoByteSupplementary; s->index != 0xFFFF; ++s)
+        if (s->index == index)
+            return s->codePoint;
+    return kReplacement;
+}
+
+inline bool inRange(uint8_t b, uint8_t lo, uint8_t hi) { return b >= lo && b <= hi; }
+
+// Classifies a UTF-8 lead byte at or above 0x80: the number of continuation
+// bytes, the range allowed for the first of them (which rules out overlong
+// forms, surrogates and code points past U+10FFFF) and the lead's payload.
+inline bool utf8Lead(uint8_t b, int& need, uint8_t& lo, uint8_t& hi, uint32_t& cp)
+{
+    lo = 0x80;
+    hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        need = 1;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need = 2;
+        cp = b & 0x0F;
+        if (b == 0xE0)
+            lo = 0xA0;
+        else if (b == 0xED)
+            hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 3;
+        cp = b & 0x07;
+        if (b == 0xF0)
+            lo = 0x90;
+        else if (b == 0xF4)
+            hi = 0x8F;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const uint8_t* decodeGb18030(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final)
+{
+    char16_t* out = outRef;
+    while (p < end) {
+        const uint8_t b = *p;
+        if (b < 0x80) {
+            if (stopAtBreak && isBreak(b))
+                break;
+            *out++ = b;
+            ++p;
+            continue;
+        }
+        if (b == 0x80 || b == 0xFF) {
+            *out++ = kReplacement;
+            ++p;
+            continue;
+        }
+        if (end - p < 2) {
+            if (!final)
+                break;
+            *out++ = kReplacement;
+            ++p;
+            continue;
+        }
+        const uint8_t b2 = p[1];
+        if (b2 >= 0x40 && b2 != 0x7F && b2 != 0xFF) {
+            const unsigned index = (b - 0x81) * 190 + (b2 - 0x40) - (b2 > 0x7F);
+            const char16_t u = kGbTwoByte[index];
+            if (u != 0xFFFF)
+                *out++ = u;
+            else
+                putCodePoint(out, gbTwoByteSupplementary(index));
+            p += 2;
+            continue;
+        }
+        if (inRange(b2, 0x30, 0x39)) {
+            if (end - p < 4) {
+                // Cut by the end of the input: wait for more unless what is
+                // there already cannot become a valid sequence.
+                if (!final && (end - p < 3 || inRange(p[2], 0x81, 0xFE)))
+                    break;
+                *out++ = kReplacement;
+                ++p;
+                continue;
+            }
+            const uint8_t b3 = p[2];
+            const uint8_t b4 = p[3];
+            if (inRange(b3, 0x81, 0xFE) && inRange(b4, 0x30, 0x39)) {
+                const uint32_t linear =
+                    ((uint32_t(b - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 + (b4 - 0x30);
+                putCodePoint(out, gbFourByte(linear));
+                p += 4;
+                continue;
+            }
+        }
+        // Not a sequence: the lead byte alone is malformed; what follows is
+        // decoded afresh.
+        *out++ = kReplacement;
+        ++p;
+    }
+    outRef = out;
+    return p;
+}
+
+const uint8_t* decodeUtf8(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final)
+{
+    char16_t* out = outRef;
+    while (p < end) {
+        const uint8_t b = *p;
+        if (b < 0x80) {
+            if (stopAtBreak && isBreak(b))
+                break;
+            *out++ = b;
+            ++p;
+            continue;
+        }
+        int need;
+        uint8_t lo, hi;
+        uint32_t cp;
+        if (!utf8Lead(b, need, lo, hi, cp)) {
+            *out++ = kReplacement;
+            ++p;
+            continue;
+        }
+        // Consume the longest valid prefix of the sequence.
+        const uint8_t* q = p + 1;
+        int got = 0;
+        while (got < need) {
+            if (q >= end)
+                break;
+            const uint8_t c = *q;
+            if (c < lo || c > hi)
+                break;
+            cp = (cp << 6) | (c & 0x3F);
+            lo = 0x80;
+            hi = 0xBF;
+            ++q;
+            ++got;
+        }
+        if (got == need) {
+            putCodePoint(out, cp);
+            p = q;
+            continue;
+        }
+        if (q >= end && !final)
+            break; // cut by the end of the input: wait for the rest
+        *out++ = kReplacement;
+        p = q;
+    }
+    outRef = out;
+    return p;
+}
+
+bool looksLikeUtf8(const uint8_t* p, size_t n)
+{
+    const uint8_t* end = p + n;
+    bool multiByte = false;
+    while (p < end) {
+        const uint8_t b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int need;
+        uint8_t lo, hi;
+        uint32_t cp;
+        if (!utf8Lead(b, need, lo, hi, cp))
+            return false;
+        for (int k = 1; k <= need; ++k) {
+            if (p + k >= end)
+                return multiByte; // cut by the window's end: not held against it
+            if (p[k] < lo || p[k] > hi)
+                return false;
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        multiByte = true;
+        p += need + 1;
+    }
+    return multiByte;
+}
+
+namespace {
+
+template <typename Decoder>
+bool convert(Decoder decode, const char* bytes, int64_t n, bs::wstring& out)
+{
+    if (!bytes)
+        return false;
+    if (n < 0)
+        n = int64_t(std::strlen(bytes));
+    // Decode into a scratch buffer first, then keep exactly what was produced.
+    bs::wstring scratch;
+    scratch.setCapacity(uint32_t(n) + 1);
+    char16_t* w = scratch.data();
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(bytes);
+    decode(in, in + n, w, false, true);
+    const uint32_t len = uint32_t(w - scratch.data());
+    out.setCapacity(len + 1);
+    std::memcpy(out.data(), scratch.data(), len * sizeof(char16_t));
+    out.setLength(len);
+    return true;
+}
+
+} // namespace
+
+bool ansiToWide(const char* bytes, int64_t n, bs::wstring& out) { return convert(decodeGb18030, bytes, n, out); }
+
+bool utf8ToWide(const char* bytes, int64_t n, bs::wstring& out) { return convert(decodeUtf8, bytes, n, out); }
+
+bs::wstring utf8ToWideString(const char* bytes, uint32_t n)
+{
+    bs::wstring s;
+    utf8ToWide(bytes, n, s);
+    return s;
+}
+
+bs::wstring utf8ToWideString(const char* zeroTerminated)
+{
+    bs::wstring s;
+    utf8ToWide(zeroTerminated, -1, s);
+    return s;
+}
+
+std::string wideToUtf8(const char16_t* s, size_t n)
+{
+    std::string out;
+    out.reserve(n * 3);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t cp = s[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = kReplacement;
+        }
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace io

@@ -1,0 +1,42 @@
+#pragma once
+// Text decoders of the reader: GB18030 (the ANSI code page here, a superset of
+// GBK) and UTF-8 into UTF-16, and UTF-16 into UTF-8 for the system side.
+//
+// The bulk decoders write at most one UTF-16 unit per input byte, so an output
+// area as large as the input in units always suffices. Malformed input never
+// fails: each malformed sequence becomes one U+FFFD, and a byte that cannot
+// continue a sequence is decoded afresh (it may be ASCII or a line break).
+
+#include "foundation/bs/String.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace io {
+
+// Decodes whole sequences from [in, end) and appends the units at out, which
+// is advanced. With stopAtBreak the decode stops before a CR (0x0D) or LF
+// (0x0A) byte. Unless final, it also stops before a sequence that the end of
+// the input cuts (at most 3 bytes are left over for the next call); when final,
+// such a tail decodes to U+FFFD.
+const uint8_t* decodeGb18030(const uint8_t* in, const uint8_t* end, char16_t*& out, bool stopAtBreak, bool final);
+const uint8_t* decodeUtf8(const uint8_t* in, const uint8_t* end, char16_t*& out, bool stopAtBreak, bool final);
+
+// True when [in, in + n) is valid UTF-8 holding at least one multi-byte
+// sequence. A sequence cut by the end of the window does not count against it.
+bool looksLikeUtf8(const uint8_t* in, size_t n);
+
+// Converts n bytes (n = -1: zero-terminated) into out, always in a fresh
+// buffer of exactly the decoded length plus the terminator. Null bytes: false
+// and out unchanged. ansiToWide decodes GB18030.
+bool ansiToWide(const char* bytes, int64_t n, bs::wstring& out);
+bool utf8ToWide(const char* bytes, int64_t n, bs::wstring& out);
+bs::wstring utf8ToWideString(const char* bytes, uint32_t n);
+bs::wstring utf8ToWideString(const char* zeroTerminated);
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string wideToUtf8(const char16_t* s, size_t n);
+inline std::string wideToUtf8(const bs::wstring& s) { return wideToUtf8(s.data(), s.length()); }
+
+} // namespace io

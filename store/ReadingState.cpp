@@ -1,0 +1,4 @@
+#include "store/ReadingState.h"
+
+void saveReadingState() {}
+void loadReadingState() {}

@@ -1,0 +1,110 @@
+// Chapter detection: heading kinds, the dominant kind, the current chapter.
+
+#include "TestUtil.h"
+
+#include "book/ChapterMgr.h"
+
+#include <gtest/gtest.h>
+
+using testutil::U;
+using testutil::W;
+
+namespace {
+
+int kindsOf(const char* utf8)
+{
+    ChapterMgr m;
+    m.resetKindCounts();
+    m.examineLine(W(utf8), 0);
+    int kinds = 0;
+    for (int kind = ChapterMgr::FirstKind; kind <= ChapterMgr::LastKind; kind <<= 1)
+        if (m.kindCount(kind))
+            kinds |= kind;
+    return kinds;
+}
+
+} // namespace
+
+TEST(ChapterMgr, HeadingKinds)
+{
+    struct Case {
+        const char* line;
+        int kinds;
+    } cases[] = {
+        {"第一章 开端", 0x0001},
+        {"第 一 章", 0x0001},
+        {"第一  章", 0},
+        {"第一百二十三万四千章", 0},
+        {"第九百九十九章", 0x0001},
+        {"第一卷 第一章", 0x0005},
+        {"章第一章", 0},
+        {"序章", 0},
+        {"第章", 0},
+        {"1、开端", 0x0800},
+        {"12.开端", 0x0400},
+        {"1234567890.开端", 0},
+        {"\xEF\xBB\xBF第一章", 0x0001},
+        {"第十二节", 0x0002},
+        {"第二部", 0x0008},
+        {"第五回", 0x0200},
+        {"第八集", 0x2000},
+        {"一章", 0x0010},
+        {"5节", 0x0020},
+        {"三卷", 0x0040},
+        {"二部", 0x0080},
+        {"十回", 0x0100},
+        {"三、标题", 0x0800},
+        {"三丶标题", 0x1000},
+        {"\xE3\x80\x80\xE3\x80\x80" "一百二十回 终", 0x0100}, // leading U+3000 blanks are skipped
+        // Prose that merely has a numeral before 回 or a separator is no heading.
+        {"斗他頑耍一回，又帶", 0},
+        {"又說了一回", 0},
+        {"他三、四天", 0},
+        {"两章", 0},
+        {"１章", 0}, // full-width digits are not number characters
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kindsOf(c.line), c.kinds) << c.line;
+}
+
+TEST(ChapterMgr, TheMostFrequentKindWinsAndTiesGoToTheSmallerBit)
+{
+    ChapterMgr m;
+    m.resetKindCounts();
+    int offset = 0;
+    for (const char* line : {"第一卷", "第一章", "第二章", "第二卷", "第三卷", "第三章", "第一卷 第四章"}) {
+        m.examineLine(W(line), offset);
+        offset += 10;
+    }
+    m.buildChapterList();
+    const auto& chapters = m.chapterList();
+    // 章: four lines (one also carries 卷), 卷: four lines: a tie goes to 章 (bit 1).
+    ASSERT_EQ(chapters.count(), 4u);
+    EXPECT_EQ(U(chapters[0].second), "第一章");
+    EXPECT_EQ(chapters[3].first, 60);
+    EXPECT_EQ(U(chapters[3].second), "第一卷 第四章");
+
+    // A load without candidates empties the list.
+    m.resetKindCounts();
+    m.examineLine(W("正文"), 0);
+    m.buildChapterList();
+    EXPECT_EQ(m.chapterList().count(), 0u);
+}
+
+TEST(ChapterMgr, CurrentChapterTitle)
+{
+    ChapterMgr m;
+    m.resetKindCounts();
+    m.examineLine(W("第一章 A"), 0);
+    m.examineLine(W("第二章 B"), 100);
+    m.examineLine(W("第三章 C"), 200);
+    m.buildChapterList();
+    struct Case {
+        int position;
+        const char* title;
+    } cases[] = {{0, ""}, {50, "第一章 A"}, {100, "第一章 A"}, {101, "第二章 B"}, {200, "第二章 B"}, {250, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(U(m.currentChapterTitle(c.position)), c.title) << c.position;
+    EXPECT_EQ(m.firstChapterAtOrAfter(101), 2u);
+    EXPECT_EQ(m.firstChapterAtOrAfter(201), 3u);
+}

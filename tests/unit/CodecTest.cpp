@@ -1,0 +1,205 @@
+// Text decoding: GB18030 checked exhaustively against the C library's
+// converter, UTF-8 strictness, malformed input, and the conversion functions.
+
+#include "TestUtil.h"
+
+#include "foundation/io/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <cstring>
+#include <vector>
+
+using testutil::U;
+
+namespace {
+
+std::u16string decodeAll(const std::string& bytes, bool utf8)
+{
+    std::u16string out(bytes.size() + 1, u'\0');
+    char16_t* w = &out[0];
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(bytes.data());
+    const uint8_t* end = in + bytes.size();
+    const uint8_t* next =
+        utf8 ? io::decodeUtf8(in, end, w, false, true) : io::decodeGb18030(in, end, w, false, true);
+    EXPECT_EQ(next, end);
+    out.resize(size_t(w - out.data()));
+    return out;
+}
+
+// The converter's answer for one sequence, as UTF-16, or "" when it rejects it.
+class Iconv {
+public:
+    Iconv() : cd_(iconv_open("UTF-16LE", "GB18030")) {}
+    ~Iconv() { iconv_close(cd_); }
+    std::u16string operator()(const uint8_t* bytes, size_t n)
+    {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char in[4];
+        std::memcpy(in, bytes, n);
+        char16_t out[4];
+        char* ip = in;
+        char* op = reinterpret_cast<char*>(out);
+        size_t il = n, ol = sizeof out;
+        if (iconv(cd_, &ip, &il, &op, &ol) == size_t(-1) || il)
+            return u"";
+        return std::u16string(out, (sizeof out - ol) / 2);
+    }
+
+private:
+    iconv_t cd_;
+};
+
+} // namespace
+
+TEST(Gb18030, EveryTwoByteAndFourByteCodeMatchesTheCLibrary)
+{
+    Iconv ref;
+    int checked = 0;
+    auto check = [&](const uint8_t* seq, size_t n) {
+        const std::u16string want = ref(seq, n);
+        std::u16string got(4, u'\0');
+        char16_t* w = &got[0];
+        const uint8_t* next = io::decodeGb18030(seq, seq + n, w, false, true);
+        got.resize(size_t(w - got.data()));
+        if (want.empty()) {
+            // Rejected codes are one replacement character per malformed piece.
+            EXPECT_NE(got.find(u'\uFFFD'), std::u16string::npos);
+        } else {
+            ASSERT_EQ(got, want) << std::hex << int(seq[0]) << " " << int(seq[1]);
+            ASSERT_EQ(next, seq + n);
+        }
+        ++checked;
+    };
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const uint8_t seq[2] = {uint8_t(lead), uint8_t(trail)};
+            check(seq, 2);
+        }
+    // Every four-byte code: the BMP block and all of the supplementary planes.
+    for (int b1 = 0x81; b1 <= 0xFE; ++b1)
+        for (int b2 = 0x30; b2 <= 0x39; ++b2)
+            for (int b3 = 0x81; b3 <= 0xFE; ++b3)
+                for (int b4 = 0x30; b4 <= 0x39; ++b4) {
+                    if (b1 > 0x84 && b1 < 0x90)
+                        continue; // unassigned between the BMP block and the planes
+                    if (b1 > 0xE3)
+                        continue; // past U+10FFFF
+                    const uint8_t seq[4] = {uint8_t(b1), uint8_t(b2), uint8_t(b3), uint8_t(b4)};
+                    check(seq, 4);
+                }
+    EXPECT_GT(checked, 23940 + 39420 + 1000000);
+}
+
+TEST(Gb18030, MalformedBytesBecomeReplacementCharacters)
+{
+    struct Case {
+        const char* bytes;
+        std::u16string expect;
+    } cases[] = {
+        {"\x80", u"\uFFFD"},
+        {"\xFF" "A", u"\uFFFD" "A"},
+        {"\x81", u"\uFFFD"},                // cut at the end
+        {"\x81" "!", u"\uFFFD" "!"},        // not a trail byte: decoded afresh
+        {"\x81\x30" "A", u"\uFFFD" "0A"},   // a broken four-byte code
+        {"\xD6\xD0\xCE\xC4", u"中文"},
+        {"\x95\x32\x82\x36", u"\U00020000"}, // a supplementary-plane character
+        {"\x81\x30\x81\x30", u"\u0080"},
+        {"\xFE\x51", u"\U00020087"}, // a two-byte code outside the BMP
+        {"\xE3\x32\x9A\x36", u"\uFFFD"}, // a well-formed code beyond U+10FFFF
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeAll(c.bytes, false), c.expect) << c.bytes;
+}
+
+TEST(Utf8, StrictDecodingAndMaximalSubparts)
+{
+    struct Case {
+        const char* bytes;
+        std::u16string expect;
+    } cases[] = {
+        {"\xEF\xBB\xBF" "A", u"\uFEFF" "A"},
+        {"\xE4\xB8\xAD", u"中"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // surrogate
+        {"\xE4\xB8" "A", u"\uFFFD" "A"},         // cut sequence: one replacement
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
+        {"\x80\xBF", u"\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeAll(c.bytes, true), c.expect) << c.bytes;
+}
+
+TEST(Decoders, StopAtLineBreaksAndLeaveCutSequencesForTheNextBlock)
+{
+    const std::string bytes = "ab\xE4\xB8";
+    std::u16string out(8, u'\0');
+    char16_t* w = &out[0];
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(bytes.data());
+    const uint8_t* next = io::decodeUtf8(in, in + bytes.size(), w, true, false);
+    EXPECT_EQ(next - in, 2);
+    EXPECT_EQ(w - out.data(), 2);
+
+    const std::string gb = "\xD6\r\n";
+    w = &out[0];
+    in = reinterpret_cast<const uint8_t*>(gb.data());
+    next = io::decodeGb18030(in, in + gb.size(), w, true, false);
+    EXPECT_EQ(next - in, 1) << "stops before the CR";
+    EXPECT_EQ(out[0], u'\uFFFD');
+
+    const std::string four = "\x95\x32\x82";
+    in = reinterpret_cast<const uint8_t*>(four.data());
+    w = &out[0];
+    EXPECT_EQ(io::decodeGb18030(in, in + 3, w, true, false), in) << "waits for the fourth byte";
+}
+
+TEST(Convert, AnsiAndUtf8ToWide)
+{
+    bs::wstring s(u"old");
+    EXPECT_FALSE(io::ansiToWide(nullptr, 3, s));
+    EXPECT_FALSE(io::utf8ToWide(nullptr, 3, s));
+    EXPECT_EQ(U(s), "old");
+
+    EXPECT_TRUE(io::ansiToWide("abc", 0, s));
+    EXPECT_TRUE(s.empty());
+    EXPECT_TRUE(io::utf8ToWide("\xEF\xBB\xBF" "A", 4, s));
+    EXPECT_EQ(s.length(), 2u);
+    EXPECT_EQ(s[0], 0xFEFF);
+    EXPECT_EQ(s[1], u'A');
+    EXPECT_EQ(s.capacity(), 3u);
+
+    EXPECT_TRUE(io::ansiToWide("\xB5\xDA\xD2\xBB\xD5\xC2", -1, s)); // zero-terminated
+    EXPECT_EQ(U(s), "第一章");
+    EXPECT_EQ(s.capacity(), 4u);
+}
+
+TEST(Utf8, SniffingABookWithoutMark)
+{
+    struct Case {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"plain ascii", false},
+        {"\xE7\xAC\xAC\xE4\xB8\x80", true},
+        {"\xB5\xDA\xD2\xBB\xD5\xC2", false}, // GB18030
+        {"abc\xE7\xAC", false},              // only a cut sequence: no evidence
+        {"\xE7\xAC\xAC" "abc\xE7\xAC", true}, // cut at the window's end: not held against it
+        {"\xE7\xAC\xAC\xFF", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(io::looksLikeUtf8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.utf8)
+            << c.bytes;
+}
+
+TEST(Utf8, WideToUtf8RoundTripAndLoneSurrogates)
+{
+    const std::u16string text = u"A中\U0001F600";
+    EXPECT_EQ(io::wideToUtf8(text.data(), text.size()), "A\xE4\xB8\xAD\xF0\x9F\x98\x80");
+    const char16_t lone[] = {0xD800, u'x'};
+    EXPECT_EQ(io::wideToUtf8(lone, 2), "\xEF\xBF\xBDx");
+}

@@ -1,0 +1,127 @@
+// The book loader: lines, line breaks, marks, encodings, blocks.
+
+#include "TestUtil.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using testutil::TempDir;
+using testutil::toGb18030;
+using testutil::toUtf16;
+using testutil::U;
+using testutil::writeFile;
+
+namespace {
+
+struct Loaded {
+    std::u16string text;
+    int encoding;
+};
+
+Loaded load(const std::string& bytes, int forced = 0)
+{
+    TempDir dir;
+    writeFile(dir.file("book.txt"), bytes);
+    BookText book;
+    book.forcedEncoding = forced;
+    EXPECT_TRUE(book.openFile(dir.wfile("book.txt")));
+    EXPECT_TRUE(book.load());
+    return {std::u16string(book.text.data(), book.text.length()), book.loadedEncoding()};
+}
+
+std::u16string u16(const char* utf8)
+{
+    const bs::wstring w = testutil::W(utf8);
+    return std::u16string(w.data(), w.length());
+}
+
+} // namespace
+
+TEST(Loader, LinesBreaksAndEncodings)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int forced;
+        const char* text;
+        int encoding;
+    } cases[] = {
+        {"gb18030, empty line vanishes, blank line stays", toGb18030("第一章\r\n  \r\n\r\n正文\r\n"), 0,
+         "第一章\n  \n正文\n", 0},
+        {"LF only", toGb18030("第一章\n  \n\n正文\n"), 0, "第一章\n  \n正文\n", 0},
+        {"lone CR and LF CR", "a\rb\n\rc", 0, "a\nb\nc\n", 0},
+        {"last line without break is kept", toGb18030("甲\n乙"), 0, "甲\n乙\n", 0},
+        {"UTF-8 mark decoded as U+FEFF", "\xEF\xBB\xBF" "ab\r\ncd", 0, "\xEF\xBB\xBF" "ab\ncd\n", 1},
+        {"UTF-8 without mark is sniffed", "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n", 0, "第一章\n", 1},
+        {"pure ASCII stays ANSI", "abc\n", 0, "abc\n", 0},
+        {"forced UTF-8 skips the sniffing", toGb18030("中"), 1, "\xEF\xBF\xBD\xEF\xBF\xBD\n", 1},
+        {"UTF-16LE mark", "\xFF\xFE" + toUtf16("甲\r\n\r\n乙\n"), 0, "\xEF\xBB\xBF甲\n乙\n", 2},
+        {"UTF-16BE mark", "\xFE\xFF" + toUtf16("甲\r\n乙", true), 0, "\xEF\xBB\xBF甲\n乙\n", 3},
+        {"forced UTF-16 without mark, odd byte dropped", toUtf16("ab\ncd") + "x", 2, "ab\ncd\n", 2},
+        {"NUL kept", std::string("a\0b\n", 4), 0, "a", 0},
+        {"empty file", "", 0, "", 0},
+        {"only breaks", "\r\n\n\r", 0, "", 0},
+        {"half a mark is no mark", "\xEF\xBB", 0, "\xE9\x94\x98\n", 0}, // GB18030 EFBB
+    };
+    for (const Case& c : cases) {
+        const Loaded got = load(c.bytes, c.forced);
+        std::u16string want = u16(c.text);
+        if (std::string(c.name) == "NUL kept")
+            want = std::u16string(u"a\0b\n", 4);
+        EXPECT_EQ(got.text, want) << c.name;
+        EXPECT_EQ(got.encoding, c.encoding) << c.name;
+    }
+}
+
+TEST(Loader, LinesAcrossBlockBoundariesArriveWhole)
+{
+    // Multi-byte characters and CR LF pairs straddle every 64 KiB block edge.
+    std::string utf8;
+    std::u16string expect;
+    for (int i = 0; utf8.size() < 3 * 65536 + 100; ++i) {
+        const std::string line = std::string(size_t(i % 7), 'x') + "中文" + std::string(size_t(i % 5), 'y');
+        utf8 += line + "\r\n";
+        expect += u16(line.c_str()) + u"\n";
+    }
+    for (size_t shift = 0; shift < 4; ++shift) {
+        const std::string prefix(shift, 'p');
+        const Loaded a = load(prefix + "\n" + utf8, 1);
+        EXPECT_EQ(a.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
+        const Loaded g = load(toGb18030(prefix + "\n" + utf8));
+        EXPECT_EQ(g.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
+        const Loaded w = load(toUtf16(prefix + "\n" + utf8), 2);
+        EXPECT_EQ(w.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
+    }
+    // One line longer than a block.
+    const std::string longLine(200000, 'z');
+    EXPECT_EQ(load(longLine + "\n").text.size(), longLine.size() + 1);
+}
+
+TEST(Loader, ShowsLinesShorterThan36UnitsToChapterDetectionAtTheirOffsets)
+{
+    // 35 units with a heading is examined; 36 is not.
+    const std::string heading = "第一章";
+    // The mark counts as the first unit of the first line: 1 + 3 + 31 = 35.
+    const std::string short35 = heading + std::string(31, 'a');
+    const std::string long36 = heading + std::string(33, 'a');
+    const Loaded loaded = load("\xEF\xBB\xBF" + short35 + "\r\n" + long36 + "\n" + heading + "x\n");
+    const auto& chapters = chapterMgr().chapterList();
+    ASSERT_EQ(chapters.count(), 2u);
+    EXPECT_EQ(chapters[0].first, 0);
+    EXPECT_EQ(chapters[0].second.length(), 35u);
+    EXPECT_EQ(chapters[1].first, 35 + 1 + 36 + 1);
+    EXPECT_EQ(U(chapters[1].second), "第一章x");
+    EXPECT_EQ(loaded.text[size_t(chapters[1].first)], u'第');
+}
+
+TEST(Loader, NothingHappensWithoutAnOpenFile)
+{
+    BookText book;
+    book.text = u"kept";
+    EXPECT_FALSE(book.load());
+    EXPECT_EQ(U(book.text), "kept");
+}

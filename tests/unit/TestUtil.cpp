@@ -1,0 +1,91 @@
+#include "TestUtil.h"
+
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace testutil {
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/paivo-test-XXXXXX";
+    if (!::mkdtemp(&tmpl[0]))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir()
+{
+    const std::string cmd = "rm -rf '" + path_ + "'";
+    if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+}
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    writeFile(path, Bytes(bytes.begin(), bytes.end()));
+}
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string copyBook(const TempDir& dir, const std::string& name)
+{
+    const Bytes bytes = readFile(std::string(PAIVO_TESTDATA_DIR) + "/" + name);
+    if (bytes.empty())
+        throw std::runtime_error("missing test book " + name);
+    const std::string target = dir.file(name);
+    writeFile(target, bytes);
+    return target;
+}
+
+namespace {
+
+std::string convert(const char* to, const std::string& utf8)
+{
+    iconv_t cd = iconv_open(to, "UTF-8");
+    if (cd == iconv_t(-1))
+        throw std::runtime_error("iconv_open");
+    std::string out(utf8.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* o = &out[0];
+    size_t outLeft = out.size();
+    if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
+        iconv_close(cd);
+        throw std::runtime_error("iconv");
+    }
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+} // namespace
+
+std::string toGb18030(const std::string& utf8) { return convert("GB18030", utf8); }
+
+std::string toUtf16(const std::string& utf8, bool bigEndian) { return convert(bigEndian ? "UTF-16BE" : "UTF-16LE", utf8); }
+
+} // namespace testutil

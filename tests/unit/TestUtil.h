@@ -1,0 +1,46 @@
+#pragma once
+// Small helpers shared by the core tests: a temporary folder that removes
+// itself, whole-file reads and writes, and UTF-8 <-> UTF-16 shorthands.
+
+#include "foundation/bs/String.h"
+#include "foundation/io/TextCodec.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    bs::wstring wfile(const std::string& name) const { return io::utf8ToWideString(file(name).c_str()); }
+
+private:
+    std::string path_;
+};
+
+using Bytes = std::vector<uint8_t>;
+
+void writeFile(const std::string& path, const Bytes& bytes);
+void writeFile(const std::string& path, const std::string& bytes);
+Bytes readFile(const std::string& path);
+bool fileExists(const std::string& path);
+// Copies a real book of the test data into dir and returns its new path.
+std::string copyBook(const TempDir& dir, const std::string& name);
+
+inline bs::wstring W(const char* utf8) { return io::utf8ToWideString(utf8); }
+inline std::string U(const bs::wstring& s) { return io::wideToUtf8(s); }
+
+// Encodes UTF-8 text as GB18030 with the C library's converter.
+std::string toGb18030(const std::string& utf8);
+// Encodes UTF-8 text as UTF-16 (little- or big-endian), without a mark.
+std::string toUtf16(const std::string& utf8, bool bigEndian = false);
+
+} // namespace testutil

@@ -1,0 +1,92 @@
+// paivo-cli: the reader's core on the command line, for people who script their
+// library and for checking the core against real books.
+//
+//   paivo-cli info BOOK       encoding=E units=U lines=L chapters=C ms=T
+//   paivo-cli chapters BOOK   one chapter a line: text offset, tab, title
+//   paivo-cli text BOOK       the text buffer as UTF-8
+//   --encoding utf8|utf16     decode as UTF-8 or UTF-16LE whatever the file says
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "foundation/io/TextCodec.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: paivo-cli info|chapters|text BOOK [--encoding utf8|utf16]\n");
+    return 2;
+}
+
+void writeUtf8(const char16_t* s, size_t n)
+{
+    const std::string out = io::wideToUtf8(s, n);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    int forced = 0;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--encoding") {
+            if (i + 1 >= args.size())
+                return usage();
+            const std::string& e = args[++i];
+            if (e == "utf8")
+                forced = BookText::EncodingUtf8;
+            else if (e == "utf16")
+                forced = BookText::EncodingUtf16LE;
+            else
+                return usage();
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() != 2)
+        return usage();
+    const std::string& command = positional[0];
+    if (command != "info" && command != "chapters" && command != "text")
+        return usage();
+
+    BookText& book = bookText();
+    book.forcedEncoding = forced;
+    const bs::wstring path = io::utf8ToWideString(positional[1].c_str());
+    const auto started = std::chrono::steady_clock::now();
+    if (!book.openBook(path)) {
+        std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, or 2 GiB or larger)\n",
+                     positional[1].c_str());
+        return 1;
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+
+    const auto& chapters = chapterMgr().chapterList();
+    if (command == "info") {
+        uint64_t lines = 0;
+        for (uint32_t i = 0; i < book.text.length(); ++i)
+            lines += book.text[i] == u'\n';
+        std::printf("encoding=%d units=%u lines=%llu chapters=%u ms=%lld\n", book.loadedEncoding(),
+                    book.text.length(), static_cast<unsigned long long>(lines), chapters.count(),
+                    static_cast<long long>(ms));
+    } else if (command == "chapters") {
+        for (const auto& c : chapters) {
+            std::printf("%d\t", c.first);
+            writeUtf8(c.second.data(), c.second.length());
+            std::fputc('\n', stdout);
+        }
+    } else {
+        writeUtf8(book.text.data(), book.text.length());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
