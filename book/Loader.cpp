@@ -5,6 +5,9 @@
 #include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -15,6 +18,22 @@ namespace {
 constexpr uint32_t kBlockSize = 64 * 1024;
 // Lines shorter than this are shown to chapter detection.
 constexpr uint32_t kHeadingLimit = 36;
+
+// Asks for large pages on a big text buffer: filling 100 MB of fresh memory in
+// 4 KiB pages costs tens of thousands of page faults.
+void adviseLargePages(void* buffer, uint64_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = 2u << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)bytes;
+#endif
+}
 
 int encodingFromMark(const uint8_t* b, uint32_t n)
 {
@@ -109,8 +128,10 @@ bool BookText::load()
         size = 0;
     // One unit per byte, one more for a last line without a break, and the
     // terminator.
-    text.setCapacity(uint32_t(size) + 2);
+    // Emptied first, so that resizing copies nothing of the previous book.
     text.clear();
+    text.setCapacity(uint32_t(size) + 2);
+    adviseLargePages(text.data(), (uint64_t(size) + 2) * sizeof(char16_t));
 
     std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockSize + 4]);
     LineSink sink(text, chapters);

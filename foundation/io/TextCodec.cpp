@@ -91,10 +91,45 @@ inline bool utf8Lead(uint8_t b, int& need, uint8_t& lo, uint8_t& hi, uint32_t& c
 
 } // namespace
 
+namespace {
+
+// Every byte pair (lead << 8 | trail) that is a two-byte code of the BMP, to
+// its unit; 0 for every other pair. One load decides the common case of
+// Chinese text. Built from kGbTwoByte at first use (128 KiB).
+const char16_t* pairTable()
+{
+    static const char16_t* table = [] {
+        char16_t* t = new char16_t[65536]();
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F)
+                    continue;
+                const char16_t u = kGbTwoByte[(lead - 0x81) * 190 + (trail - 0x40) - (trail > 0x7F)];
+                if (u != 0xFFFF) // outside the BMP: left to the full decoder
+                    t[lead << 8 | trail] = u;
+            }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 const uint8_t* decodeGb18030(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final)
 {
+    const char16_t* pairs = pairTable();
     char16_t* out = outRef;
     while (p < end) {
+        // Fast path: runs of two-byte codes.
+        while (end - p >= 2) {
+            const char16_t u = pairs[p[0] << 8 | p[1]];
+            if (!u)
+                break;
+            *out++ = u;
+            p += 2;
+        }
+        if (p >= end)
+            break;
         const uint8_t b = *p;
         if (b < 0x80) {
             if (stopAtBreak && isBreak(b))
@@ -159,6 +194,27 @@ const uint8_t* decodeUtf8(const uint8_t* p, const uint8_t* end, char16_t*& outRe
 {
     char16_t* out = outRef;
     while (p < end) {
+        // Fast path: ASCII other than line breaks, and the three-byte
+        // sequences of Chinese text.
+        while (end - p >= 3) {
+            const uint8_t b = p[0];
+            if (b < 0x80) {
+                if (isBreak(b))
+                    break;
+                *out++ = b;
+                ++p;
+                continue;
+            }
+            if ((b & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                break;
+            const char16_t u = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                break; // overlong or a surrogate: the full decoder reports it
+            *out++ = u;
+            p += 3;
+        }
+        if (p >= end)
+            break;
         const uint8_t b = *p;
         if (b < 0x80) {
             if (stopAtBreak && isBreak(b))

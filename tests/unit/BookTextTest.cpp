@@ -1,0 +1,118 @@
+// Opening a book: names, failure keeps the current book, the window steps, the
+// forced encoding, the size limit.
+
+#include "FakeWindow.h"
+#include "TestUtil.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "platform/DataRoot.h"
+#include "render/PageRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+using testutil::FakeWindow;
+using testutil::TempDir;
+using testutil::U;
+using testutil::W;
+using testutil::writeFile;
+
+namespace {
+
+class OpenBook : public ::testing::Test {
+protected:
+    void SetUp() override { platform::setDataRoot(io::utf8ToWideString(data.path().c_str())); }
+    void TearDown() override
+    {
+        releaseBookText();
+        releaseChapterMgr();
+        releasePageRenderer();
+        platform::setDataRoot(bs::wstring());
+    }
+    TempDir data;
+    TempDir books;
+};
+
+} // namespace
+
+TEST_F(OpenBook, NamesWindowStepsAndClosedFile)
+{
+    FakeWindow window;
+    writeFile(books.file("小说.txt"), "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\nabc\n");
+    BookText& book = bookText();
+    book.forcedEncoding = 1;
+    ASSERT_TRUE(book.openBook(books.wfile("小说.txt")));
+    EXPECT_EQ(U(book.title), "小说");
+    EXPECT_EQ(U(book.fileName), "小说.txt");
+    EXPECT_EQ(U(book.path), books.file("小说.txt"));
+    EXPECT_EQ(book.forcedEncoding, 0);
+    EXPECT_FALSE(book.file.isOpen());
+    EXPECT_EQ(window.caption, "小说 - 墨舟TXT阅读器  -  开心墨舟每一天");
+    // After the page is laid out: repaint, the panes and caption, the timer and
+    // focus, and the chapter selection last.
+    const std::vector<std::string> order = {"repaint", "fillChapters", "refreshBookshelf", "caption",
+                                            "timer1000", "focus",       "selectChapterAt"};
+    std::vector<std::string> steps(std::find(window.calls.begin(), window.calls.end(), "repaint"), window.calls.end());
+    steps.erase(std::remove(steps.begin(), steps.end(), "status"), steps.end());
+    EXPECT_EQ(steps, order);
+
+    // The book lives in memory: the file can go.
+    ASSERT_EQ(::unlink(books.file("小说.txt").c_str()), 0);
+    EXPECT_EQ(U(book.text), "第一章\nabc\n");
+}
+
+TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndTheForcedEncoding)
+{
+    FakeWindow window;
+    writeFile(books.file("a.txt"), "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n");
+    BookText& book = bookText();
+    ASSERT_TRUE(book.openBook(books.wfile("a.txt")));
+    window.calls.clear();
+
+    book.forcedEncoding = 2;
+    EXPECT_FALSE(book.openBook(books.wfile("missing.txt")));
+    EXPECT_FALSE(book.openBook(io::utf8ToWideString(books.path().c_str()))); // a folder
+    EXPECT_EQ(U(book.title), "a");
+    EXPECT_EQ(U(book.text), "第一章\n");
+    EXPECT_EQ(chapterMgr().chapterList().count(), 1u);
+    EXPECT_EQ(book.forcedEncoding, 2);
+    EXPECT_TRUE(window.calls.empty());
+}
+
+TEST_F(OpenBook, BooksOf2GiBOrMoreAreRefused)
+{
+    writeFile(books.file("small.txt"), std::string("small\n"));
+    BookText& book = bookText();
+    ASSERT_TRUE(book.openBook(books.wfile("small.txt")));
+    // A sparse file: no disk space is used.
+    const std::string big = books.file("big.txt");
+    writeFile(big, std::string());
+    ASSERT_EQ(::truncate(big.c_str(), BookText::kMaxFileSize), 0);
+    EXPECT_FALSE(book.openBook(books.wfile("big.txt")));
+    EXPECT_EQ(U(book.title), "small");
+    EXPECT_EQ(U(book.text), "small\n");
+}
+
+TEST_F(OpenBook, CaptionRuleAndNoFrame)
+{
+    writeFile(books.file("noext"), std::string("x\n"));
+    {
+        FakeWindow viewOnly(false); // no frame yet: only the view hears of the open
+        ASSERT_TRUE(bookText().openBook(books.wfile("noext")));
+        EXPECT_EQ(U(bookText().title), "noext");
+        EXPECT_EQ(viewOnly.calls, (std::vector<std::string>{"repaint", "timer1000", "focus"}));
+    }
+    FakeWindow window;
+    pageRenderer().windowTitle = u"我的书房";
+    ASSERT_TRUE(bookText().openBook(books.wfile("noext")));
+    EXPECT_EQ(window.caption, "") << "a custom title leaves the caption alone";
+    EXPECT_EQ(U(defaultTitle()), "我的书房");
+    pageRenderer().windowTitle = u"";
+    EXPECT_EQ(U(defaultTitle()), "noext - 墨舟TXT阅读器  -  开心墨舟每一天");
+    releaseBookText();
+    EXPECT_EQ(U(defaultTitle()), "墨舟TXT阅读器  -  开心墨舟每一天");
+}

@@ -1,0 +1,99 @@
+// The loader and chapter detection on real books: encodings, chapter lists,
+// and text that matches the file's non-empty lines.
+
+#include "TestUtil.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+
+using testutil::TempDir;
+using testutil::U;
+
+namespace {
+
+// The file's non-empty lines, decoded by the C library, each followed by LF.
+std::string expectedText(const std::string& bytes, bool gb18030)
+{
+    std::string utf8 = bytes;
+    if (gb18030) {
+        iconv_t cd = iconv_open("UTF-8", "GB18030");
+        std::string out(bytes.size() * 2, '\0');
+        char* in = const_cast<char*>(bytes.data());
+        size_t inLeft = bytes.size();
+        char* o = &out[0];
+        size_t outLeft = out.size();
+        EXPECT_NE(iconv(cd, &in, &inLeft, &o, &outLeft), size_t(-1));
+        iconv_close(cd);
+        out.resize(out.size() - outLeft);
+        utf8 = out;
+    }
+    std::string text, line;
+    for (char c : utf8) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty())
+                text += line + "\n";
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        text += line + "\n";
+    return text;
+}
+
+struct RealBook {
+    const char* file;
+    int encoding;
+    unsigned chapters;
+    const char* first;
+    const char* last;
+};
+
+const RealBook kBooks[] = {
+    {"aqzhengzhuan_pg25332.txt", 1, 9, "第一章　序", "　　第九章　大　團　圓"},
+    // 卷一 puts the number after 卷, which no heading rule knows.
+    {"chaolinbitan_utf8bom.txt", 1, 0, nullptr, nullptr},
+    // 120 回; the rules also take three prose lines that hold 第…回.
+    {"hongloumeng_pg24264.txt", 1, 124, "第一回　甄士隱夢幻識通靈　賈雨村風塵怀閨秀",
+     "第一二零回　　甄士隱詳說太虛情　賈雨村歸結紅樓夢"},
+    {"jingshitongyan_pg24141.txt", 1, 40, "第一卷\u00A0\u00A0\u00A0\u00A0俞伯牙摔琴謝知音",
+     "第四十卷\u00A0\u00A0\u00A0\u00A0旌陽宮鐵樹鎮妖"},
+    {"xiyouji_gb18030.txt", 0, 100, "　　上卷 第一回　灵根育孕源流出　心性修持大道生",
+     "　　下卷 第一百回　径回东土　五圣成真"},
+};
+
+} // namespace
+
+class RealBooks : public ::testing::TestWithParam<RealBook> {};
+
+TEST_P(RealBooks, EncodingChaptersAndText)
+{
+    const RealBook& b = GetParam();
+    TempDir dir;
+    const std::string path = testutil::copyBook(dir, b.file);
+    BookText book;
+    ASSERT_TRUE(book.openFile(io::utf8ToWideString(path.c_str())));
+    ASSERT_TRUE(book.load());
+    EXPECT_EQ(book.loadedEncoding(), b.encoding);
+
+    const auto& chapters = chapterMgr().chapterList();
+    ASSERT_EQ(chapters.count(), b.chapters);
+    if (b.chapters) {
+        EXPECT_EQ(U(chapters[0].second), b.first);
+        EXPECT_EQ(U(chapters[b.chapters - 1].second), b.last);
+        for (const auto& c : chapters)
+            EXPECT_EQ(book.text[uint32_t(c.first)], c.second[0]) << "offset points at the heading";
+    }
+    const testutil::Bytes raw = testutil::readFile(path);
+    EXPECT_EQ(U(book.text), expectedText(std::string(raw.begin(), raw.end()), b.encoding == 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, RealBooks, ::testing::ValuesIn(kBooks),
+                         [](const auto& info) { return std::string(info.param.file).substr(0, 6); });
