@@ -74,7 +74,7 @@ bool BookText::openBook(const bs::wstring& newPath)
 
     AppConfig& config = appConfig();
     if (config.viewWindow)
-        config.viewWindow->repaint();
+        config.viewWindow->requestRepaint();
     bookList().addToHistory(title, fileName, path);
 
     if (platform::MainFrameInterface* frame = config.mainFrame) {

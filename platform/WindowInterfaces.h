@@ -26,7 +26,7 @@ class ReadingViewInterface {
 public:
     virtual ~ReadingViewInterface() = default;
     // Invalidates the whole view so that it repaints.
-    virtual void repaint() = 0;
+    virtual void requestRepaint() = 0;
     // Gives the view the keyboard focus.
     virtual void takeFocus() = 0;
     // (Re)starts the web-refresh timer with the given delay.

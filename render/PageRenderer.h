@@ -1,19 +1,142 @@
 #pragma once
-// PageRenderer: lays out and paints the page of the current book and keeps the
-// reading position. (Layout and painting arrive with the renderer; for now it
-// holds the position that opening a book resets and restores.)
+// PageRenderer: turns the current book's text into the page on screen. It owns
+// the two fonts (as LogFont records, made real by the device context), the
+// page colours, margin and line spacing, the custom window title, the view's
+// client rectangle with the metrics derived from it, the glyph-width cache,
+// the lines of the page and the reading position.
+//
+// Only the page on screen is ever laid out: moving forward continues where the
+// page ended, moving back walks backward paragraph by paragraph. Every page
+// laid out ends by publishing the status line through AppConfig::mainFrame.
+//
+// PageRenderer.cpp holds fonts, measuring, metrics and the settings records;
+// Layout.cpp line breaking and paging; Paint.cpp painting and the status line.
 
+#include "foundation/bs/Array.h"
+#include "foundation/bs/Map.h"
 #include "foundation/bs/String.h"
+#include "platform/DeviceContext.h"
+#include "platform/LogFont.h"
+
+#include <cstdint>
+
+namespace io {
+class CFileW;
+}
+namespace platform {
+class FontPicker;
+}
+
+// One display line of the page on screen.
+struct CLine {
+    CLine() = default;
+    CLine(const char16_t* units, uint32_t n, int startPos, int endPos) : text(units, n), start(startPos), end(endPos) {}
+
+    bs::wstring text; // the units of the line, without any line feed
+    int start = 0;    // position of the line's first unit
+    int end = 0;      // just past the line: after its line feed, or the first unit not placed
+};
 
 class PageRenderer {
 public:
-    bs::wstring windowTitle;
-    int pageStart = 0;
-    int pageEnd = 0;
-    float progress = 0.0f;
+    // Layout limits.
+    static constexpr int MaxLineUnits = 1024;    // units one display line consumes at most
+    static constexpr int MinLineWidth = 20;      // narrower pages lay out nothing
+    static constexpr char16_t FirstWideUnit = 0x100; // from here on every unit has wideGlyphWidth
+    static constexpr uint32_t NarrowUnits = 0x100;   // units with a width of their own
 
-    void resetPosition();
+    // Tags of the renderer's records in the settings file.
+    enum SettingsTag : int32_t {
+        TagFont = 1,     // 92-byte LogFont, then the face name as a string record
+        TagGeometry = 2, // margin, lineSpacing
+        TagColors = 3,   // textColor, backColor
+        TagTitle = 4,    // windowTitle as a string record
+        TagEnd = -1,
+    };
+
+    PageRenderer();
+    PageRenderer(const PageRenderer&) = delete;
+    PageRenderer& operator=(const PageRenderer&) = delete;
+    ~PageRenderer();
+
+    // ---- Fonts, glyph widths, metrics ----------------------------
+
+    // Describes both default fonts once: body 宋体 20 px, message 宋体 36 px bold.
+    void createDefaultFonts();
+    // Fills the width cache and the metrics for bodyFont unless widthsMeasured.
+    void measureGlyphs(platform::DeviceContext& dc);
+    // Stores the view's client rectangle and recomputes the metrics from the
+    // stored fontHeight, without measuring.
+    void updateMetrics(const platform::Rect& client);
+    // Lets the user pick a new bodyFont; on acceptance saves the settings file
+    // and returns true. The caller clears widthsMeasured, measures, lays the
+    // page out again and repaints.
+    bool chooseFont(platform::FontPicker& picker);
+    // The renderer block of the settings file: version 1, records 1 to 4, -1.
+    void saveSettings(io::CFileW& file) const;
+    // Reads the renderer block, up to and including its -1; stops quietly at
+    // the first record it cannot read whole.
+    void loadSettings(io::CFileW& file);
+
+    // Width of one unit as layout uses it: wideGlyphWidth from U+0100 on,
+    // else the measured width (0 before the first measurement).
+    int glyphWidth(char16_t unit) const { return unit >= FirstWideUnit ? wideGlyphWidth : narrowWidths_[unit]; }
+
+    // ---- Layout and position -------------------------------------
+
+    // Lays out the page at pageStart, after moving to pageEnd when advance.
     void layoutPage(bool advance);
+    // Moves pageStart back by one page and lays that page out.
+    void previousPage();
+    // Position 0, progress 0, no lines.
+    void resetPosition();
+    // Lays out one display line from position p, which it advances; false
+    // once the text is used up.
+    bool layoutLine(int& p);
+    // Positions at which the display lines of one paragraph (n units starting
+    // at text position s) begin; empty for an empty paragraph.
+    bs::array<int> paragraphLineStarts(const char16_t* paragraph, uint32_t n, int s) const;
+
+    // ---- Painting and status -------------------------------------
+
+    // Draws the whole client area: the page and its progress figure, or the
+    // centred message. A null device context draws nothing.
+    void paint(platform::DeviceContext* dc);
+    // The centred "end of book" or "open a book" message.
+    void paintMessage(platform::DeviceContext& dc);
+    // The status line and the chapter selection for pageEnd, through the frame.
+    void publishStatus();
+
+    // ---- Fields, in the order of the design ---------------------------------
+
+    platform::LogFont bodyFont;    // page text and progress figure
+    platform::LogFont messageFont; // centred page messages
+    bool fontsCreated = false;
+    int margin = 8;                  // pixels free on each side
+    int lineSpacing = -1;            // added to fontHeight; negative: automatic (x 1.5)
+    platform::ColorRef backColor = 0x00FFFFFF;
+    platform::ColorRef textColor = 0x00000000;
+    bs::wstring windowTitle;         // custom main-window title; empty: the default
+    platform::Rect clientRect;       // the reading view's client area
+    int linesPerPage = 0;
+    int lineWidth = 0;
+    int lineHeight = 0;
+    bs::array<CLine> lines;          // the page on screen, top to bottom
+    int pageStart = 0;               // reading position: the page's first unit
+    int pageEnd = 0;                 // where the next page starts
+    float progress = 0.0f;           // pageStart in percent of the text length
+    bs::wstring lineBuffer;          // scratch of layoutLine
+    bool widthsMeasured = false;     // widths and metrics belong to bodyFont
+    bs::map<char16_t, int> glyphWidths; // widths of U+0000..U+00FF, written by measureGlyphs only
+    int wideGlyphWidth = 15;         // width of 国, used for U+0100 and above
+    int fontHeight = 0;              // height of 国
+
+private:
+    void computeMetrics();
+
+    // glyphWidths as a flat table, so that the layout loops index instead of
+    // searching the tree; measureGlyphs writes both.
+    int narrowWidths_[NarrowUnits] = {};
 };
 
 PageRenderer& pageRenderer();

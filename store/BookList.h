@@ -1,12 +1,70 @@
 #pragma once
-// BookList: the history of opened books and the favourites.
+// BookList: the history of opened books (the 30 most recent, newest first) and
+// the favourites (unbounded, newest first), stored together in booklist.cfg in
+// the data root.
+//
+// Every entry carries an identifier given when it enters a list in this run:
+// history entries count up from 10000001, favourites from 1, so the bookshelf
+// tells the two apart by range and 0 is never an entry's identifier. The
+// counters never go back during a run, not even when a list is cleared.
+//
+// Paths are compared unit by unit: case and separators count.
 
+#include "foundation/bs/ListQ.h"
 #include "foundation/bs/String.h"
+
+#include <cstdint>
+
+// One entry of either list.
+struct BOOKLST {
+    int32_t id = 0;       // run-time identifier, never stored
+    bs::wstring title;    // file name without extension, shown on the shelf
+    bs::wstring fileName; // file name with extension
+    bs::wstring path;     // full path as the book was opened: the key
+};
 
 class BookList {
 public:
+    static constexpr uint32_t kHistoryLimit = 30;
+    static constexpr int32_t kFirstHistoryId = 10000000; // history ids lie above it
+
+    bs::listQ<BOOKLST> history;    // most recent at head
+    bs::listQ<BOOKLST> favourites; // most recently added at head
+    int32_t lastHistoryId = kFirstHistoryId;
+    int32_t lastFavouriteId = 0;
+
+    // Puts the book at the head of the history with a new identifier,
+    // replacing an older entry of the same path, and keeps the 30 newest.
     void addToHistory(const bs::wstring& title, const bs::wstring& fileName, const bs::wstring& path);
+    // Adds the book at the head of the favourites unless it is there already.
+    void addToFavourites(const bs::wstring& path);
+    // Remove the first entry with that path; nothing when there is none.
+    void removeFromHistory(const bs::wstring& path);
+    void removeFromFavourites(const bs::wstring& path);
+    // The path of the entry with that identifier (favourites searched first);
+    // empty when no entry has it.
+    bs::wstring pathForId(int32_t id) const;
+    void clearHistory();
+    void clearFavourites();
+
+    // Replaces both lists with the file's content. A missing or unreadable
+    // file leaves the lists as they are (false). A damaged file gives the
+    // records read whole before the damage.
+    bool loadBookList();
+    // Writes both lists; false when the file could not be written whole (the
+    // old file then stays as it was).
+    bool saveBookList() const;
+
+private:
+    // Every change of the lists is written at once, so a run that ends
+    // without an orderly shutdown keeps its changes. Only once the file was
+    // read in this run, or is known to be missing: before that, a save would
+    // replace the stored lists with a partial one (a tool that opens a book
+    // without showing the shelf must not wipe the user's list).
+    void saveAfterChange() const;
+    bool fileRead_ = false;
 };
 
 BookList& bookList();
+// Destroys the instance with all records; the next bookList() starts empty.
 void releaseBookList();

@@ -1,4 +1,116 @@
 #include "store/ReadingState.h"
 
-void saveReadingState() {}
-void loadReadingState() {}
+#include "book/BookText.h"
+#include "foundation/io/CFileW.h"
+#include "render/PageRenderer.h"
+#include "store/AppConfig.h"
+
+#include <cstdint>
+
+// Layout of a state file (16 bytes, integers 32-bit little-endian):
+//   1 (version, ignored when read), 1 (tag: position follows), pageStart, -1
+// A reader stops at a negative tag; any other unknown tag has no payload.
+
+namespace {
+
+const char16_t kExtension[] = u".bst";
+constexpr int32_t kVersion = 1;
+constexpr int32_t kTagPosition = 1;
+constexpr int32_t kTagEnd = -1;
+
+const char16_t kAlphabet[] = u"#%0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ@$";
+constexpr uint32_t kRadix = 40;
+constexpr uint32_t kMaxNameLength = 32;
+constexpr uint32_t kShortPath = 4; // shorter paths name their file themselves
+
+bool hasSeparator(const bs::wstring& s)
+{
+    for (uint32_t i = 0; i < s.length(); ++i)
+        if (s[i] == u'/' || s[i] == u'\\')
+            return true;
+    return false;
+}
+
+// A double truncated toward zero to 64 bits, of which the low 32 are kept.
+uint32_t low32(double x) { return uint32_t(uint64_t(int64_t(x))); }
+
+bs::wstring stateFileName(const bs::wstring& path) { return cacheFileName(path) + kExtension; }
+
+} // namespace
+
+bs::wstring cacheFileName(const bs::wstring& path)
+{
+    const uint32_t n = path.length();
+    // A short path is used as it stands, as the stored files expect; one with
+    // a separator would put the file outside the data folder, so it is hashed
+    // like any longer path.
+    if (n < kShortPath && !hasSeparator(path))
+        return path;
+
+    // Four sums over the units, unsigned 32-bit with wrap-around.
+    uint32_t a = 0, b = 0, c = 1, d = 0;
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t u = uint16_t(path[k]);
+        a += u;
+        b += (k + 1) * u;
+        c = c * u + k;
+        d = u * a + k;
+    }
+    // Four mixes in double precision, in exactly this order of operations.
+    const uint32_t e = low32((double(a) * 0.7 + double(c) * 0.8) + double(b) * 0.6);
+    const uint32_t f = low32((double(b) * 0.8 + double(d)) + double(c) * 0.4);
+    const uint32_t g = low32(double(d) * 0.7 + double(c * a) * 0.6);
+    const uint32_t h = low32((double(c) * 0.6 + double(c * b) * 0.8) + double(b));
+
+    // Base-40 digits, least significant first; a final quotient of 1 (and a
+    // value of 0 or 1) writes nothing.
+    bs::wstring name;
+    name.setCapacity(kMaxNameLength + 1);
+    for (uint32_t v : {d, a, b, c, e, f, g, h}) {
+        for (; v > 1; v /= kRadix) {
+            if (name.length() == kMaxNameLength)
+                return name;
+            name.append(kAlphabet[v % kRadix]);
+        }
+    }
+    return name;
+}
+
+void saveReadingState()
+{
+    const bs::wstring path = bookText().path;
+    const PageRenderer& renderer = pageRenderer();
+    // No book, or no page laid out: an older state file stays as it is.
+    if (path.empty() || renderer.pageEnd == 0)
+        return;
+    io::CFileW file;
+    if (!openDataFile(io::CFileW::ModeWrite, file, stateFileName(path)))
+        return;
+    file.writeInt32(kVersion);
+    file.writeInt32(kTagPosition);
+    file.writeInt32(renderer.pageStart);
+    file.writeInt32(kTagEnd);
+    file.close();
+}
+
+void loadReadingState()
+{
+    const bs::wstring path = bookText().path;
+    if (path.empty())
+        return;
+    io::CFileW file;
+    if (!openDataFile(io::CFileW::ModeRead, file, stateFileName(path)))
+        return;
+    int32_t version, tag;
+    if (!file.readInt32(version))
+        return;
+    // A position the file ends inside of is not taken.
+    while (file.readInt32(tag) && tag >= 0) {
+        int32_t position;
+        if (tag == kTagPosition) {
+            if (!file.readInt32(position))
+                return;
+            pageRenderer().pageStart = position;
+        }
+    }
+}

@@ -46,7 +46,7 @@ public:
         caption = U(text);
         calls.push_back("caption");
     }
-    void repaint() override { calls.push_back("repaint"); }
+    void requestRepaint() override { calls.push_back("repaint"); }
     void takeFocus() override { calls.push_back("focus"); }
     void startWebRefreshTimer(int ms) override { calls.push_back("timer" + std::to_string(ms)); }
 

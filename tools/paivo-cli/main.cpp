@@ -4,11 +4,14 @@
 //   paivo-cli info BOOK       encoding=E units=U lines=L chapters=C ms=T
 //   paivo-cli chapters BOOK   one chapter a line: text offset, tab, title
 //   paivo-cli text BOOK       the text buffer as UTF-8
+//   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
+//                             one page laid out in terminal cells (PageCommand.cpp)
 //   --encoding utf8|utf16     decode as UTF-8 or UTF-16LE whatever the file says
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
+#include "tools/paivo-cli/PageCommand.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,7 +24,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: paivo-cli info|chapters|text BOOK [--encoding utf8|utf16]\n");
+                 "usage: paivo-cli info|chapters|text BOOK [--encoding utf8|utf16]\n"
+                 "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n");
     return 2;
 }
 
@@ -36,6 +40,8 @@ void writeUtf8(const char16_t* s, size_t n)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "page")
+        return runPageCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     int forced = 0;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -59,15 +65,10 @@ int main(int argc, char** argv)
     if (command != "info" && command != "chapters" && command != "text")
         return usage();
 
-    BookText& book = bookText();
-    book.forcedEncoding = forced;
-    const bs::wstring path = io::utf8ToWideString(positional[1].c_str());
     const auto started = std::chrono::steady_clock::now();
-    if (!book.openBook(path)) {
-        std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, or 2 GiB or larger)\n",
-                     positional[1].c_str());
+    if (!loadBook(positional[1], forced))
         return 1;
-    }
+    const BookText& book = bookText();
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
 

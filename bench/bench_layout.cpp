@@ -1,0 +1,146 @@
+// Paging costs of the renderer on the core alone (a fixed-width metric):
+//   NextPage      next page on a 1000 x 800 page of Chinese text (about 1,300
+//                 units a page); the target is 50 us at most.
+//   PreviousPage  previousPage from inside one paragraph of 1 million units,
+//                 in books of growing size before that paragraph; it measures
+//                 only what lies before pageStart in the paragraph, so the
+//                 book's size must not show (target: 20 ms at most).
+
+#include "book/BookText.h"
+#include "platform/DeviceContext.h"
+#include "render/PageRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+// Every CJK unit 20 pixels wide, every other unit 10, 20 high: a 20-pixel
+// Chinese font. lineHeight 30, lineWidth 984, 25 lines: 49 x 25 = 1,225 units.
+class FixedDeviceContext : public platform::DeviceContext {
+public:
+    void selectFont(const platform::LogFont&) override {}
+    platform::Size textExtent(const char16_t* text, uint32_t n) override
+    {
+        platform::Size s;
+        s.cy = 20;
+        for (uint32_t i = 0; i < n; ++i)
+            s.cx += text[i] < 0x100 ? 10 : 20;
+        return s;
+    }
+    void textOut(int, int, const char16_t*, uint32_t) override {}
+    void fillRect(const platform::Rect&, platform::ColorRef) override {}
+    void setTextColor(platform::ColorRef) override {}
+    void setBackgroundColor(platform::ColorRef) override {}
+};
+
+const char16_t kHanzi[] = u"天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云腾致雨露结为霜金生丽水玉出昆冈";
+
+// Paragraphs of 200 to 3,000 units of Chinese with a little punctuation.
+void appendParagraphs(std::u16string& text, size_t units, std::mt19937& rng)
+{
+    const size_t target = text.size() + units;
+    while (text.size() < target) {
+        const size_t n = 200 + rng() % 2800;
+        for (size_t i = 0; i < n; ++i)
+            text += i % 17 == 16 ? u'，' : kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
+        text += u"。\n";
+    }
+}
+
+void useText(const std::u16string& text)
+{
+    bookText().text = bs::wstring(text.data(), uint32_t(text.size()));
+    bookText().fileName = bs::wstring(u"bench.txt");
+}
+
+PageRenderer& pagedRenderer()
+{
+    releasePageRenderer();
+    PageRenderer& r = pageRenderer();
+    FixedDeviceContext dc;
+    r.measureGlyphs(dc);
+    r.updateMetrics({0, 0, 1000, 800});
+    return r;
+}
+
+void NextPage(benchmark::State& state)
+{
+    std::mt19937 rng(1);
+    std::u16string text;
+    appendParagraphs(text, 4000000, rng);
+    useText(text);
+    PageRenderer& r = pagedRenderer();
+    const int length = int(text.size());
+    r.pageStart = 0;
+    r.layoutPage(false);
+    int64_t units = 0;
+    int64_t pages = 0;
+    for (auto _ : state) {
+        r.layoutPage(true);
+        units += r.pageEnd - r.pageStart;
+        ++pages;
+        if (r.pageStart >= length)
+            r.pageEnd = 0; // round again from the start
+    }
+    state.counters["units/page"] = double(units) / double(pages);
+    state.counters["lines"] = r.linesPerPage;
+    state.SetItemsProcessed(units);
+}
+BENCHMARK(NextPage)->Unit(benchmark::kMicrosecond);
+
+// Arg: units of text (in many paragraphs) before the 1-million-unit one.
+void PreviousPage(benchmark::State& state)
+{
+    constexpr size_t kParagraph = 1000000;
+    std::mt19937 rng(2);
+    std::u16string text = u"序\n";
+    appendParagraphs(text, size_t(state.range(0)), rng);
+    const int paragraphStart = int(text.size());
+    for (size_t i = 0; i < kParagraph; ++i)
+        text += kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
+    text += u'\n';
+    appendParagraphs(text, 1000000, rng);
+    useText(text);
+    PageRenderer& r = pagedRenderer();
+    const int middle = paragraphStart + int(kParagraph / 2);
+    for (auto _ : state) {
+        r.pageStart = middle;
+        r.previousPage();
+        benchmark::DoNotOptimize(r.pageStart);
+    }
+    // The middle is not a line start: the page above ends on the line that
+    // holds it.
+    if (r.pageStart >= middle || r.pageEnd <= middle - r.lineWidth / 20 || r.pageEnd > middle + r.lineWidth / 20)
+        state.SkipWithError("the page before is not the one above the old start");
+    state.counters["book_units"] = double(text.size());
+}
+BENCHMARK(PreviousPage)->Arg(0)->Arg(10000000)->Arg(50000000)->Unit(benchmark::kMillisecond);
+
+// The worst case of one paragraph: pageStart at its very end, 1 million
+// units before it.
+void PreviousPageParagraphEnd(benchmark::State& state)
+{
+    constexpr size_t kParagraph = 1000000;
+    std::mt19937 rng(3);
+    std::u16string text = u"序\n";
+    const int paragraphStart = int(text.size());
+    for (size_t i = 0; i < kParagraph; ++i)
+        text += kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
+    text += u"\n后记\n";
+    useText(text);
+    PageRenderer& r = pagedRenderer();
+    const int end = paragraphStart + int(kParagraph);
+    for (auto _ : state) {
+        r.pageStart = end;
+        r.previousPage();
+        benchmark::DoNotOptimize(r.pageStart);
+    }
+}
+BENCHMARK(PreviousPageParagraphEnd)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

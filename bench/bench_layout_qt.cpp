@@ -1,0 +1,121 @@
+// Re-layout after a font change with the Qt device context: the glyphs are
+// measured once more (257 extents) and the page is laid out again without
+// advancing. The target is 1 ms at most, whatever the book's size: only the
+// page on screen is laid out.
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "book/BookText.h"
+#include "platform/qt/QtDeviceContext.h"
+#include "render/PageRenderer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+const char16_t kHanzi[] = u"天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云腾致雨露结为霜金生丽水玉出昆冈";
+
+// Arg: units of the book; the page is laid out in its middle.
+void setUpBook(size_t units)
+{
+    std::mt19937 rng(4);
+    std::u16string text;
+    text.reserve(units + 4000);
+    while (text.size() < units) {
+        const size_t n = 200 + rng() % 2800;
+        for (size_t i = 0; i < n; ++i)
+            text += i % 17 == 16 ? u'，' : kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
+        text += u"。Latin words too.\n";
+    }
+    bookText().text = bs::wstring(text.data(), uint32_t(text.size()));
+    bookText().fileName = bs::wstring(u"bench.txt");
+    releasePageRenderer();
+    PageRenderer& r = pageRenderer();
+    r.bodyFont.height = -20;
+    r.updateMetrics({0, 0, 1000, 800});
+    r.pageStart = int(text.size() / 2);
+}
+
+// The font command's sequence: a new font, a fresh measuring device
+// context, measure, lay out again. Two fonts in turn, so every iteration is
+// a real change.
+// Arg 0: units of the book; arg 1: 1 for cell heights (positive, as the
+// default font), 0 for character heights (negative, as the font dialog gives).
+void FontChangeRelayout(benchmark::State& state)
+{
+    setUpBook(size_t(state.range(0)));
+    PageRenderer& r = pageRenderer();
+    const int sign = state.range(1) ? 1 : -1;
+    int turn = 0;
+    for (auto _ : state) {
+        r.bodyFont.height = sign * (turn++ % 2 ? 22 : 20);
+        r.widthsMeasured = false;
+        platform::QtDeviceContext dc;
+        r.measureGlyphs(dc);
+        r.layoutPage(false);
+    }
+    state.counters["lines"] = double(r.lines.count());
+    state.counters["units/page"] = double(r.pageEnd - r.pageStart);
+}
+BENCHMARK(FontChangeRelayout)
+    ->Args({1000000, 0})
+    ->Args({20000000, 0})
+    ->Args({20000000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// A margin change: no measuring, the metrics and the page only.
+void MarginChangeRelayout(benchmark::State& state)
+{
+    setUpBook(size_t(state.range(0)));
+    PageRenderer& r = pageRenderer();
+    platform::QtDeviceContext dc;
+    r.measureGlyphs(dc);
+    int turn = 0;
+    for (auto _ : state) {
+        r.margin = turn++ % 2 ? 8 : 16;
+        r.updateMetrics(r.clientRect);
+        r.layoutPage(false);
+    }
+}
+BENCHMARK(MarginChangeRelayout)->Arg(20000000)->Unit(benchmark::kMicrosecond);
+
+// One paint of the page into an image, for scale (not a target).
+void PaintPage(benchmark::State& state)
+{
+    setUpBook(1000000);
+    PageRenderer& r = pageRenderer();
+    QImage image(1000, 800, QImage::Format_RGB32);
+    {
+        platform::QtDeviceContext dc;
+        r.measureGlyphs(dc);
+    }
+    r.layoutPage(false);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        platform::QtDeviceContext dc(&painter);
+        r.paint(&dc);
+    }
+}
+BENCHMARK(PaintPage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

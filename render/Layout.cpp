@@ -1,0 +1,172 @@
+// Line layout and pagination: one display line at a time from the
+// cached glyph widths, one page forward from where the page ended, and one
+// page back by walking backward paragraph by paragraph from pageStart. Only
+// the page on screen is laid out; nothing here looks at the whole book.
+
+#include "render/PageRenderer.h"
+
+#include "book/BookText.h"
+
+namespace {
+
+constexpr char16_t kLineFeed = 0x000A;
+constexpr char16_t kNul = 0x0000; // takes no width and is never placed
+// Lines reserved up front for a page, so that filling it does not regrow the
+// array; a page with more lines grows as usual.
+constexpr uint32_t kReservedLines = 256;
+
+} // namespace
+
+void PageRenderer::resetPosition()
+{
+    progress = 0.0f;
+    pageStart = 0;
+    pageEnd = 0;
+    lines.clear();
+}
+
+bool PageRenderer::layoutLine(int& p)
+{
+    const bs::wstring& text = bookText().text;
+    const int64_t length = text.length();
+    if (p < 0 || p >= length)
+        return false;
+    if (lineBuffer.capacity() < uint32_t(MaxLineUnits) + 1)
+        lineBuffer.setCapacity(MaxLineUnits + 1); // sized once: units go straight into data()
+
+    const char16_t* units = text.data();
+    char16_t* placed = lineBuffer.data();
+    const int start = p;
+    int64_t pos = p;
+    int64_t width = 0;
+    uint32_t placedCount = 0;
+    int count = 0;
+    bool result = true;
+    for (;;) {
+        if (pos >= length) {
+            result = false;
+            break;
+        }
+        const char16_t u = units[pos++];
+        if (u == kLineFeed)
+            break; // consumed, not part of the line
+        if (u != kNul) {
+            const int w = glyphWidth(u);
+            if (width + w > lineWidth) {
+                --pos; // left for the next line
+                break;
+            }
+            width += w;
+            placed[placedCount++] = u;
+        }
+        if (++count == MaxLineUnits)
+            break;
+    }
+    lineBuffer.setLength(placedCount);
+    p = int(pos);
+    if (placedCount > 0)
+        lines.append(CLine(placed, placedCount, start, p));
+    return result;
+}
+
+void PageRenderer::layoutPage(bool advance)
+{
+    if (advance)
+        pageStart = pageEnd;
+    const uint32_t length = bookText().text.length();
+    if (length < 1)
+        return;
+    lines.clear();
+    // Compared unsigned: a negative pageStart counts as beyond the end.
+    if (uint32_t(pageStart) >= length)
+        return; // the end page: pageEnd and progress stay, nothing is published
+    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+        return; // no room for a line
+    lines.grow(uint32_t(linesPerPage) < kReservedLines ? uint32_t(linesPerPage) : kReservedLines);
+
+    int p = pageStart;
+    for (int i = 0; i < linesPerPage; ++i) // every call counts, also one that stored no line
+        if (!layoutLine(p))
+            break;
+    pageEnd = p;
+    progress = float(double(pageStart) * 100.0 / double(length));
+    publishStatus();
+}
+
+bs::array<int> PageRenderer::paragraphLineStarts(const char16_t* paragraph, uint32_t n, int s) const
+{
+    bs::array<int> starts;
+    if (n == 0)
+        return starts;
+    starts.append(s);
+    int64_t lineStart = s;
+    int64_t width = 0;
+    uint32_t i = 0;
+    while (i < n) {
+        const char16_t u = paragraph[i];
+        if (u == kNul) {
+            ++i;
+            continue;
+        }
+        const int w = glyphWidth(u);
+        if (width + w <= lineWidth) {
+            width += w;
+            ++i;
+        } else if (w > lineWidth) {
+            // A glyph wider than the line can never be placed (layoutLine
+            // stops in front of it). It gets a line of its own and the walk
+            // moves on, so that the walk always ends; the next glyph breaks.
+            if (lineStart != int64_t(s) + i) {
+                lineStart = int64_t(s) + i;
+                starts.append(int(lineStart));
+            }
+            width = w;
+            ++i;
+        } else {
+            lineStart = int64_t(s) + i;
+            starts.append(int(lineStart));
+            width = 0; // the same unit is examined again, on the new line
+        }
+    }
+    return starts;
+}
+
+void PageRenderer::previousPage()
+{
+    const bs::wstring& text = bookText().text;
+    const int64_t length = text.length();
+    if (length < 1 || pageStart < 1)
+        return;
+    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+        return;
+
+    const char16_t* units = text.data();
+    // A position beyond the end (the end page, or one set by another Part)
+    // walks back from the end of the text.
+    int64_t a = pageStart < length ? pageStart : length;
+    int64_t linesSoFar = 0;
+    int newStart = 0;
+    for (;;) {
+        // The line feed that ends the paragraph above a; only what lies
+        // before a is ever looked at.
+        int64_t f = a - 1;
+        while (f >= 0 && units[f] != kLineFeed)
+            --f;
+        if (f <= 0)
+            break; // the text before the first line feed is never measured
+        const int64_t paragraphLength = a - f - 1;
+        if (paragraphLength == 0) {
+            a = f;
+            continue;
+        }
+        const bs::array<int> starts = paragraphLineStarts(units + f + 1, uint32_t(paragraphLength), int(f + 1));
+        linesSoFar += starts.count();
+        if (linesSoFar >= linesPerPage) {
+            newStart = starts[uint32_t(linesSoFar - linesPerPage)];
+            break;
+        }
+        a = f;
+    }
+    pageStart = newStart;
+    layoutPage(false);
+}

@@ -1,0 +1,60 @@
+#include "store/SettingsStore.h"
+
+#include "foundation/io/CFileW.h"
+#include "render/PageRenderer.h"
+#include "store/AppConfig.h"
+
+#include <cstdint>
+
+// Layout of sys.cfg (integers 32-bit little-endian):
+//   1 (version, ignored when read)
+//   1, then the renderer's block (PageRenderer::saveSettings), ending in -1
+//   2, then nightMode as one byte
+//   -1
+// With the default settings (face 宋体, no window title) it is 161 bytes. A
+// reader stops at a negative tag; any other unknown tag has no payload.
+
+namespace {
+
+const char16_t kFileName[] = u"sys.cfg";
+constexpr int32_t kVersion = 1;
+constexpr int32_t kTagRenderer = 1;
+constexpr int32_t kTagNightMode = 2;
+constexpr int32_t kTagEnd = -1;
+
+} // namespace
+
+void loadSettingsFile()
+{
+    io::CFileW file;
+    if (!openDataFile(io::CFileW::ModeRead, file, kFileName))
+        return;
+    int32_t version, tag;
+    if (!file.readInt32(version))
+        return;
+    while (file.readInt32(tag) && tag >= 0) {
+        if (tag == kTagRenderer) {
+            pageRenderer().loadSettings(file);
+        } else if (tag == kTagNightMode) {
+            // A flag the file ends before is not applied.
+            uint8_t night;
+            if (!file.readByte(night))
+                return;
+            appConfig().nightMode = night;
+        }
+    }
+}
+
+bool saveSettingsFile()
+{
+    io::CFileW file;
+    if (!openDataFile(io::CFileW::ModeWrite, file, kFileName))
+        return false;
+    file.writeInt32(kVersion);
+    file.writeInt32(kTagRenderer);
+    pageRenderer().saveSettings(file);
+    file.writeInt32(kTagNightMode);
+    file.writeByte(appConfig().nightMode);
+    file.writeInt32(kTagEnd);
+    return file.close();
+}

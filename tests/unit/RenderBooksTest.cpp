@@ -1,0 +1,147 @@
+// Paging through real books with the terminal-cell metric: forward from 0 to
+// the end page, page after page, and back to 0; and `paivo-cli page`.
+
+#include "RenderFixture.h"
+
+#include "platform/CellDeviceContext.h"
+#include "platform/DataRoot.h"
+
+#include <cstdio>
+#include <sstream>
+
+using testutil::TempDir;
+
+namespace {
+
+const char* const kBooks[] = {
+    "aqzhengzhuan_pg25332.txt", "chaolinbitan_utf8bom.txt", "hongloumeng_pg24264.txt",
+    "jingshitongyan_pg24141.txt", "xiyouji_gb18030.txt",
+};
+
+class RenderBooks : public testutil::RenderFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        platform::setDataRoot(dir.wfile("root"));
+    }
+    void TearDown() override
+    {
+        platform::setDataRoot(bs::wstring());
+        RenderFixture::TearDown();
+    }
+    TempDir dir;
+};
+
+// Runs paivo-cli and returns its standard output.
+std::string runCli(const std::string& args)
+{
+    const std::string command = std::string(PAIVO_CLI) + " " + args;
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+    return out;
+}
+
+std::vector<std::string> linesOf(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
+}
+
+} // namespace
+
+TEST_P(RenderBooks, PageForwardToTheEndAndBackToZero)
+{
+    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(dir, GetParam()).c_str())));
+    const int L = int(bookText().text.length());
+    PageRenderer& r = pageRenderer();
+    platform::CellDeviceContext cells;
+    r.margin = 0;
+    r.lineSpacing = 0;
+    r.measureGlyphs(cells);
+    r.updateMetrics({0, 0, 80, 25});
+    ASSERT_EQ(r.lineWidth, 80);
+    ASSERT_EQ(r.linesPerPage, 24);
+
+    r.pageStart = 0;
+    r.layoutPage(false);
+    int pages = 0;
+    while (r.pageStart < L) {
+        ASSERT_FALSE(r.lines.empty()) << r.pageStart;
+        ASSERT_GT(r.pageEnd, r.pageStart);
+        for (const CLine& line : r.lines) {
+            int cellsUsed = 0;
+            for (uint32_t i = 0; i < line.text.length(); ++i)
+                cellsUsed += line.text[i] < 0x100 ? 1 : 2;
+            ASSERT_LE(cellsUsed, 80);
+        }
+        const int end = r.pageEnd;
+        r.layoutPage(true);
+        ASSERT_EQ(r.pageStart, end);
+        ++pages;
+    }
+    EXPECT_EQ(r.pageStart, L) << "the end page";
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_GT(pages, 10);
+
+    int back = 0;
+    while (r.pageStart > 0) {
+        const int before = r.pageStart;
+        r.previousPage();
+        ASSERT_LT(r.pageStart, before);
+        ASSERT_GE(r.pageStart, 0);
+        ++back;
+    }
+    // Each step back is one page, so the way back is about as long.
+    EXPECT_GE(back, pages * 9 / 10);
+    EXPECT_LE(back, pages + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, RenderBooks, ::testing::ValuesIn(kBooks));
+
+TEST_F(RenderBooks, CliPrintsAPage)
+{
+    const std::string book = testutil::copyBook(dir, "xiyouji_gb18030.txt");
+    const std::vector<std::string> page = linesOf(runCli("page " + book + " --cols 60 --rows 8"));
+    ASSERT_EQ(page.size(), 10u);
+    EXPECT_EQ(page[0], "pageStart=0 pageEnd=181 progress=0.00");
+    EXPECT_EQ(page[1], "chapter=");
+    EXPECT_EQ(page[2], "　　[西游记 / 吴承恩（明） 著 ]");
+
+    const std::vector<std::string> second = linesOf(runCli("page " + book + " --cols 60 --rows 8 --next 1"));
+    ASSERT_EQ(second.size(), 10u);
+    EXPECT_EQ(second[0], "pageStart=181 pageEnd=330 progress=0.02");
+    EXPECT_EQ(second[1], "chapter=　　上卷 第一回　灵根育孕源流出　心性修持大道生");
+    EXPECT_EQ(second[2], "　　上卷 第一回　灵根育孕源流出　心性修持大道生");
+
+    const std::vector<std::string> back = linesOf(runCli("page " + book + " --cols 60 --rows 8 --at 181 --prev 1"));
+    EXPECT_EQ(back, page);
+}
+
+TEST_F(RenderBooks, CliPagesToTheEndAndBack)
+{
+    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(dir, "aqzhengzhuan_pg25332.txt").c_str())));
+    const int L = int(bookText().text.length());
+    const std::string book = dir.file("aqzhengzhuan_pg25332.txt");
+
+    const std::vector<std::string> end = linesOf(runCli("page " + book + " --next 100000"));
+    ASSERT_EQ(end.size(), 2u) << "the end page has no lines";
+    EXPECT_EQ(end[0].rfind("pageStart=" + std::to_string(L) + " ", 0), 0u) << end[0];
+
+    const std::vector<std::string> start =
+        linesOf(runCli("page " + book + " --at " + std::to_string(L) + " --prev 100000"));
+    ASSERT_GE(start.size(), 3u);
+    EXPECT_EQ(start[0].rfind("pageStart=0 ", 0), 0u) << start[0];
+    EXPECT_EQ(start, linesOf(runCli("page " + book)));
+}

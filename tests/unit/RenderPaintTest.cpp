@@ -1,0 +1,210 @@
+// Painting on the recording fake device context: what is drawn,
+// where, in which order; and the status line published after a layout.
+
+#include "FakeWindow.h"
+#include "RenderFixture.h"
+
+using testutil::FakeDeviceContext;
+using testutil::FakeWindow;
+using Ops = std::vector<std::string>;
+
+namespace {
+
+class RenderPaint : public testutil::RenderFixture {};
+
+// Six short paragraphs, one display line each on a wide page; the chapter
+// headings are lines 2, 4 and 6.
+const char16_t kChapters[] = u"前言\n正文甲\n第一章 开端\n正文乙\n第二章 发展\n正文丙\n第三章 结局\n正文丁\n";
+
+int lineOffset(const std::u16string& text, int line)
+{
+    size_t p = 0;
+    for (int i = 0; i < line; ++i)
+        p = text.find(u'\n', p) + 1;
+    return int(p);
+}
+
+} // namespace
+
+TEST_F(RenderPaint, NoBookShowsTheOpenMessageCentred)
+{
+    PageRenderer& r = pageRenderer();
+    r.updateMetrics({0, 0, 800, 600});
+    r.paint(&dc);
+    EXPECT_EQ(dc.ops(), (Ops{"backColor", "fill", "textColor", "font", "text"}));
+    EXPECT_EQ(dc.calls[0].color, 0x00FFFFFFu);
+    EXPECT_EQ(dc.calls[1].rect, (platform::Rect{0, 0, 800, 600}));
+    EXPECT_EQ(dc.calls[1].color, 0x00FFFFFFu);
+    EXPECT_EQ(dc.calls[2].color, 0x00000000u);
+    EXPECT_EQ(dc.calls[3].fontHeight, 36); // the message font
+    const FakeDeviceContext::Call& text = dc.calls[4];
+    EXPECT_EQ(text.text, "<点击打开TXT>");
+    EXPECT_EQ(text.x, 279);
+    EXPECT_EQ(text.y, 282);
+}
+
+TEST_F(RenderPaint, MessageCoordinatesTruncateTowardZero)
+{
+    PageRenderer& r = pageRenderer();
+    struct Case {
+        platform::Rect client;
+        int x;
+        int y;
+    } cases[] = {
+        {{0, 0, 201, 600}, -20, 282}, // (201 - 242) / 2 = -20, not -21
+        {{0, 0, 100, 35}, -71, 0},
+        {{50, 100, 850, 700}, 279, 282},
+    };
+    for (const auto& c : cases) {
+        FakeDeviceContext fake;
+        r.updateMetrics(c.client);
+        r.paint(&fake);
+        const auto texts = fake.callsOf("text");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].x, c.x);
+        EXPECT_EQ(texts[0].y, c.y);
+    }
+}
+
+TEST_F(RenderPaint, EndOfTheBookShowsTheEndMessageWithoutProgress)
+{
+    setBook(u"一二三\n");
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc);
+    r.updateMetrics({0, 0, 800, 600});
+    FakeWindow window;
+    r.layoutPage(false);
+    const std::string status = window.status;
+    r.layoutPage(true); // the end page
+    FakeDeviceContext fake;
+    r.paint(&fake);
+    EXPECT_EQ(fake.ops(), (Ops{"backColor", "fill", "textColor", "font", "text"}));
+    EXPECT_EQ(fake.callsOf("text")[0].text, "这个TXT结束了");
+    EXPECT_EQ(window.status, status) << "the status keeps the last page's text";
+}
+
+TEST_F(RenderPaint, AWindowTooLowForALineShowsTheEndMessage)
+{
+    setBook(u"一二三\n");
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc);
+    r.updateMetrics({0, 0, 800, 60});
+    r.layoutPage(false);
+    r.paint(&dc);
+    EXPECT_EQ(dc.callsOf("text").back().text, "这个TXT结束了");
+}
+
+TEST_F(RenderPaint, LinesAndProgressFigure)
+{
+    setBook(u"甲\n乙\n丙\n" + testutil::repeat(u'丁', 97) + u"\n");
+    PageRenderer& r = pageRenderer();
+    r.textColor = 0x00112233;
+    r.backColor = 0x00445566;
+    r.measureGlyphs(dc); // fontHeight 20, lineHeight 30
+    r.updateMetrics({0, 0, 800, 600});
+    r.linesPerPage = 3;
+    r.pageStart = 0;
+    r.layoutPage(false);
+    dc.calls.clear();
+    r.paint(&dc);
+    EXPECT_EQ(dc.ops(), (Ops{"backColor", "fill", "textColor", "font", "text", "text", "text", "text"}));
+    EXPECT_EQ(dc.calls[0].color, 0x00445566u);
+    EXPECT_EQ(dc.calls[1].color, 0x00445566u);
+    EXPECT_EQ(dc.calls[2].color, 0x00112233u);
+    EXPECT_EQ(dc.calls[3].fontHeight, 20); // the body font
+    const auto texts = dc.callsOf("text");
+    const int ys[] = {8, 38, 68};
+    const char* words[] = {"甲", "乙", "丙"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(texts[i].x, 8);
+        EXPECT_EQ(texts[i].y, ys[i]);
+        EXPECT_EQ(texts[i].text, words[i]);
+    }
+    EXPECT_EQ(texts[3].text, "0.00%");
+    EXPECT_EQ(texts[3].x, 8);
+    EXPECT_EQ(texts[3].y, 572); // 600 - 20 - 8
+}
+
+TEST_F(RenderPaint, ProgressFigureFormat)
+{
+    setBook(testutil::repeat(u'字', 199) + u"\n"); // L = 200
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc);
+    r.updateMetrics({0, 0, 800, 600});
+    struct Case {
+        int start;
+        const char* figure;
+    } cases[] = {{15, "7.50%"}, {50, "25.00%"}, {0, "0.00%"}, {198, "99.00%"}, {1, "0.50%"}};
+    for (const Case& c : cases) {
+        FakeDeviceContext fake;
+        r.pageStart = c.start;
+        r.layoutPage(false);
+        r.paint(&fake);
+        EXPECT_EQ(fake.callsOf("text").back().text, c.figure);
+    }
+}
+
+TEST_F(RenderPaint, NoDeviceContextDrawsNothing)
+{
+    pageRenderer().paint(nullptr);
+    SUCCEED();
+}
+
+TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
+{
+    const std::u16string text = kChapters;
+    setBook(text, "西游记.txt");
+    ASSERT_EQ(chapterMgr().chapterList().count(), 3u);
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc);
+    r.updateMetrics({0, 0, 800, 600});
+    r.linesPerPage = 2;
+    FakeWindow window;
+
+    struct Case {
+        int firstLine;
+        const char* chapter;
+    } cases[] = {
+        {0, ""},            // the first heading is the first line of the next page
+        {1, "第一章 开端"}, // a heading on this page is named already
+        {2, "第一章 开端"},
+        {4, "第二章 发展"},
+        {6, ""},            // inside the last chapter
+    };
+    for (const Case& c : cases) {
+        window.calls.clear();
+        window.selectedAt.clear();
+        r.pageStart = lineOffset(text, c.firstLine);
+        r.layoutPage(false);
+        EXPECT_EQ(r.pageEnd, lineOffset(text, c.firstLine + 2));
+        char progress[32];
+        std::snprintf(progress, sizeof progress, "%4.2f%%", double(r.progress));
+        EXPECT_EQ(window.status, std::string("进度:") + progress + ",  书名:西游记,  章节名:" + c.chapter);
+        EXPECT_EQ(window.calls, (std::vector<std::string>{"status", "selectChapterAt"}));
+        EXPECT_EQ(window.selectedAt, (std::vector<int>{r.pageEnd}));
+    }
+}
+
+TEST_F(RenderPaint, StatusLineFormat)
+{
+    setBook(testutil::repeat(u'字', 199) + u"\n", "书.txt");
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc);
+    r.updateMetrics({0, 0, 800, 600});
+    FakeWindow window;
+    r.pageStart = 15;
+    r.layoutPage(false);
+    EXPECT_EQ(window.status, "进度:7.50%,  书名:书,  章节名:");
+}
+
+TEST_F(RenderPaint, NoFrameNoStatus)
+{
+    setBook(u"一二三\n");
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc);
+    r.updateMetrics({0, 0, 800, 600});
+    FakeWindow viewOnly(false); // the view exists, the frame not yet
+    r.layoutPage(false);
+    EXPECT_TRUE(viewOnly.calls.empty());
+    EXPECT_EQ(r.lines.count(), 1u);
+}

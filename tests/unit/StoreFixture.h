@@ -1,0 +1,126 @@
+#pragma once
+// Shared by the store tests: a fresh temporary data root with every
+// process-wide object released before and after each test, and a builder for
+// the expected bytes of the data files.
+
+#include "TestUtil.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "platform/DataRoot.h"
+#include "render/PageRenderer.h"
+#include "store/AppConfig.h"
+#include "store/BookList.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+namespace testutil {
+
+inline void releaseProcessObjects()
+{
+    releaseBookText();
+    releaseChapterMgr();
+    releasePageRenderer();
+    releaseBookList();
+    releaseAppConfig();
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        releaseProcessObjects();
+        platform::setDataRoot(W(root.path().c_str()));
+    }
+    void TearDown() override
+    {
+        releaseProcessObjects();
+        platform::setDataRoot(bs::wstring());
+    }
+
+    // A file of the data folder, which is made when missing.
+    std::string dataFile(const std::string& name) const
+    {
+        ::mkdir(root.file("bkcache").c_str(), 0777);
+        return root.file("bkcache/" + name);
+    }
+
+    // Writes a new file in place of an old one: rewriting a file in place
+    // waits for the disk, which adds up in tests that rewrite it many times.
+    static void writeNew(const std::string& path, const Bytes& bytes)
+    {
+        ::unlink(path.c_str());
+        writeFile(path, bytes);
+    }
+
+    TempDir root;
+};
+
+// Little-endian file records, written out in the order of the file.
+struct FileBytes {
+    Bytes bytes;
+
+    FileBytes& i32(int32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+        return *this;
+    }
+    FileBytes& u8(uint8_t v)
+    {
+        bytes.push_back(v);
+        return *this;
+    }
+    // UTF-16 units, little-endian, without a count.
+    FileBytes& units(const bs::wstring& s, uint32_t padTo = 0)
+    {
+        for (uint32_t i = 0; i < s.length() || i < padTo; ++i) {
+            const uint16_t u = i < s.length() ? uint16_t(s[i]) : 0;
+            bytes.push_back(uint8_t(u));
+            bytes.push_back(uint8_t(u >> 8));
+        }
+        return *this;
+    }
+    // The string record: count of units, then the units.
+    FileBytes& str(const char* utf8)
+    {
+        const bs::wstring s = W(utf8);
+        return i32(int32_t(s.length())).units(s);
+    }
+};
+
+// Makes every write past `bytes` fail in this process, as a full disk would,
+// until it goes out of scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = old_;
+        tiny.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    struct rlimit old_;
+};
+
+} // namespace testutil
+
+// The store tests use these throughout.
+using testutil::Bytes;
+using testutil::FileBytes;
+using testutil::readFile;
+using testutil::U;
+using testutil::W;
+using testutil::writeFile;
