@@ -1,0 +1,264 @@
+// The reader window driven through its real widgets: start-up, opening books
+// by command line, drop and dialog, paging, the context menu, the day/night
+// switch, what the page shows, and what quitting writes.
+
+#include "UiTestSupport.h"
+
+#include "book/BookText.h"
+#include "render/PageRenderer.h"
+#include "store/ReadingState.h"
+#include "ui/Commands.h"
+
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using testutil::fileExists;
+using testutil::readFile;
+using testutil::TempDir;
+using uitest::Reader;
+
+namespace {
+
+const QString kSlogan = QString::fromUtf8("墨舟TXT阅读器  -  开心墨舟每一天");
+
+std::string stateFileOf(const Reader& r, const std::string& bookPath)
+{
+    return r.dataFile("bkcache/" + testutil::U(cacheFileName(io::utf8ToWideString(bookPath.c_str()))) + ".bst");
+}
+
+int32_t int32At(const testutil::Bytes& b, size_t at)
+{
+    return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+QAction* actionWithId(QWidget* menuOrBar, int id)
+{
+    for (QAction* a : menuOrBar->findChildren<QAction*>())
+        if (a->data().toInt() == id)
+            return a;
+    return nullptr;
+}
+
+bool waitForTitle(const char* title)
+{
+    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, 5000);
+}
+
+} // namespace
+
+TEST(ReaderWindow, FirstStartShowsThePromptAndQuittingWritesOnlyTheBookList)
+{
+    Reader r;
+    CMainFrame* frame = r.frame();
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame->windowTitle(), QString::fromUtf8("墨舟TXT阅读器 - 开心墨舟每一天"));
+    // Bookshelf and chapters stacked on the left, the web pane on the right;
+    // none can be closed, floated or moved, none shows a title bar.
+    EXPECT_EQ(frame->dockWidgetArea(frame->bookshelfDock()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->chapterDock()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->webDock()), Qt::RightDockWidgetArea);
+    EXPECT_GT(frame->chapterDock()->geometry().top(), frame->bookshelfDock()->geometry().top());
+    for (QDockWidget* d : {frame->bookshelfDock(), frame->chapterDock(), frame->webDock()}) {
+        EXPECT_EQ(d->features(), QDockWidget::NoDockWidgetFeatures);
+        EXPECT_NE(d->titleBarWidget(), nullptr);
+    }
+    EXPECT_EQ(frame->chapterTree()->topLevelItemCount(), 0);
+
+    // The prompt "<点击打开TXT>" is painted in the text colour on white.
+    const QImage page = uitest::grabView(r.view());
+    EXPECT_EQ(page.pixel(2, 2) & 0xFFFFFF, 0xFFFFFFu);
+    const QRect middle(page.width() / 2 - 150, page.height() / 2 - 40, 300, 80);
+    EXPECT_GT(uitest::countPixels(page, middle, qRgb(0, 0, 0)), 50);
+
+    // The About box comes up modal and 确定 closes it.
+    bool answered = false;
+    uitest::answerNextModal<QDialog>([&](QDialog* d) {
+        answered = d->windowTitle() == QString::fromUtf8("关于 墨舟TXT阅读器");
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8("确定"))
+                b->click();
+    });
+    actionWithId(frame->menuBar(), cmd::AppAbout)->trigger();
+    EXPECT_TRUE(answered);
+
+    r.quit();
+    EXPECT_EQ(readFile(r.dataFile("booklist.cfg")).size(), 24u);
+    EXPECT_FALSE(fileExists(r.dataFile("bkcache/sys.cfg")));
+    EXPECT_EQ(std::system(("test -z \"$(ls " + r.dataFile("bkcache") + " 2>/dev/null)\"").c_str()), 0);
+}
+
+TEST(ReaderWindow, OpenFromTheCommandLinePageAndQuit)
+{
+    TempDir books;
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    Reader r({QString::fromStdString(path)});
+    ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+    CPaivoView* view = r.view();
+    PageRenderer& renderer = pageRenderer();
+    EXPECT_EQ(r.frame()->windowTitle(), "xiyouji_gb18030 - " + kSlogan);
+    EXPECT_TRUE(r.frame()->statusLabel()->text().startsWith(
+        QString::fromUtf8("进度:0.00%,  书名:xiyouji_gb18030,  章节名:")));
+    ASSERT_FALSE(renderer.lines.empty());
+
+    // Forward with Space, Right, Down; back with Left and Up; Page Down does nothing.
+    std::vector<int> starts = {renderer.pageStart};
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Right, Qt::Key_Down}) {
+        const int end = renderer.pageEnd;
+        QTest::keyClick(view, key);
+        EXPECT_EQ(renderer.pageStart, end);
+        starts.push_back(renderer.pageStart);
+    }
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(renderer.pageStart, starts[3]);
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_LE(renderer.pageStart, starts[2]);
+    EXPECT_GT(renderer.pageStart, starts[1]);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_LT(renderer.pageStart, starts[2]);
+
+    // One page per wheel message, whatever its size.
+    const int before = renderer.pageStart;
+    QWheelEvent down(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -360), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &down);
+    const int afterDown = renderer.pageStart;
+    EXPECT_GT(afterDown, before);
+    QWheelEvent up(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &up);
+    EXPECT_LT(renderer.pageStart, afterDown);
+
+    // The status line follows the page.
+    QTest::keyClick(view, Qt::Key_Space);
+    const QString progress = QString::asprintf("%4.2f%%", double(renderer.progress));
+    EXPECT_TRUE(r.frame()->statusLabel()->text().startsWith(QString::fromUtf8("进度:") + progress + ","));
+
+    // The page as the reader sees it: black text on white, and the progress
+    // figure in the bottom-left corner.
+    const QImage page = uitest::grabView(view);
+    EXPECT_EQ(page.pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+    const QRect text(renderer.margin, renderer.margin, page.width() - 2 * renderer.margin, renderer.lineHeight * 3);
+    EXPECT_GT(uitest::countPixels(page, text, qRgb(0, 0, 0)), 200);
+    const QRect figure(renderer.margin, page.height() - renderer.fontHeight - renderer.margin, 80, renderer.fontHeight);
+    EXPECT_GT(uitest::countPixels(page, figure, qRgb(0, 0, 0)), 10);
+
+    // A click on a page with text opens nothing.
+    int dialogs = 0;
+    QTimer* watcher = uitest::answerNextModal<QFileDialog>([&](QFileDialog* d) {
+        ++dialogs;
+        d->reject();
+    });
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::qWait(100);
+    EXPECT_EQ(dialogs, 0);
+    if (!dialogs)
+        delete watcher;
+
+    // The position is saved a little after the last page change, without
+    // waiting for the quit.
+    const int reading = renderer.pageStart;
+    const std::string state = stateFileOf(r, path);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto b = readFile(state);
+            return b.size() == 16 && int32At(b, 8) == reading;
+        },
+        5000));
+
+    QTest::keyClick(view, Qt::Key_Space);
+    const int last = renderer.pageStart;
+    r.quit();
+    const testutil::Bytes bst = readFile(state);
+    ASSERT_EQ(bst.size(), 16u);
+    EXPECT_EQ(int32At(bst, 8), last);
+    const testutil::Bytes list = readFile(r.dataFile("booklist.cfg"));
+    EXPECT_GT(list.size(), 24u);
+    EXPECT_FALSE(fileExists(r.dataFile("bkcache/sys.cfg")));
+}
+
+TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)
+{
+    TempDir books;
+    for (const char* name : {"a.doc", "B.TXT", "c.txt"})
+        testutil::writeFile(books.file(name), std::string("\xE6\xAD\xA3\xE6\x96\x87\n"));
+    Reader r;
+    CPaivoView* view = r.view();
+
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(books.file("a.doc"))),
+                   QUrl::fromLocalFile(QString::fromStdString(books.file("B.TXT"))),
+                   QUrl::fromLocalFile(QString::fromStdString(books.file("c.txt")))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    EXPECT_EQ(testutil::U(bookText().fileName), "B.TXT");
+    delete mime;
+
+    // Open through the file dialog, answered here.
+    uitest::answerNextModal<QFileDialog>([&](QFileDialog* d) {
+        uitest::chooseFile(d, books.file("c.txt"));
+    });
+    view->openCommand();
+    EXPECT_EQ(testutil::U(bookText().fileName), "c.txt");
+    EXPECT_EQ(r.frame()->windowTitle(), "c - " + kSlogan);
+    EXPECT_EQ(r.frame()->focusWidget(), view);
+
+    // The end page: a click there asks for a book; a cancelled dialog changes nothing.
+    QTest::keyClick(view, Qt::Key_Space);
+    ASSERT_TRUE(pageRenderer().lines.empty());
+    bool asked = false;
+    uitest::answerNextModal<QFileDialog>([&](QFileDialog* d) {
+        asked = true;
+        d->reject();
+    });
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(testutil::U(bookText().fileName), "c.txt");
+}
+
+TEST(ReaderWindow, ContextMenuGreysBookCommandsWithoutABook)
+{
+    Reader r;
+    std::unique_ptr<QMenu> menu(r.view()->buildContextMenu());
+    EXPECT_EQ(menu->title(), QString::fromUtf8("主视图"));
+    const std::pair<int, bool> expected[] = {
+        {cmd::FileOpen, true},  {cmd::FileReopen, true}, {cmd::ReopenUtf8, true},    {cmd::ToggleMode, true},
+        {cmd::Progress, false}, {cmd::FileInfo, false},  {cmd::Favourite, false},    {cmd::PreviousPage, false},
+        {cmd::NextPage, false},
+    };
+    for (const auto& [id, enabled] : expected) {
+        QAction* a = actionWithId(menu.get(), id);
+        ASSERT_NE(a, nullptr) << id;
+        EXPECT_EQ(a->isEnabled(), enabled) << id;
+    }
+}
+
+TEST(ReaderWindow, NightModeSwitchesColoursAndIsSaved)
+{
+    Reader r;
+    r.view()->toggleMode();
+    EXPECT_EQ(pageRenderer().textColor, 0xFFFFFFu);
+    EXPECT_EQ(pageRenderer().backColor, 0u);
+    EXPECT_EQ(r.frame()->chapterTree()->palette().color(QPalette::Base), QColor(Qt::black));
+    const testutil::Bytes night = readFile(r.dataFile("bkcache/sys.cfg"));
+    ASSERT_EQ(night.size(), 161u);
+    EXPECT_EQ(night[156], 1);
+    const QImage page = uitest::grabView(r.view());
+    EXPECT_EQ(page.pixel(1, 1) & 0xFFFFFF, 0u);
+
+    r.view()->toggleMode();
+    EXPECT_EQ(pageRenderer().textColor, 0u);
+    EXPECT_EQ(pageRenderer().backColor, 0xFFFFFFu);
+    EXPECT_EQ(readFile(r.dataFile("bkcache/sys.cfg"))[156], 0);
+}

@@ -1,0 +1,62 @@
+#include "UiTestSupport.h"
+
+#include "platform/DataRoot.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace uitest {
+
+Reader::Reader(const QStringList& arguments)
+{
+    platform::setDataRoot(io::utf8ToWideString(data_.path().c_str()));
+    app_.initInstance(arguments);
+    if (!QTest::qWaitForWindowExposed(frame()))
+        ADD_FAILURE() << "the main window did not show";
+}
+
+Reader::~Reader()
+{
+    quit();
+    platform::setDataRoot(bs::wstring());
+}
+
+void Reader::quit()
+{
+    if (!app_.mainFrame())
+        return;
+    app_.mainFrame()->close();
+    app_.exitInstance();
+}
+
+void chooseFile(QFileDialog* dialog, const std::string& path)
+{
+    // Typed into the file name field and confirmed with Enter.
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) {
+        ADD_FAILURE() << "the file dialog has no file name field";
+        dialog->reject();
+        return;
+    }
+    edit->setText(QString::fromStdString(path));
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "the file dialog did not take " << path;
+        dialog->reject();
+    }
+}
+
+QImage grabView(CPaivoView* view) { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+int countPixels(const QImage& image, const QRect& rect, QRgb rgb)
+{
+    int n = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+    return n;
+}
+
+} // namespace uitest

@@ -1,0 +1,65 @@
+#pragma once
+// Support for the window tests: a started reader in a temporary data root,
+// answering modal dialogs, and looking at what the view shows.
+
+#include "TestUtil.h"
+
+#include "ui/MainFrame.h"
+#include "ui/PaivoApp.h"
+#include "ui/PaivoView.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace uitest {
+
+// A reader started on a fresh data root; quit() ends it like closing the window.
+class Reader {
+public:
+    explicit Reader(const QStringList& arguments = {});
+    ~Reader();
+
+    CMainFrame* frame() const { return app_.mainFrame(); }
+    CPaivoView* view() const { return frame()->view(); }
+    void quit();
+
+    const testutil::TempDir& data() const { return data_; }
+    std::string dataFile(const std::string& name) const { return data_.file(name); }
+
+private:
+    testutil::TempDir data_;
+    CPaivoApp app_;
+};
+
+// Runs answer on the next modal dialog of type T as soon as it shows. The
+// returned watcher deletes itself once it answered; delete it to stop waiting.
+template <typename T>
+QTimer* answerNextModal(std::function<void(T*)> answer)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start();
+    return poll;
+}
+
+// Chooses path in a file dialog and accepts it, as a reader would.
+void chooseFile(QFileDialog* dialog, const std::string& path);
+
+// The view as the reader sees it.
+QImage grabView(CPaivoView* view);
+// Pixels of image within rect whose colour is exactly rgb.
+int countPixels(const QImage& image, const QRect& rect, QRgb rgb);
+
+} // namespace uitest

@@ -1,0 +1,38 @@
+#pragma once
+// Command identifiers of the menus, the toolbar and the context menus, and the
+// fixed texts of the reader window.
+
+namespace cmd {
+
+enum Id : int {
+    FileOpen = 57601,
+    FileReopen = 32774,
+    AppExit = 57665,
+    AppAbout = 57664,
+    ReopenUtf8 = 32806,
+    ReopenUtf16 = 32807,
+    Favourite = 32798,
+    Font = 32772,
+    Settings = 32799,
+    FileInfo = 32789,
+    Progress = 32787,
+    ToggleMode = 32788,
+    HomePage = 32800,
+    PreviousPage = 32805,
+    NextPage = 32803,
+    Repaint = 32771,
+};
+
+} // namespace cmd
+
+namespace texts {
+
+inline constexpr const char* kFrameTitle = "墨舟TXT阅读器";
+inline constexpr const char* kDocumentTitle = "开心墨舟每一天";
+inline constexpr const char* kBookshelfCaption = "我的书籍";
+inline constexpr const char* kChapterCaption = "章节目录";
+inline constexpr const char* kWebCaption = "推荐书籍";
+inline constexpr const char* kToolbarTitle = "标准";
+inline constexpr const char* kViewMenuTitle = "主视图";
+
+} // namespace texts

@@ -1,0 +1,218 @@
+#include "ui/MainFrame.h"
+
+#include "book/BookText.h"
+#include "render/PageRenderer.h"
+#include "store/AppConfig.h"
+#include "store/BookList.h"
+#include "store/SettingsStore.h"
+#include "store/SharedObjects.h"
+#include "ui/Commands.h"
+#include "ui/PaivoView.h"
+#include "ui/PaneFrame.h"
+#include "ui/QtText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr platform::ColorRef kWhite = 0x00FFFFFF;
+constexpr platform::ColorRef kBlack = 0x00000000;
+constexpr int kLeftPaneWidth = 300;
+constexpr int kPaneHeight = 200;
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+QIcon themeIcon(const char* themeName, const char* fallback)
+{
+    return QIcon::fromTheme(QLatin1String(themeName), QIcon(QStringLiteral(":/icons/%1.png").arg(fallback)));
+}
+
+QTreeWidget* makeTree(const char* objectName)
+{
+    auto* tree = new QTreeWidget;
+    tree->setObjectName(objectName);
+    tree->setHeaderHidden(true);
+    return tree;
+}
+
+} // namespace
+
+// The icons live in the ui library's resources, which a static library must
+// register by hand.
+static void initUiResources() { Q_INIT_RESOURCE(resources); }
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+{
+    initUiResources();
+    setObjectName("mainFrame");
+    setWindowIcon(QIcon(QStringLiteral(":/icons/paivo.png")));
+    // The view first: its creation publishes it in AppConfig.
+    view_ = new CPaivoView(this);
+    setCentralWidget(view_);
+    createSharedObjects();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    createPanes();
+    appConfig().mainFrame = this;
+    setWindowTitle(u8(texts::kFrameTitle) + " - " + u8(texts::kDocumentTitle));
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (appConfig().mainFrame == this)
+        appConfig().mainFrame = nullptr;
+}
+
+int CMainFrame::webPaneWidthFor(int screenWidth) { return int((screenWidth - kLeftPaneWidth) * 0.4); }
+
+// ---- Bars ----------------------------------------------------------------------
+
+void CMainFrame::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(u8("文件(&F)"));
+    QAction* open = file->addAction(u8("打开(&O)..."), view_, &CPaivoView::openCommand);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    open->setData(int(cmd::FileOpen));
+    file->addAction(u8("重新打开"), view_, [this] { view_->reopen(0); })->setData(int(cmd::FileReopen));
+    file->addAction(u8("退出(&X)"), this, &QWidget::close)->setData(int(cmd::AppExit));
+
+    QMenu* options = menuBar()->addMenu(u8("选项(&E)"));
+    options->addSeparator();
+    options->addAction(u8("收藏(&F)"), view_, &CPaivoView::favourite)->setData(int(cmd::Favourite));
+    options->addAction(u8("字体(&F)"), view_, &CPaivoView::chooseFontCommand)->setData(int(cmd::Font));
+    options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand)->setData(int(cmd::Settings));
+
+    QMenu* help = menuBar()->addMenu(u8("帮助(&H)"));
+    help->addAction(u8("关于墨舟TXT阅读器(&A)..."), this, &CMainFrame::aboutRequested)->setData(int(cmd::AppAbout));
+}
+
+void CMainFrame::createToolBar()
+{
+    QToolBar* bar = addToolBar(u8(texts::kToolbarTitle));
+    bar->setObjectName("toolBar");
+    bar->setMovable(false);
+    bar->setIconSize(QSize(32, 32));
+    struct Button {
+        const char* theme;
+        const char* fallback;
+        const char* prompt;  // status-bar prompt
+        const char* tooltip; // empty: none
+        int id;
+    };
+    auto add = [&](const Button& b, auto slot) {
+        QAction* a = bar->addAction(themeIcon(b.theme, b.fallback), u8(b.tooltip), view_, slot);
+        a->setStatusTip(u8(b.prompt));
+        if (!*b.tooltip)
+            a->setToolTip(QString());
+        a->setData(b.id);
+        return a;
+    };
+    add({"document-open", "open", "打开现有文档", "打开", cmd::FileOpen}, &CPaivoView::openCommand);
+    add({"view-refresh", "reload", "重新打开文件", "重载", cmd::FileReopen}, [this] { view_->reopen(0); });
+    bar->addSeparator();
+    add({"bookmark-new", "favourite", "收藏文件", "收藏", cmd::Favourite}, &CPaivoView::favourite);
+    add({"preferences-system", "settings", "系统设置", "设置", cmd::Settings}, &CPaivoView::settingsCommand);
+    bar->addSeparator();
+    add({"document-properties", "fileinfo", "", "", cmd::FileInfo}, &CPaivoView::fileInfoCommand);
+    add({"go-home", "home", "访问官方网站", "官网", cmd::HomePage}, &CPaivoView::homePage);
+}
+
+void CMainFrame::createStatusBar()
+{
+    // The reading status lives in a label of its own, so that the prompts of
+    // menus and buttons only cover it for as long as they are shown.
+    statusLabel_ = new QLabel(statusBar());
+    statusLabel_->setObjectName("readingStatus");
+    statusBar()->addWidget(statusLabel_, 1);
+}
+
+// ---- Panes ---------------------------------------------------------------------
+
+void CMainFrame::createPanes()
+{
+    const bool night = appConfig().nightMode != 0;
+
+    auto* shelfPane = new PaneFrame;
+    bookshelfTree_ = makeTree("bookshelfTree");
+    shelfPane->setChild(bookshelfTree_);
+    applyTreeColours(bookshelfTree_, night);
+    bookshelfDock_ = makeDock(this, shelfPane, u8(texts::kBookshelfCaption), "bookshelfPane");
+    bookList().loadBookList();
+
+    auto* chapterPane = new PaneFrame;
+    chapterTree_ = makeTree("chapterTree");
+    chapterPane->setChild(chapterTree_);
+    applyTreeColours(chapterTree_, night);
+    chapterDock_ = makeDock(this, chapterPane, u8(texts::kChapterCaption), "chapterPane");
+
+    auto* webPane = new PaneFrame;
+    webPage_ = new QWidget;
+    webPage_->setObjectName("webPage");
+    webPane->setChild(webPage_);
+    webDock_ = makeDock(this, webPane, u8(texts::kWebCaption), "webPane");
+
+    addDockWidget(Qt::LeftDockWidgetArea, bookshelfDock_);
+    splitDockWidget(bookshelfDock_, chapterDock_, Qt::Vertical);
+    addDockWidget(Qt::RightDockWidgetArea, webDock_);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : 1024;
+    resizeDocks({bookshelfDock_, webDock_}, {kLeftPaneWidth, webPaneWidthFor(screenWidth)}, Qt::Horizontal);
+    resizeDocks({bookshelfDock_, chapterDock_}, {kPaneHeight, kPaneHeight}, Qt::Vertical);
+}
+
+void CMainFrame::applyTreeColours(QTreeWidget* tree, bool night)
+{
+    QPalette p = tree->palette();
+    p.setColor(QPalette::Text, night ? Qt::white : Qt::black);
+    p.setColor(QPalette::Base, night ? Qt::black : Qt::white);
+    tree->setPalette(p);
+}
+
+// ---- Core window interface -------------------------------------------------------
+
+void CMainFrame::setStatusText(const bs::wstring& text) { statusLabel_->setText(toQString(text)); }
+
+void CMainFrame::fillChapters() {}
+
+void CMainFrame::selectChapterAt(int) {}
+
+void CMainFrame::refreshBookshelf() {}
+
+void CMainFrame::setCaption(const bs::wstring& text) { setWindowTitle(toQString(text)); }
+
+void CMainFrame::refreshWebPane() {}
+
+void CMainFrame::toggleNightMode()
+{
+    AppConfig& config = appConfig();
+    const bool night = !config.nightMode;
+    applyTreeColours(bookshelfTree_, night);
+    applyTreeColours(chapterTree_, night);
+    PageRenderer& renderer = pageRenderer();
+    renderer.textColor = night ? kWhite : kBlack;
+    renderer.backColor = night ? kBlack : kWhite;
+    config.nightMode = night ? 1 : 0;
+    saveSettingsFile();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // The window's own state (geometry, dock layout) is the toolkit's, kept
+    // apart from the reader's data files.
+    QSettings settings("Paivo", "Paivo");
+    settings.setValue("frame/geometry", saveGeometry());
+    settings.setValue("frame/state", saveState());
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// CMainFrame: the reader's only top-level window. It holds the reading view,
+// the menu bar, the toolbar, the status bar with the reading status line, and
+// three docking panes: the bookshelf and the chapter list stacked on the left,
+// the recommended-books web page on the right. Its creation brings the
+// process-wide objects into being; it is the core's window interface.
+
+#include "platform/WindowInterfaces.h"
+
+#include <QMainWindow>
+
+class CPaivoView;
+class PaneFrame;
+class QDockWidget;
+class QLabel;
+class QTreeWidget;
+
+class CMainFrame : public QMainWindow, public platform::MainFrameInterface {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Core window interface.
+    void setStatusText(const bs::wstring& text) override;
+    void fillChapters() override;
+    void selectChapterAt(int position) override;
+    void refreshBookshelf() override;
+    void setCaption(const bs::wstring& text) override;
+
+    // The day/night switch: fixed colour pairs for the trees and the page,
+    // stored in the settings file.
+    void toggleNightMode();
+    // Loads the search page of the current book into the web pane, when a
+    // book is open.
+    void refreshWebPane();
+
+    // Initial width of the web pane for a screen width.
+    static int webPaneWidthFor(int screenWidth);
+
+    CPaivoView* view() const { return view_; }
+    QLabel* statusLabel() const { return statusLabel_; }
+    QDockWidget* bookshelfDock() const { return bookshelfDock_; }
+    QDockWidget* chapterDock() const { return chapterDock_; }
+    QDockWidget* webDock() const { return webDock_; }
+    QTreeWidget* bookshelfTree() const { return bookshelfTree_; }
+    QTreeWidget* chapterTree() const { return chapterTree_; }
+
+signals:
+    void aboutRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createPanes();
+    void applyTreeColours(QTreeWidget* tree, bool night);
+
+    CPaivoView* view_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QDockWidget* bookshelfDock_ = nullptr;
+    QDockWidget* chapterDock_ = nullptr;
+    QDockWidget* webDock_ = nullptr;
+    QTreeWidget* bookshelfTree_ = nullptr;
+    QTreeWidget* chapterTree_ = nullptr;
+    QWidget* webPage_ = nullptr;
+};

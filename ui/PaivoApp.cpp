@@ -1,0 +1,65 @@
+#include "ui/PaivoApp.h"
+
+#include "book/BookText.h"
+#include "store/SharedObjects.h"
+#include "ui/MainFrame.h"
+#include "ui/QtText.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+
+CPaivoApp::~CPaivoApp() { exitInstance(); }
+
+bool CPaivoApp::initInstance(const QStringList& arguments)
+{
+    if (frame_)
+        return true;
+    frame_ = new CMainFrame;
+    connect(frame_, &CMainFrame::aboutRequested, this, &CPaivoApp::about);
+    QSettings settings("Paivo", "Paivo");
+    frame_->restoreGeometry(settings.value("frame/geometry").toByteArray());
+    frame_->restoreState(settings.value("frame/state").toByteArray());
+    frame_->showMaximized();
+    if (!arguments.isEmpty()) {
+        const bs::wstring path = toWide(arguments.first());
+        QTimer::singleShot(0, frame_, [path] { bookText().openBook(path); });
+    }
+    return true;
+}
+
+void CPaivoApp::exitInstance()
+{
+    if (!frame_)
+        return;
+    delete frame_; // the frame's own destruction first, then the shutdown step
+    frame_ = nullptr;
+    releaseSharedObjects();
+}
+
+void CPaivoApp::about()
+{
+    CAboutDlg dialog(frame_);
+    dialog.exec();
+}
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("aboutDialog");
+    setWindowTitle(QString::fromUtf8("关于 墨舟TXT阅读器"));
+    auto* icon = new QLabel;
+    icon->setPixmap(QPixmap(QStringLiteral(":/icons/paivo.png")).scaled(40, 40, Qt::KeepAspectRatio,
+                                                                        Qt::SmoothTransformation));
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    layout->addWidget(new QLabel(QString::fromUtf8("墨舟TXT阅读器，1.0 版")), 0, 1);
+    layout->addWidget(new QLabel(QString::fromUtf8("开心墨舟每一天")), 1, 1);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* ok = buttons->addButton(QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons, 2, 0, 1, 2);
+}

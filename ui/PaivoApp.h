@@ -1,0 +1,38 @@
+#pragma once
+// CPaivoApp: start-up and shutdown of the reader around its main frame. The
+// QApplication itself belongs to main (tests make their own).
+
+#include <QDialog>
+#include <QObject>
+#include <QStringList>
+
+class CMainFrame;
+
+class CPaivoApp : public QObject {
+    Q_OBJECT
+public:
+    CPaivoApp() = default;
+    ~CPaivoApp() override;
+
+    // Creates the main frame (which brings the process-wide objects into
+    // being), restores its layout, shows it maximised, and opens a book named
+    // by the first argument once the event loop runs.
+    bool initInstance(const QStringList& arguments);
+    // Destroys the frame, then saves and releases the process-wide objects.
+    void exitInstance();
+
+    CMainFrame* mainFrame() const { return frame_; }
+
+public slots:
+    void about();
+
+private:
+    CMainFrame* frame_ = nullptr;
+};
+
+// The About box.
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};

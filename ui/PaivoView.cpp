@@ -1,0 +1,332 @@
+#include "ui/PaivoView.h"
+
+#include "book/BookText.h"
+#include "platform/qt/QtDeviceContext.h"
+#include "render/PageRenderer.h"
+#include "store/AppConfig.h"
+#include "store/BookList.h"
+#include "store/ReadingState.h"
+#include "store/SettingsStore.h"
+#include "ui/Commands.h"
+#include "ui/Dialogs.h"
+#include "ui/FontPicker.h"
+#include "ui/MainFrame.h"
+#include "ui/QtText.h"
+
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+#include <QWheelEvent>
+
+CPaivoView* readingView = nullptr;
+
+namespace {
+
+constexpr int kTimerDelayMs = 1000;
+
+// The TXT file dialog (open) and the book file dialog (reopen without a book).
+QString askForBook(QWidget* parent, const QString& title, const QString& filter)
+{
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setObjectName("bookFileDialog");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+bool openPath(const QString& path)
+{
+    return !path.isEmpty() && bookText().openBook(toWide(path));
+}
+
+// A dropped path is taken when it has at least 5 units and ends in ".txt",
+// whatever the case.
+bool isDroppableBook(const QString& path)
+{
+    return path.size() >= 5 && path.right(4).compare(".txt", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CPaivoView::CPaivoView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("readingView");
+    // The paint fills the whole client area: no erasing before it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    appConfig().viewWindow = this;
+    readingView = this;
+
+    titleTimer_.setSingleShot(true);
+    webRefreshTimer_.setSingleShot(true);
+    positionSaveTimer_.setSingleShot(true);
+    connect(&titleTimer_, &QTimer::timeout, this, &CPaivoView::onTitleTimer);
+    connect(&webRefreshTimer_, &QTimer::timeout, this, &CPaivoView::onWebRefreshTimer);
+    connect(&positionSaveTimer_, &QTimer::timeout, this, &CPaivoView::savePositionIfChanged);
+    titleTimer_.start(kTimerDelayMs);
+}
+
+CPaivoView::~CPaivoView()
+{
+    if (readingView == this)
+        readingView = nullptr;
+    if (appConfig().viewWindow == this)
+        appConfig().viewWindow = nullptr;
+}
+
+CMainFrame* CPaivoView::frame() const { return qobject_cast<CMainFrame*>(window()); }
+
+// ---- Core interface ----------------------------------------------------------
+
+void CPaivoView::requestRepaint()
+{
+    update();
+    // Every page change ends in a repaint: the position is saved a little later,
+    // so that a crash or a power cut cannot lose the reader's place.
+    positionSaveTimer_.start(kPositionSaveDelayMs);
+    emit pageChanged();
+}
+
+void CPaivoView::takeFocus() { setFocus(Qt::OtherFocusReason); }
+
+void CPaivoView::startWebRefreshTimer(int milliseconds) { webRefreshTimer_.start(milliseconds); }
+
+void CPaivoView::savePositionIfChanged() { saveReadingState(); }
+
+// ---- Painting and size ---------------------------------------------------------
+
+void CPaivoView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    platform::QtDeviceContext dc(&painter);
+    PageRenderer& renderer = pageRenderer();
+    renderer.measureGlyphs(dc);
+    renderer.paint(&dc);
+}
+
+void CPaivoView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PageRenderer& renderer = pageRenderer();
+    // Measure before the first paint, so that a book opened right at start-up
+    // (from the command line) is laid out with real metrics.
+    platform::QtDeviceContext measuring;
+    renderer.measureGlyphs(measuring);
+    renderer.updateMetrics(platform::Rect{0, 0, width(), height()});
+    renderer.layoutPage(false);
+    webRefreshTimer_.start(kTimerDelayMs);
+}
+
+// ---- Input ---------------------------------------------------------------------
+
+void CPaivoView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        nextPage();
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        previousPage();
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CPaivoView::wheelEvent(QWheelEvent* event)
+{
+    // One page per wheel message, whatever the size of the step.
+    const int delta = event->angleDelta().y();
+    if (delta < 0)
+        nextPage();
+    else if (delta > 0)
+        previousPage();
+    QWidget::wheelEvent(event);
+}
+
+void CPaivoView::mousePressEvent(QMouseEvent* event)
+{
+    // A click on a page without text (no book, end of the book, no room)
+    // opens a book.
+    if (event->button() == Qt::LeftButton && pageRenderer().lines.empty())
+        openCommand();
+}
+
+QMenu* CPaivoView::buildContextMenu()
+{
+    auto* menu = new QMenu(QString::fromUtf8(texts::kViewMenuTitle), this);
+    menu->setObjectName("viewContextMenu");
+    const bool hasBook = !bookText().title.empty();
+    auto add = [&](const char* text, int id, void (CPaivoView::*slot)(), bool needsBook) {
+        QAction* a = menu->addAction(QString::fromUtf8(text), this, slot);
+        a->setData(id);
+        a->setEnabled(hasBook || !needsBook);
+    };
+    add("打开新书", cmd::FileOpen, &CPaivoView::openCommand, false);
+    QAction* again = menu->addAction(QString::fromUtf8("重新打开"), this, [this] { reopen(0); });
+    again->setData(int(cmd::FileReopen));
+    QAction* utf8 = menu->addAction(QString::fromUtf8("转码UTF-8"), this, [this] { reopen(BookText::EncodingUtf8); });
+    utf8->setData(int(cmd::ReopenUtf8));
+    add("收藏本书", cmd::Favourite, &CPaivoView::favourite, true);
+    add("文件信息", cmd::FileInfo, &CPaivoView::fileInfoCommand, true);
+    add("进度控制", cmd::Progress, &CPaivoView::progressCommand, true);
+    add("模式切换", cmd::ToggleMode, &CPaivoView::toggleMode, false);
+    add("上一页 ←", cmd::PreviousPage, &CPaivoView::previousPage, true);
+    add("下一页 →", cmd::NextPage, &CPaivoView::nextPage, true);
+    return menu;
+}
+
+void CPaivoView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = buildContextMenu();
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void CPaivoView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CPaivoView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CPaivoView::dropEvent(QDropEvent* event)
+{
+    QString taken;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        const QString path = url.toLocalFile();
+        if (isDroppableBook(path)) {
+            taken = path;
+            break;
+        }
+    }
+    event->acceptProposedAction();
+    openPath(taken);
+}
+
+// ---- Commands ------------------------------------------------------------------
+
+void CPaivoView::openCommand()
+{
+    openPath(askForBook(this, QString::fromUtf8("打开TXT文件"), QStringLiteral("(*.txt)")));
+}
+
+void CPaivoView::reopen(int forcedEncoding)
+{
+    BookText& book = bookText();
+    const bs::wstring path = book.path;
+    if (path.length() <= 3) {
+        openPath(askForBook(this, QString::fromUtf8("打开书籍"), QStringLiteral("(*.txt *.btx)")));
+        return;
+    }
+    if (forcedEncoding > 0)
+        book.forcedEncoding = forcedEncoding;
+    book.openBook(path);
+}
+
+void CPaivoView::favourite()
+{
+    CMainFrame* f = frame();
+    const BookText& book = bookText();
+    if (!f || book.path.empty())
+        return;
+    bookList().addToFavourites(book.path);
+    f->refreshBookshelf();
+}
+
+void CPaivoView::remeasureAndLayout()
+{
+    platform::QtDeviceContext dc;
+    PageRenderer& renderer = pageRenderer();
+    renderer.widthsMeasured = false;
+    renderer.measureGlyphs(dc);
+    renderer.layoutPage(false);
+}
+
+void CPaivoView::chooseFontCommand()
+{
+    QtFontPicker picker(this);
+    if (!pageRenderer().chooseFont(picker))
+        return;
+    remeasureAndLayout();
+    requestRepaint();
+}
+
+void CPaivoView::settingsCommand() { showSettingsDialog(this); }
+
+void CPaivoView::fileInfoCommand() { showFileInfoDialog(this); }
+
+void CPaivoView::progressCommand() { showProgressDialog(this); }
+
+void CPaivoView::toggleMode()
+{
+    CMainFrame* f = frame();
+    if (!f)
+        return;
+    f->toggleNightMode();
+    webRefreshTimer_.start(kTimerDelayMs);
+    update();
+}
+
+void CPaivoView::homePage() { QDesktopServices::openUrl(QUrl(toQString(appConfig().serviceBase))); }
+
+void CPaivoView::previousPage()
+{
+    pageRenderer().previousPage();
+    requestRepaint();
+}
+
+void CPaivoView::nextPage()
+{
+    pageRenderer().layoutPage(true);
+    requestRepaint();
+}
+
+void CPaivoView::applySettings()
+{
+    remeasureAndLayout();
+    if (QWidget* top = window())
+        top->setWindowTitle(toQString(defaultTitle()));
+    requestRepaint();
+    saveSettingsFile();
+}
+
+// ---- Timers --------------------------------------------------------------------
+
+void CPaivoView::onTitleTimer()
+{
+    const bs::wstring& custom = pageRenderer().windowTitle;
+    if (!custom.empty())
+        if (QWidget* top = window())
+            top->setWindowTitle(toQString(custom));
+}
+
+void CPaivoView::onWebRefreshTimer()
+{
+    CMainFrame* f = frame();
+    if (!f) {
+        webRefreshTimer_.start(kTimerDelayMs); // no frame yet: try again a second later
+        return;
+    }
+    f->refreshWebPane();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// CPaivoView: the reading view, the client area of the main frame. It paints
+// the page through the renderer, turns pages with keys, the wheel and
+// commands, accepts dropped TXT files, offers the context menu "主视图", and
+// carries the book commands of the menus and the toolbar.
+
+#include "platform/WindowInterfaces.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class CMainFrame;
+class QMenu;
+
+class CPaivoView : public QWidget, public platform::ReadingViewInterface {
+    Q_OBJECT
+public:
+    explicit CPaivoView(QWidget* parent = nullptr);
+    ~CPaivoView() override;
+
+    // Reading view interface of the core.
+    void requestRepaint() override;
+    void takeFocus() override;
+    void startWebRefreshTimer(int milliseconds) override;
+
+    // The context menu as it would be shown now (greying applied); the
+    // caller owns it.
+    QMenu* buildContextMenu();
+
+    // How long after the last page change the position is saved.
+    static constexpr int kPositionSaveDelayMs = 2000;
+
+    QTimer& titleTimer() { return titleTimer_; }
+    QTimer& webRefreshTimer() { return webRefreshTimer_; }
+    QTimer& positionSaveTimer() { return positionSaveTimer_; }
+
+public slots:
+    void openCommand();
+    void reopen(int forcedEncoding = 0);
+    void favourite();
+    void chooseFontCommand();
+    void settingsCommand();
+    void fileInfoCommand();
+    void progressCommand();
+    void toggleMode();
+    void homePage();
+    void previousPage();
+    void nextPage();
+    // After the settings dialog's OK: measure, lay out, title, repaint, save.
+    void applySettings();
+
+signals:
+    // A page was turned or the view was asked to repaint (for tests and tools).
+    void pageChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    CMainFrame* frame() const;
+    void onTitleTimer();
+    void onWebRefreshTimer();
+    void savePositionIfChanged();
+    void remeasureAndLayout();
+
+    QTimer titleTimer_;
+    QTimer webRefreshTimer_;
+    QTimer positionSaveTimer_;
+};
+
+// The one reading view while it exists.
+extern CPaivoView* readingView;
