@@ -6,10 +6,13 @@
 #include "store/BookList.h"
 #include "store/SettingsStore.h"
 #include "store/SharedObjects.h"
+#include "ui/ChapterView.h"
 #include "ui/Commands.h"
+#include "ui/FileView.h"
 #include "ui/PaivoView.h"
 #include "ui/PaneFrame.h"
 #include "ui/QtText.h"
+#include "web/RightWebView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,14 +39,6 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 QIcon themeIcon(const char* themeName, const char* fallback)
 {
     return QIcon::fromTheme(QLatin1String(themeName), QIcon(QStringLiteral(":/icons/%1.png").arg(fallback)));
-}
-
-QTreeWidget* makeTree(const char* objectName)
-{
-    auto* tree = new QTreeWidget;
-    tree->setObjectName(objectName);
-    tree->setHeaderHidden(true);
-    return tree;
 }
 
 } // namespace
@@ -142,26 +137,12 @@ void CMainFrame::createStatusBar()
 
 void CMainFrame::createPanes()
 {
-    const bool night = appConfig().nightMode != 0;
-
-    auto* shelfPane = new PaneFrame;
-    bookshelfTree_ = makeTree("bookshelfTree");
-    shelfPane->setChild(bookshelfTree_);
-    applyTreeColours(bookshelfTree_, night);
-    bookshelfDock_ = makeDock(this, shelfPane, u8(texts::kBookshelfCaption), "bookshelfPane");
-    bookList().loadBookList();
-
-    auto* chapterPane = new PaneFrame;
-    chapterTree_ = makeTree("chapterTree");
-    chapterPane->setChild(chapterTree_);
-    applyTreeColours(chapterTree_, night);
-    chapterDock_ = makeDock(this, chapterPane, u8(texts::kChapterCaption), "chapterPane");
-
-    auto* webPane = new PaneFrame;
-    webPage_ = new QWidget;
-    webPage_->setObjectName("webPage");
-    webPane->setChild(webPage_);
-    webDock_ = makeDock(this, webPane, u8(texts::kWebCaption), "webPane");
+    fileView_ = new CFileView; // loads the book list
+    bookshelfDock_ = makeDock(this, fileView_, u8(texts::kBookshelfCaption), "bookshelfPane");
+    chapterView_ = new CChapterView;
+    chapterDock_ = makeDock(this, chapterView_, u8(texts::kChapterCaption), "chapterPane");
+    webView_ = new CRightWebView;
+    webDock_ = makeDock(this, webView_, u8(texts::kWebCaption), "webPane");
 
     addDockWidget(Qt::LeftDockWidgetArea, bookshelfDock_);
     splitDockWidget(bookshelfDock_, chapterDock_, Qt::Vertical);
@@ -172,34 +153,30 @@ void CMainFrame::createPanes()
     resizeDocks({bookshelfDock_, chapterDock_}, {kPaneHeight, kPaneHeight}, Qt::Vertical);
 }
 
-void CMainFrame::applyTreeColours(QTreeWidget* tree, bool night)
-{
-    QPalette p = tree->palette();
-    p.setColor(QPalette::Text, night ? Qt::white : Qt::black);
-    p.setColor(QPalette::Base, night ? Qt::black : Qt::white);
-    tree->setPalette(p);
-}
+QTreeWidget* CMainFrame::bookshelfTree() const { return fileView_->tree(); }
+
+QTreeWidget* CMainFrame::chapterTree() const { return chapterView_->tree(); }
 
 // ---- Core window interface -------------------------------------------------------
 
 void CMainFrame::setStatusText(const bs::wstring& text) { statusLabel_->setText(toQString(text)); }
 
-void CMainFrame::fillChapters() {}
+void CMainFrame::fillChapters() { chapterView_->FillChapters(); }
 
-void CMainFrame::selectChapterAt(int) {}
+void CMainFrame::selectChapterAt(int position) { chapterView_->SelectChapterAt(position); }
 
-void CMainFrame::refreshBookshelf() {}
+void CMainFrame::refreshBookshelf() { fileView_->refresh(); }
 
 void CMainFrame::setCaption(const bs::wstring& text) { setWindowTitle(toQString(text)); }
 
-void CMainFrame::refreshWebPane() {}
+void CMainFrame::refreshWebPane() { webView_->refreshForCurrentBook(); }
 
 void CMainFrame::toggleNightMode()
 {
     AppConfig& config = appConfig();
     const bool night = !config.nightMode;
-    applyTreeColours(bookshelfTree_, night);
-    applyTreeColours(chapterTree_, night);
+    fileView_->applyColours(night);
+    chapterView_->applyColours(night);
     PageRenderer& renderer = pageRenderer();
     renderer.textColor = night ? kWhite : kBlack;
     renderer.backColor = night ? kBlack : kWhite;

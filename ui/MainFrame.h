@@ -9,8 +9,10 @@
 
 #include <QMainWindow>
 
+class CChapterView;
+class CFileView;
 class CPaivoView;
-class PaneFrame;
+class CRightWebView;
 class QDockWidget;
 class QLabel;
 class QTreeWidget;
@@ -43,8 +45,11 @@ public:
     QDockWidget* bookshelfDock() const { return bookshelfDock_; }
     QDockWidget* chapterDock() const { return chapterDock_; }
     QDockWidget* webDock() const { return webDock_; }
-    QTreeWidget* bookshelfTree() const { return bookshelfTree_; }
-    QTreeWidget* chapterTree() const { return chapterTree_; }
+    CFileView* fileView() const { return fileView_; }
+    CChapterView* chapterView() const { return chapterView_; }
+    CRightWebView* webView() const { return webView_; }
+    QTreeWidget* bookshelfTree() const;
+    QTreeWidget* chapterTree() const;
 
 signals:
     void aboutRequested();
@@ -57,14 +62,13 @@ private:
     void createToolBar();
     void createStatusBar();
     void createPanes();
-    void applyTreeColours(QTreeWidget* tree, bool night);
 
     CPaivoView* view_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QDockWidget* bookshelfDock_ = nullptr;
     QDockWidget* chapterDock_ = nullptr;
     QDockWidget* webDock_ = nullptr;
-    QTreeWidget* bookshelfTree_ = nullptr;
-    QTreeWidget* chapterTree_ = nullptr;
-    QWidget* webPage_ = nullptr;
+    CFileView* fileView_ = nullptr;
+    CChapterView* chapterView_ = nullptr;
+    CRightWebView* webView_ = nullptr;
 };

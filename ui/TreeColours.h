@@ -1,0 +1,13 @@
+#pragma once
+// Day and night colours of the pane trees: black on white, or white on black.
+
+#include <QPalette>
+#include <QTreeWidget>
+
+inline void applyTreeColours(QTreeWidget* tree, bool night)
+{
+    QPalette p = tree->palette();
+    p.setColor(QPalette::Text, night ? Qt::white : Qt::black);
+    p.setColor(QPalette::Base, night ? Qt::black : Qt::white);
+    tree->setPalette(p);
+}
