@@ -141,7 +141,7 @@ void PageRenderer::previousPage()
         return;
 
     const char16_t* units = text.data();
-    // A position beyond the end (the end page, or one set by another Part)
+    // A position beyond the end (the end page, or one restored from a file)
     // walks back from the end of the text.
     int64_t a = pageStart < length ? pageStart : length;
     int64_t linesSoFar = 0;

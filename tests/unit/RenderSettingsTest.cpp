@@ -1,4 +1,4 @@
-// The renderer's block of the settings file (Parts 3.1, 4.1): the exact bytes
+// The renderer's block of the settings file: the exact bytes
 // written, reading them back, and reading damaged or hostile blocks.
 
 #include "RenderFixture.h"
