@@ -146,24 +146,26 @@ void PageRenderer::saveSettings(io::CFileW& file) const
     file.writeInt32(TagEnd);
 }
 
-void PageRenderer::loadSettings(io::CFileW& file)
+bool PageRenderer::loadSettings(io::CFileW& file)
 {
     int32_t version;
     if (!file.readInt32(version))
-        return;
+        return false;
     for (;;) {
         int32_t tag;
-        if (!file.readInt32(tag) || tag < 0)
-            return;
+        if (!file.readInt32(tag))
+            return false;
+        if (tag < 0)
+            return true; // the block's end
         switch (tag) {
         case TagFont: {
             // Applied only when the record and its face name arrive whole.
             uint8_t record[platform::LogFont::RecordSize];
             if (file.read(record, sizeof record) != sizeof record)
-                return;
+                return false;
             bs::wstring face;
             if (!file.readString(face))
-                return;
+                return false;
             platform::LogFont font = platform::LogFont::fromBytes(record);
             font.setFaceName(face.data(), face.length()); // cut to 31 units
             bodyFont = font;
@@ -174,23 +176,23 @@ void PageRenderer::loadSettings(io::CFileW& file)
             // Each value is applied when it arrives whole (readInt32 leaves
             // the field alone otherwise); a short value ends the block.
             if (!file.readInt32(margin) || !file.readInt32(lineSpacing))
-                return;
+                return false;
             break;
         }
         case TagColors: {
             int32_t color;
             if (!file.readInt32(color))
-                return;
+                return false;
             textColor = platform::ColorRef(color);
             if (!file.readInt32(color))
-                return;
+                return false;
             backColor = platform::ColorRef(color);
             break;
         }
         case TagTitle: {
             bs::wstring title;
             if (!file.readString(title))
-                return;
+                return false;
             windowTitle.swap(title);
             break;
         }

@@ -75,8 +75,9 @@ public:
     // The renderer block of the settings file: version 1, records 1 to 4, -1.
     void saveSettings(io::CFileW& file) const;
     // Reads the renderer block, up to and including its -1; stops quietly at
-    // the first record it cannot read whole.
-    void loadSettings(io::CFileW& file);
+    // the first record it cannot read whole. True when the block's end was
+    // read: only then do the bytes after it still mean anything.
+    bool loadSettings(io::CFileW& file);
 
     // Width of one unit as layout uses it: wideGlyphWidth from U+0100 on,
     // else the measured width (0 before the first measurement).

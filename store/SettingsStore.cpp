@@ -34,7 +34,10 @@ void loadSettingsFile()
         return;
     while (file.readInt32(tag) && tag >= 0) {
         if (tag == kTagRenderer) {
-            pageRenderer().loadSettings(file);
+            // A block cut short leaves the file's position inside it: what
+            // follows is no tag, so reading ends.
+            if (!pageRenderer().loadSettings(file))
+                return;
         } else if (tag == kTagNightMode) {
             // A flag the file ends before is not applied.
             uint8_t night;

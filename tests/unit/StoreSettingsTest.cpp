@@ -123,6 +123,10 @@ TEST_F(StoreSettings, DamagedFilesApplyTheRecordsTheyHoldWhole)
          FileBytes().i32(1).i32(1).i32(1).i32(1).i32(-30).i32(0).i32(0).i32(0).i32(700).units(W(""), 36)
              .i32(0x7FFFFFFF).bytes,
          kUntouched},
+        // The block ends inside a title whose count runs past the file: the
+        // bytes after it are title text, not a night-mode record.
+        {"title cut short, night-mode look-alike after it",
+         FileBytes().i32(1).i32(1).i32(1).i32(4).i32(1000).i32(2).u8(1).i32(-1).bytes, kUntouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
