@@ -8,10 +8,11 @@
 #include "platform/DataRoot.h"
 #include "foundation/io/TextCodec.h"
 
+#include "SyntheticBook.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,119 +27,16 @@ extern char** environ;
 
 namespace {
 
-constexpr size_t kTargetBytes = 100u * 1000 * 1000;
+constexpr uint64_t kTargetBytes = 100u * 1000 * 1000;
 
-struct Glyph {
-    std::string gb, utf8;
-    char16_t unit;
-};
-
-std::string encode(const char* to, const std::string& utf8)
+SyntheticBook& books()
 {
-    iconv_t cd = iconv_open(to, "UTF-8");
-    std::string out(utf8.size() * 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t il = utf8.size();
-    char* o = &out[0];
-    size_t ol = out.size();
-    iconv(cd, &in, &il, &o, &ol);
-    iconv_close(cd);
-    out.resize(out.size() - ol);
-    return out;
-}
-
-Glyph glyph(const std::string& utf8)
-{
-    const bs::wstring w = io::utf8ToWideString(utf8.c_str());
-    return {encode("GB18030", utf8), utf8, w[0]};
-}
-
-// The three encodings of one synthetic book, written once per process.
-struct Books {
-    std::string dir;
-    std::string gb, utf8, utf16;
-    uint64_t units = 0;
-
-    Books()
-    {
-        char tmpl[] = "/tmp/paivo-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        platform::setDataRoot(io::utf8ToWideString(dir.c_str()));
-        // A pool of common characters (the first 3000 of the CJK block).
-        std::vector<Glyph> pool;
-        for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) {
-            std::string u8 = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
-            pool.push_back(glyph(u8));
-        }
-        const Glyph space = glyph("\xE3\x80\x80"); // U+3000
-        std::string gbText, u8Text;
-        std::u16string u16Text;
-        gbText.reserve(kTargetBytes + 4096);
-        uint32_t seed = 12345;
-        auto rnd = [&seed]() {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            return seed;
-        };
-        auto put = [&](const Glyph& g) {
-            gbText += g.gb;
-            u8Text += g.utf8;
-            u16Text += g.unit;
-        };
-        auto putAscii = [&](const std::string& s) {
-            gbText += s;
-            u8Text += s;
-            for (char c : s)
-                u16Text += char16_t(c);
-        };
-        int chapter = 1;
-        size_t sinceHeading = 3000;
-        while (gbText.size() < kTargetBytes) {
-            if (sinceHeading >= 3000) {
-                put(glyph("第"));
-                putAscii(std::to_string(chapter++));
-                put(glyph("章"));
-                putAscii(" ");
-                put(glyph("标"));
-                put(glyph("题"));
-                putAscii("\r\n");
-                sinceHeading = 0;
-            }
-            put(space);
-            put(space);
-            const size_t len = 100 + rnd() % 501;
-            for (size_t i = 0; i < len; ++i)
-                put(pool[rnd() % pool.size()]);
-            putAscii(rnd() % 8 == 0 ? "\r\n\r\n" : "\r\n");
-            sinceHeading += len;
-        }
-        units = u16Text.size();
-        gb = write("book-gb18030.txt", gbText);
-        utf8 = write("book-utf8.txt", u8Text);
-        std::string le;
-        le.reserve(2 + u16Text.size() * 2);
-        le += "\xFF\xFE";
-        for (char16_t u : u16Text) {
-            le += char(u & 0xFF);
-            le += char(u >> 8);
-        }
-        utf16 = write("book-utf16le.txt", le);
-    }
-
-    ~Books() { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    std::string write(const char* name, const std::string& bytes)
-    {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-        return path;
-    }
-};
-
-Books& books()
-{
-    static Books b;
+    static SyntheticBook b(kTargetBytes);
+    static const bool rooted = [] {
+        platform::setDataRoot(io::utf8ToWideString(b.dir.c_str()));
+        return true;
+    }();
+    (void)rooted;
     return b;
 }
 
@@ -179,9 +77,9 @@ void openBook(benchmark::State& state, const std::string& path)
     state.counters["over_text_MB"] = (double(rss) - textBytes) / 1e6;
 }
 
-void BM_OpenGb18030(benchmark::State& state) { openBook(state, books().gb); }
+void BM_OpenGb18030(benchmark::State& state) { openBook(state, books().gb18030); }
 void BM_OpenUtf8(benchmark::State& state) { openBook(state, books().utf8); }
-void BM_OpenUtf16LE(benchmark::State& state) { openBook(state, books().utf16); }
+void BM_OpenUtf16LE(benchmark::State& state) { openBook(state, books().utf16le); }
 
 } // namespace
 
