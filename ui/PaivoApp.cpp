@@ -6,6 +6,8 @@
 #include "ui/QtText.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +23,12 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
     frame_ = new CMainFrame;
     connect(frame_, &CMainFrame::aboutRequested, this, &CPaivoApp::about);
     QSettings settings("Paivo", "Paivo");
-    frame_->restoreGeometry(settings.value("frame/geometry").toByteArray());
+    // The whole available screen as the normal geometry until one was saved:
+    // maximising is the window manager's job, and without one the window
+    // would otherwise come up at its smallest size.
+    if (!frame_->restoreGeometry(settings.value("frame/geometry").toByteArray()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            frame_->setGeometry(screen->availableGeometry());
     frame_->restoreState(settings.value("frame/state").toByteArray());
     frame_->showMaximized();
     if (!arguments.isEmpty()) {

@@ -22,6 +22,10 @@ public:
     // Places the child at (1, 1) with the pane's size less two pixels.
     void adjustLayout();
 
+    // The panes' initial size (300 x 200), and room for the frame at least.
+    QSize sizeHint() const override { return QSize(300, 200); }
+    QSize minimumSizeHint() const override { return QSize(20, 20); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
