@@ -1,0 +1,94 @@
+#include "ui/DlgFileInfo.h"
+
+#include "book/BookText.h"
+#include "foundation/bs/Path.h"
+#include "ui/QtText.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr const char* kNoFile = "还没有打开文件";
+constexpr double kBytesPerK = 1024.0;
+// Room for a long path in a field (its text scrolls beyond this).
+constexpr int kFieldWidthChars = 48;
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+QString fileSizeText(int64_t bytes)
+{
+    return QString::asprintf("%4.2f K (%lld)", double(bytes) / kBytesPerK, static_cast<long long>(bytes));
+}
+
+QString fileTimeText(const QDateTime& localTime)
+{
+    const QDate d = localTime.date();
+    const QTime t = localTime.time();
+    return QString::asprintf("%d-%d-%d %d:%d:%d", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
+FileInfoTexts fileInfoOf(const bs::wstring& path)
+{
+    FileInfoTexts texts;
+    texts.name = toQString(bs::fileName(path));
+    texts.path = toQString(path);
+    // Only a file that can be opened for reading gets a size and a time.
+    QFile file(texts.path);
+    if (texts.path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        texts.name = u8(kNoFile);
+        return texts;
+    }
+    const QFileInfo info(file);
+    texts.size = fileSizeText(file.size());
+    texts.time = fileTimeText(info.lastModified().toLocalTime());
+    return texts;
+}
+
+FileInfoTexts fileInfoOfCurrentBook()
+{
+    const BookText& book = bookText();
+    if (book.path.length() < 2) {
+        FileInfoTexts texts;
+        texts.name = u8(kNoFile);
+        return texts;
+    }
+    FileInfoTexts texts = fileInfoOf(book.path);
+    if (!texts.size.isEmpty())
+        texts.name = toQString(book.fileName);
+    return texts;
+}
+
+CDlgFileInfo::CDlgFileInfo(const FileInfoTexts& texts, QWidget* parent) : QDialog(parent)
+{
+    setObjectName("fileInfoDialog");
+    setWindowTitle(u8("文件信息"));
+
+    auto* grid = new QGridLayout(this);
+    auto addRow = [&](int row, const char* label, const QString& text) {
+        grid->addWidget(new QLabel(u8(label)), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        auto* field = new QLineEdit(text);
+        field->setReadOnly(true);
+        field->setCursorPosition(0);
+        field->setMinimumWidth(field->fontMetrics().averageCharWidth() * kFieldWidthChars);
+        grid->addWidget(field, row, 1);
+        return field;
+    };
+    name_ = addRow(0, "文件名:", texts.name);
+    path_ = addRow(1, "路径:", texts.path);
+    size_ = addRow(2, "大小:", texts.size);
+    time_ = addRow(3, "修改时间:", texts.time);
+
+    auto* close = new QPushButton(u8("关闭"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    grid->addWidget(close, 4, 0, 1, 2, Qt::AlignHCenter);
+    close->setFocus();
+}

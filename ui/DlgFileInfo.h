@@ -1,0 +1,53 @@
+#pragma once
+// CDlgFileInfo: the modal "文件信息" box: name, full path, size and last
+// modification time of a book file, in four read-only fields, with "关闭".
+// The texts are gathered before the box is made (fileInfoOf,
+// fileInfoOfCurrentBook); the box only shows them.
+
+#include "foundation/bs/String.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+
+class QDateTime;
+class QLineEdit;
+
+// What the box shows. A file that cannot be read has the name
+// "还没有打开文件" and empty size and time.
+struct FileInfoTexts {
+    QString name;
+    QString path;
+    QString size;
+    QString time;
+};
+
+// "%4.2f K (%lld)": kibibytes with two decimals, then the bytes. Sizes of
+// 2 GiB and more show their real value.
+QString fileSizeText(int64_t bytes);
+// "%d-%d-%d %d:%d:%d": year, month, day, hour, minute, second, unpadded.
+QString fileTimeText(const QDateTime& localTime);
+
+// The texts for the book file at path (a bookshelf entry).
+FileInfoTexts fileInfoOf(const bs::wstring& path);
+// The texts for the book on screen; only the name "还没有打开文件" when no
+// book is open, and no file is touched then.
+FileInfoTexts fileInfoOfCurrentBook();
+
+class CDlgFileInfo : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDlgFileInfo(const FileInfoTexts& texts, QWidget* parent = nullptr);
+
+    QLineEdit* nameField() const { return name_; }
+    QLineEdit* pathField() const { return path_; }
+    QLineEdit* sizeField() const { return size_; }
+    QLineEdit* timeField() const { return time_; }
+
+private:
+    QLineEdit* name_;
+    QLineEdit* path_;
+    QLineEdit* size_;
+    QLineEdit* time_;
+};

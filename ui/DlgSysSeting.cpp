@@ -1,0 +1,318 @@
+#include "ui/DlgSysSeting.h"
+
+#include "platform/qt/QtDeviceContext.h"
+#include "render/PageRenderer.h"
+#include "ui/Commands.h"
+#include "ui/FontPicker.h"
+#include "ui/PaivoView.h"
+#include "ui/QtText.h"
+
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+CDlgSysSeting* single = nullptr;
+
+constexpr char16_t kDefaultTitle[] = u"默认";
+constexpr const char* kNotAnInteger = "请输入一个整数。";
+// Widths of the fields in characters of the dialog's font.
+constexpr int kNumberFieldChars = 8;
+constexpr int kWideFieldChars = 26;
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// "+" is clamped only at the top and "-" only at the bottom: a value taken
+// from the renderer beyond the other end moves by one step.
+int clampStep(int value, int delta, int low, int high)
+{
+    const int64_t v = int64_t(value) + delta;
+    if (delta > 0)
+        return v > high ? high : int(v);
+    return v < low ? low : int(v);
+}
+
+// The field width for n characters of the widget's font.
+int widthForChars(const QWidget* w, int n) { return w->fontMetrics().averageCharWidth() * n; }
+
+} // namespace
+
+// ---- Values ---------------------------------------------------------------------
+
+namespace settings {
+
+ReadingSettings fromRenderer(const PageRenderer& renderer)
+{
+    ReadingSettings v;
+    takeFont(v, renderer.bodyFont);
+    v.margin = renderer.margin;
+    v.lineSpacing = renderer.lineSpacing;
+    v.backColor = renderer.backColor;
+    v.textColor = renderer.textColor;
+    v.windowTitle = renderer.windowTitle.empty() ? bs::wstring(kDefaultTitle) : renderer.windowTitle;
+    return v;
+}
+
+void takeFont(ReadingSettings& values, const platform::LogFont& font)
+{
+    values.font = font;
+    values.heightWasNegative = font.height < 0;
+    // A height read from a file may be INT_MIN, whose magnitude has no int.
+    values.fontSize = font.height == INT_MIN ? INT_MAX : font.height < 0 ? -font.height : font.height;
+}
+
+void applyTo(const ReadingSettings& values, PageRenderer& renderer)
+{
+    renderer.backColor = values.backColor;
+    renderer.textColor = values.textColor;
+    renderer.margin = values.margin;
+    renderer.lineSpacing = values.lineSpacing;
+
+    platform::LogFont font = values.font;
+    font.height = values.heightWasNegative ? -values.fontSize : values.fontSize;
+    uint8_t wanted[platform::LogFont::RecordSize];
+    uint8_t current[platform::LogFont::RecordSize];
+    font.toBytes(wanted);
+    renderer.bodyFont.toBytes(current);
+    if (std::memcmp(wanted, current, sizeof wanted) != 0)
+        renderer.bodyFont = font;
+
+    if (!values.windowTitle.empty() && values.windowTitle != bs::wstring(kDefaultTitle))
+        renderer.windowTitle = values.windowTitle;
+    else
+        renderer.windowTitle.clear();
+}
+
+QString fontDescription(const ReadingSettings& values)
+{
+    const QString face = QString(reinterpret_cast<const QChar*>(values.font.faceName), values.font.faceLength());
+    const char* weight = values.font.weight >= platform::LogFont::WeightBold ? "粗体" : "正常";
+    return face + QStringLiteral(" %1 ").arg(values.fontSize) + u8(weight);
+}
+
+QString lineSpacingText(int lineSpacing)
+{
+    return lineSpacing < 0 ? u8("自动适配") : QString::number(lineSpacing);
+}
+
+int stepFontSize(int size, int delta) { return clampStep(size, delta, kMinFontSize, kMaxFontSize); }
+
+int stepLineSpacing(int spacing, int delta) { return clampStep(spacing, delta, kAutoSpacing, kMaxSpacing); }
+
+int stepMargin(int margin, int delta) { return clampStep(margin, delta, kMinMargin, kMaxMargin); }
+
+} // namespace settings
+
+// ---- Swatch ---------------------------------------------------------------------
+
+ColourSwatch::ColourSwatch(platform::ColorRef colour, QWidget* parent) : QWidget(parent), colour_(colour)
+{
+    setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ColourSwatch::setColour(platform::ColorRef colour)
+{
+    colour_ = colour;
+    update();
+}
+
+void ColourSwatch::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), platform::QtDeviceContext::toQColor(colour_));
+}
+
+void ColourSwatch::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+// ---- Dialog ---------------------------------------------------------------------
+
+CDlgSysSeting::CDlgSysSeting(QWidget* parent)
+    : QDialog(parent), values_(settings::fromRenderer(pageRenderer()))
+{
+    single = this;
+    setObjectName("settingsDialog");
+    setWindowTitle(u8("设置"));
+
+    auto* grid = new QGridLayout(this);
+    auto label = [&](const char* text, int row) {
+        grid->addWidget(new QLabel(u8(text)), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    };
+    auto button = [&](const char* text, const QString& name) {
+        auto* b = new QPushButton(u8(text));
+        b->setObjectName(name);
+        // Enter presses no button: only a click or Space on a focused one.
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto edit = [&](const char* name, int chars, bool readOnly) {
+        auto* e = new QLineEdit;
+        e->setObjectName(name);
+        e->setReadOnly(readOnly);
+        e->setMinimumWidth(widthForChars(e, chars));
+        return e;
+    };
+    // A value with its step buttons: label, "-" (name + "Down"), the field,
+    // "+" (name + "Up") and, for pixels, the unit. Returns the field.
+    auto stepRow = [&](int row, const char* text, const char* name, const char* fieldName, int& value,
+                       int (*stepper)(int, int), bool digitsOnly, bool pixels) {
+        label(text, row);
+        for (int delta : {-1, 1}) {
+            QPushButton* b = button(delta < 0 ? "-" : "+", QLatin1String(name) + (delta < 0 ? "Down" : "Up"));
+            b->setFixedWidth(b->fontMetrics().height() * 2);
+            grid->addWidget(b, row, delta < 0 ? 1 : 3);
+            connect(b, &QPushButton::clicked, this, [this, &value, delta, stepper] { step(value, delta, stepper); });
+        }
+        QLineEdit* e = edit(fieldName, kNumberFieldChars, !digitsOnly);
+        if (digitsOnly)
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        grid->addWidget(e, row, 2);
+        if (pixels)
+            grid->addWidget(new QLabel(u8("像素")), row, 4);
+        return e;
+    };
+
+    // A colour painted in its swatch, which asks for a new one.
+    auto swatchRow = [&](int row, const char* text, const char* name, platform::ColorRef& colour) {
+        label(text, row);
+        auto* swatch = new ColourSwatch(colour);
+        swatch->setObjectName(name);
+        grid->addWidget(swatch, row, 1, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
+        connect(swatch, &ColourSwatch::clicked, this, [this, &colour, swatch] { pickColour(colour, swatch); });
+        return swatch;
+    };
+
+    QPushButton* font = button("字体", QStringLiteral("fontButton"));
+    grid->addWidget(font, 0, 0);
+    connect(font, &QPushButton::clicked, this, &CDlgSysSeting::chooseFont);
+    description_ = edit("fontDescription", kWideFieldChars, true);
+    grid->addWidget(description_, 0, 1, 1, 4);
+
+    size_ = stepRow(1, "文字大小:", "size", "fontSize", values_.fontSize, settings::stepFontSize, true, false);
+    spacing_ = stepRow(2, "行间距:", "spacing", "lineSpacing", values_.lineSpacing, settings::stepLineSpacing, false,
+                       true);
+
+    textSwatch_ = swatchRow(3, "文字颜色:", "textSwatch", values_.textColor);
+    backSwatch_ = swatchRow(4, "背景颜色:", "backSwatch", values_.backColor);
+    margin_ = stepRow(5, "边距:", "margin", "margin", values_.margin, settings::stepMargin, true, true);
+
+    label("软件标题", 6);
+    title_ = edit("windowTitle", kWideFieldChars, false);
+    grid->addWidget(title_, 6, 1, 1, 4);
+
+    QPushButton* apply = button("确定", QStringLiteral("applyButton"));
+    grid->addWidget(apply, 7, 0, 1, 5, Qt::AlignHCenter);
+    connect(apply, &QPushButton::clicked, this, &CDlgSysSeting::applyAndClose);
+
+    showValues();
+}
+
+CDlgSysSeting::~CDlgSysSeting()
+{
+    if (single == this)
+        single = nullptr;
+}
+
+CDlgSysSeting* CDlgSysSeting::instance() { return single; }
+
+QPushButton* CDlgSysSeting::button(const char* name) const { return findChild<QPushButton*>(name); }
+
+QLineEdit* CDlgSysSeting::field(const char* name) const { return findChild<QLineEdit*>(name); }
+
+void CDlgSysSeting::showValues()
+{
+    description_->setText(settings::fontDescription(values_));
+    size_->setText(QString::number(values_.fontSize));
+    spacing_->setText(settings::lineSpacingText(values_.lineSpacing));
+    margin_->setText(QString::number(values_.margin));
+    title_->setText(toQString(values_.windowTitle));
+    textSwatch_->setColour(values_.textColor);
+    backSwatch_->setColour(values_.backColor);
+}
+
+void CDlgSysSeting::step(int& value, int delta, int (*stepper)(int, int))
+{
+    value = stepper(value, delta);
+    showValues();
+}
+
+void CDlgSysSeting::chooseFont()
+{
+    platform::LogFont font = values_.font;
+    QtFontPicker picker(this);
+    if (!picker.pick(font))
+        return;
+    settings::takeFont(values_, font);
+    showValues();
+}
+
+void CDlgSysSeting::pickColour(platform::ColorRef& colour, ColourSwatch* swatch)
+{
+    QColorDialog dialog(platform::QtDeviceContext::toQColor(colour), this);
+    dialog.setObjectName("colourDialog");
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QColor chosen = dialog.currentColor();
+    colour = platform::makeColorRef(chosen.red(), chosen.green(), chosen.blue());
+    swatch->setColour(colour);
+}
+
+bool CDlgSysSeting::readInteger(QLineEdit* edit, int& value)
+{
+    bool ok = false;
+    const int typed = edit->text().trimmed().toInt(&ok, 10);
+    if (!ok) {
+        QMessageBox::warning(this, u8(texts::kFrameTitle), u8(kNotAnInteger), QMessageBox::Ok);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        return false;
+    }
+    value = typed;
+    return true;
+}
+
+void CDlgSysSeting::readFields()
+{
+    if (!readInteger(size_, values_.fontSize) || !readInteger(margin_, values_.margin))
+        return;
+    values_.windowTitle = toWide(title_->text());
+}
+
+void CDlgSysSeting::applyAndClose()
+{
+    // A field that is not an integer has been reported; what was read before
+    // it is applied with the rest of the copy as it stands.
+    readFields();
+    showValues();
+    settings::applyTo(values_, pageRenderer());
+    if (readingView)
+        readingView->applySettings();
+    close();
+}
+
+void CDlgSysSeting::closeEvent(QCloseEvent* event)
+{
+    // Applied or not, the dialog ends here.
+    event->accept();
+    if (single == this)
+        single = nullptr;
+    deleteLater();
+}

@@ -1,0 +1,135 @@
+#pragma once
+// CDlgSysSeting: the modeless "设置" dialog. It edits a private copy of the
+// reading appearance (font, size, line spacing, colours, margin, window
+// title) taken from the renderer when it is made; "确定" applies the copy,
+// lays the page out again, saves the settings and closes; the caption's close
+// button discards it. Enter and Escape do nothing. At most one exists.
+//
+// The step buttons change the copy and then show all of it again, so a value
+// typed into a field and not yet applied is replaced by the copy's value.
+
+#include "foundation/bs/String.h"
+#include "platform/DeviceContext.h"
+#include "platform/LogFont.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <QString>
+
+class PageRenderer;
+class QLineEdit;
+class QPushButton;
+
+// The dialog's copy of the reading appearance.
+struct ReadingSettings {
+    platform::LogFont font;
+    int fontSize = 0;               // magnitude of font.height
+    bool heightWasNegative = false; // font.height was a character height
+    int lineSpacing = 0;            // extra pixels between lines; negative: automatic
+    int margin = 0;
+    platform::ColorRef backColor = 0x00FFFFFF;
+    platform::ColorRef textColor = 0;
+    bs::wstring windowTitle;        // as the field shows it: "默认" for none
+};
+
+namespace settings {
+
+constexpr int kMinFontSize = 8;
+constexpr int kMaxFontSize = 144;
+constexpr int kAutoSpacing = -1; // the one value the "-" button leaves for automatic
+constexpr int kMaxSpacing = 100;
+constexpr int kMinMargin = 0;
+constexpr int kMaxMargin = 100;
+
+// The renderer's appearance as the dialog starts it.
+ReadingSettings fromRenderer(const PageRenderer& renderer);
+// Puts the copy into the renderer: colours, margin, spacing, the font (the
+// record is replaced only when one of its 92 bytes differs) and the title
+// ("默认" or empty clears the custom title). Lays nothing out.
+void applyTo(const ReadingSettings& values, PageRenderer& renderer);
+// Takes a chosen font: its record, size and height sign.
+void takeFont(ReadingSettings& values, const platform::LogFont& font);
+
+// "face size 粗体|正常".
+QString fontDescription(const ReadingSettings& values);
+// "自动适配" for a negative spacing, else the pixels.
+QString lineSpacingText(int lineSpacing);
+
+// One step of the "+" (delta 1) and "-" (delta -1) buttons, clamped.
+int stepFontSize(int size, int delta);
+int stepLineSpacing(int spacing, int delta);
+int stepMargin(int margin, int delta);
+
+} // namespace settings
+
+// A solid rectangle of one colour, without a border; a press anywhere on it,
+// its edges included, asks for a new colour.
+class ColourSwatch : public QWidget {
+    Q_OBJECT
+public:
+    // The rectangle's size in pixels, edges included.
+    static constexpr int kWidth = 116;
+    static constexpr int kHeight = 24;
+
+    explicit ColourSwatch(platform::ColorRef colour, QWidget* parent = nullptr);
+    void setColour(platform::ColorRef colour);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    platform::ColorRef colour_;
+};
+
+class CDlgSysSeting : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDlgSysSeting(QWidget* parent = nullptr);
+    ~CDlgSysSeting() override;
+
+    // The one dialog while it exists, else null.
+    static CDlgSysSeting* instance();
+
+    const ReadingSettings& values() const { return values_; }
+
+    // The dialog's controls, for the window tests.
+    QPushButton* button(const char* name) const;
+    QLineEdit* field(const char* name) const;
+    ColourSwatch* textSwatch() const { return textSwatch_; }
+    ColourSwatch* backSwatch() const { return backSwatch_; }
+
+public slots:
+    void chooseFont();
+    // "确定": read the fields, apply, lay out, save and close.
+    void applyAndClose();
+    // Enter and Escape end nothing.
+    void accept() override {}
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Shows every value of the copy in its control.
+    void showValues();
+    // Reads the fields into the copy in the order size, margin, spacing text,
+    // title; a size or margin that is not an integer is reported and ends the
+    // reading there.
+    void readFields();
+    bool readInteger(QLineEdit* edit, int& value);
+    void step(int& value, int delta, int (*stepper)(int, int));
+    void pickColour(platform::ColorRef& colour, ColourSwatch* swatch);
+
+    ReadingSettings values_;
+    QLineEdit* description_;
+    QLineEdit* size_;
+    QLineEdit* spacing_;
+    QLineEdit* margin_;
+    QLineEdit* title_;
+    ColourSwatch* textSwatch_;
+    ColourSwatch* backSwatch_;
+};
