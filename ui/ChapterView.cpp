@@ -1,21 +1,161 @@
 #include "ui/ChapterView.h"
 
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "platform/Clock.h"
+#include "render/PageRenderer.h"
 #include "store/AppConfig.h"
+#include "ui/PaivoView.h"
+#include "ui/QtText.h"
 #include "ui/TreeColours.h"
+#include "ui/ViewTree.h"
 
-#include <QTreeWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNoBookData = -1; // item data of the root shown without a book
+constexpr int kBookRootData = 0; // the root of a book jumps to its start
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+QTreeWidgetItem* boldItem(const QString& text, const QIcon& icon, int data)
+{
+    auto* item = new QTreeWidgetItem(QStringList(text));
+    item->setIcon(0, icon);
+    item->setData(0, Qt::UserRole, data);
+    QFont bold = item->font(0);
+    bold.setBold(true);
+    item->setFont(0, bold);
+    return item;
+}
+
+// A one-shot guard: the first event after it was set clears it, and is to be
+// ignored when it came within the guard time. The clock wraps, so the
+// difference is taken unsigned.
+bool swallowedBy(bool& guard, uint32_t since)
+{
+    if (!guard)
+        return false;
+    guard = false;
+    return platform::tickCount() - since < CChapterView::kGuardMs;
+}
+
+} // namespace
 
 CChapterView::CChapterView(QWidget* parent) : PaneFrame(parent)
 {
-    tree_ = new QTreeWidget;
+    tree_ = new CViewTree;
     tree_->setObjectName("chapterTree");
-    tree_->setHeaderHidden(true);
+    // Every row is one line of text: lets a list of tens of thousands of
+    // chapters lay out and scroll without measuring each row.
+    tree_->setUniformRowHeights(true);
     setChild(tree_);
-    applyColours(appConfig().nightMode != 0);
+    // Day mode keeps the system colours until the first switch.
+    if (appConfig().nightMode)
+        applyColours(true);
+    connect(tree_, &QTreeWidget::currentItemChanged, this, &CChapterView::onCurrentItemChanged);
+    connect(tree_, &CViewTree::contextMenuAsked, this, &CChapterView::showContextMenu);
+    FillChapters();
 }
 
-void CChapterView::FillChapters() {}
-
-void CChapterView::SelectChapterAt(int) {}
+QTreeWidget* CChapterView::tree() const { return tree_; }
 
 void CChapterView::applyColours(bool night) { applyTreeColours(tree_, night); }
+
+void CChapterView::FillChapters()
+{
+    std::vector<std::pair<int, QTreeWidgetItem*>>().swap(chapterItems_);
+    // A rebuild is no selection: the tree's signals stay quiet meanwhile.
+    const QSignalBlocker quiet(tree_);
+    tree_->clear();
+
+    const bs::wstring title = bookText().title;
+    if (title.empty()) {
+        tree_->addTopLevelItem(boldItem(u8("还没有打开书籍"), QIcon(QStringLiteral(":/icons/branch.png")), kNoBookData));
+        return;
+    }
+    QTreeWidgetItem* root = boldItem(toQString(title), QIcon(QStringLiteral(":/icons/book.png")), kBookRootData);
+    const bs::array<ChapterMgr::Chapter>& chapters = chapterMgr().chapterList();
+    const QIcon chapterIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    // The children are attached before the root enters the tree: one insertion
+    // instead of one per chapter.
+    QList<QTreeWidgetItem*> children;
+    children.reserve(qsizetype(chapters.count()));
+    chapterItems_.reserve(chapters.count());
+    for (uint32_t i = 0; i < chapters.count(); ++i) {
+        auto* item = new QTreeWidgetItem(QStringList(toQString(chapters[i].second)));
+        item->setIcon(0, chapterIcon);
+        item->setData(0, Qt::UserRole, chapters[i].first);
+        children.append(item);
+        chapterItems_.emplace_back(chapters[i].first, item);
+    }
+    root->addChildren(children);
+    tree_->addTopLevelItem(root);
+    root->setExpanded(true);
+}
+
+void CChapterView::SelectChapterAt(int position)
+{
+    // Keeps the item the user just chose, even when its first page already
+    // ends in the next chapter.
+    if (swallowedBy(jumpGuard_, jumpTime_))
+        return;
+    if (chapterItems_.empty())
+        return;
+    // The first chapter from the second on that starts at or after position.
+    const auto next = std::lower_bound(chapterItems_.begin() + 1, chapterItems_.end(), position,
+                                       [](const std::pair<int, QTreeWidgetItem*>& e, int p) { return e.first < p; });
+    if (next == chapterItems_.end())
+        return;
+    QTreeWidgetItem* item = std::prev(next)->second;
+    if (tree_->currentItem() == item)
+        return;
+    followGuard_ = true;
+    followTime_ = platform::tickCount();
+    tree_->setCurrentItem(item); // its selection signal meets the fresh guard
+}
+
+void CChapterView::onCurrentItemChanged(QTreeWidgetItem* current)
+{
+    // Swallows the signal of the pane's own follow selection.
+    if (swallowedBy(followGuard_, followTime_))
+        return;
+    if (!current)
+        return;
+    const int offset = current->data(0, Qt::UserRole).toInt();
+    if (offset < 0)
+        return; // the root shown without a book
+    jumpGuard_ = true;
+    jumpTime_ = platform::tickCount();
+    PageRenderer& renderer = pageRenderer();
+    renderer.pageStart = offset;
+    renderer.layoutPage(false);
+    if (readingView)
+        readingView->requestRepaint();
+}
+
+void CChapterView::showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos)
+{
+    // An ordinary selection: the reader moves to that chapter.
+    if (item)
+        tree_->setCurrentItem(item);
+    tree_->setFocus(Qt::PopupFocusReason);
+
+    QMenu menu(this);
+    menu.setObjectName("chapterMenu");
+    const std::pair<const char*, Command> entries[] = {
+        {"打开(&O)", Open},         {"打开方式(&W)....", OpenWith}, {"编译(&C)", Compile},
+        {"剪切(&T)\tCtrl+X", Cut}, {"复制(&C)\tCtrl+C", Copy},    {"删除(&R)", Delete},
+        {"属性(&P)...", Properties},
+    };
+    for (const auto& [text, id] : entries)
+        menu.addAction(u8(text))->setData(int(id));
+    menu.exec(globalPos);
+}
+
+void CChapterView::mousePressEvent(QMouseEvent* event) { event->accept(); }

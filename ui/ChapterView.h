@@ -1,25 +1,66 @@
 #pragma once
-// CChapterView: the chapter pane, the current book's chapters as a tree that
-// follows the reader and jumps on selection.
+// CChapterView: the chapter pane. The current book's title at the root and
+// one item per chapter under it. A selection in the list moves the reader to
+// that chapter; after every page layout the pane selects the chapter that
+// holds the page's end. Each direction would set off the other, so each side
+// ignores the other once, for 200 ms, after it acted.
 
 #include "ui/PaneFrame.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class CViewTree;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CChapterView : public PaneFrame {
     Q_OBJECT
 public:
+    // The items of the context menu (the action's data). None of them does
+    // anything in this pane.
+    enum Command : int {
+        Open = 136,
+        OpenWith = 137,
+        Compile = 138,
+        Cut = 57635,
+        Copy = 57634,
+        Delete = 57632,
+        Properties = 135,
+    };
+
+    // How long each side ignores the other after it acted.
+    static constexpr uint32_t kGuardMs = 200;
+
     explicit CChapterView(QWidget* parent = nullptr);
 
-    // Rebuilds the tree from the current book's title and chapter list.
+    // Rebuilds the tree from the current book's title and chapter list; no
+    // item is selected afterwards.
     void FillChapters();
-    // Selects the chapter that holds a text offset.
+    // Selects the last chapter that starts before position while a later one
+    // starts at or after it (position is the page's end). Leaves the
+    // selection alone when the page lies in the last chapter.
     void SelectChapterAt(int position);
     // Day or night colours of the tree.
     void applyColours(bool night);
 
-    QTreeWidget* tree() const { return tree_; }
+    QTreeWidget* tree() const;
+
+protected:
+    // A click on the pane's border around the tree does nothing.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QTreeWidget* tree_ = nullptr;
+    void onCurrentItemChanged(QTreeWidgetItem* current);
+    void showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
+
+    CViewTree* tree_ = nullptr;
+    // One entry per chapter item in chapter order: (start offset, item), so
+    // the follow step finds its chapter by a binary search.
+    std::vector<std::pair<int, QTreeWidgetItem*>> chapterItems_;
+    bool followGuard_ = false; // the pane selected an item to follow the reader
+    uint32_t followTime_ = 0;
+    bool jumpGuard_ = false;   // a selection in the list moved the reader
+    uint32_t jumpTime_ = 0;
 };

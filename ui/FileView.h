@@ -1,22 +1,60 @@
 #pragma once
-// CFileView: the bookshelf pane, "我的收藏" and "打开记录" as a tree.
+// CFileView: the bookshelf pane. Favourites "我的收藏" and the history
+// "打开记录" as two branches of a tree, newest first; selecting a book opens it.
+// The context menu "左键菜单" adds a book, makes a history entry a favourite,
+// removes an entry, clears either list and shows an entry's file information.
 
 #include "ui/PaneFrame.h"
 
+#include <QPersistentModelIndex>
+
+class CViewTree;
+class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CFileView : public PaneFrame {
     Q_OBJECT
 public:
+    // Context menu commands (the action's data).
+    enum Command : int {
+        AddBook = 32780,
+        MakeFavourite = 32781,
+        Remove = 32782,
+        ClearHistory = 32783,
+        ClearFavourites = 32784,
+        FileInfo = 32796,
+    };
+
+    // Loads the book list and shows it.
     explicit CFileView(QWidget* parent = nullptr);
 
-    // Rebuilds the tree from the book list.
+    // Rebuilds the tree from the book list; no item is selected afterwards.
     void refresh();
     // Day or night colours of the tree.
     void applyColours(bool night);
 
-    QTreeWidget* tree() const { return tree_; }
+    QTreeWidget* tree() const;
+
+public slots:
+    void addBookCommand();
+    void favouriteCommand();
+    void removeCommand();
+    void fileInfoCommand();
+    void clearHistoryCommand();
+    void clearFavouritesCommand();
 
 private:
-    QTreeWidget* tree_ = nullptr;
+    void onCurrentItemChanged(QTreeWidgetItem* current);
+    void showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
+    // The entry identifier of the item the last context menu was opened on;
+    // 0 when there is none (menu key, no item, or the item is gone).
+    int menuEntryId() const;
+    // "没有选中项", for an item command without an item.
+    void showNoItemMessage();
+
+    CViewTree* tree_ = nullptr;
+    // Follows the item across nothing: a rebuild or the delete command makes
+    // it invalid, so a command never reaches a deleted item.
+    QPersistentModelIndex menuItem_;
 };

@@ -71,7 +71,8 @@ TEST(ReaderWindow, FirstStartShowsThePromptAndQuittingWritesOnlyTheBookList)
         EXPECT_EQ(d->features(), QDockWidget::NoDockWidgetFeatures);
         EXPECT_NE(d->titleBarWidget(), nullptr);
     }
-    EXPECT_EQ(frame->chapterTree()->topLevelItemCount(), 0);
+    ASSERT_EQ(frame->chapterTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(frame->chapterTree()->topLevelItem(0)->text(0), QString::fromUtf8("还没有打开书籍"));
 
     // The prompt "<点击打开TXT>" is painted in the text colour on white.
     const QImage page = uitest::grabView(r.view());

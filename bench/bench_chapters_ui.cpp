@@ -1,0 +1,94 @@
+// The chapter pane on a book of 20,000 chapters: filling it (target: 150 ms at
+// most, the first layout and paint of the visible list included) and
+// following the reader on every page turn (target: 50 µs at most, a binary
+// search plus one selection).
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "foundation/io/TextCodec.h"
+#include "ui/ChapterView.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kChapters = 20000;
+constexpr int kChapterUnits = 3000; // text units from one heading to the next
+constexpr int kPageUnits = 900;     // about one page of the reading view
+
+// The chapter list and title of a book of kChapters chapters, as a load
+// leaves them.
+void setUpBook()
+{
+    BookText& book = bookText();
+    book.title = io::utf8ToWideString("二万章");
+    ChapterMgr& chapters = chapterMgr();
+    chapters.resetKindCounts();
+    for (int i = 0; i < kChapters; ++i) {
+        const std::string heading = "第" + std::to_string(i + 1) + "章 风起云涌";
+        chapters.examineLine(io::utf8ToWideString(heading.c_str()), i * kChapterUnits);
+    }
+    chapters.buildChapterList();
+}
+
+// A pane as the frame shows it, in a visible window of the one application.
+CChapterView& shownPane()
+{
+    static CChapterView* pane = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_chapters_ui";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv); // lives as long as the process
+        auto* p = new CChapterView;
+        p->resize(300, 700);
+        p->show();
+        QApplication::processEvents();
+        return p;
+    }();
+    return *pane;
+}
+
+void FillChapters(benchmark::State& state)
+{
+    setUpBook();
+    CChapterView& pane = shownPane();
+    for (auto _ : state) {
+        pane.FillChapters();
+        QApplication::processEvents(); // the list's layout and paint
+    }
+    if (pane.tree()->topLevelItem(0)->childCount() != kChapters)
+        state.SkipWithError("the pane does not list every chapter");
+}
+BENCHMARK(FillChapters)->Unit(benchmark::kMillisecond);
+
+// One follow step per page turn, reading on through the whole book; most
+// turns select a new chapter.
+void SelectChapterAtPerPageTurn(benchmark::State& state)
+{
+    setUpBook();
+    CChapterView& pane = shownPane();
+    pane.FillChapters();
+    QApplication::processEvents();
+    const int length = kChapters * kChapterUnits;
+    int pageEnd = 0;
+    for (auto _ : state) {
+        pageEnd += kPageUnits;
+        if (pageEnd >= length)
+            pageEnd = kPageUnits;
+        pane.SelectChapterAt(pageEnd);
+    }
+}
+BENCHMARK(SelectChapterAtPerPageTurn)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,85 @@
+#include "ui/ViewTree.h"
+
+#include "ui/PaivoView.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QToolTip>
+
+CViewTree::CViewTree(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+}
+
+void CViewTree::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        // Forward keys are the reader's alone: the tree never sees them.
+        if (readingView) {
+            readingView->nextPage();
+            readingView->takeFocus();
+        }
+        event->accept();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        // Back keys turn the page and then still move the tree's selection,
+        // which acts like any selection in the pane.
+        if (readingView) {
+            readingView->previousPage();
+            readingView->takeFocus();
+        }
+        break;
+    case Qt::Key_Escape:
+        if (readingView)
+            readingView->takeFocus();
+        break;
+    default:
+        break;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void CViewTree::focusInEvent(QFocusEvent* event)
+{
+    // An item view that gets the focus without a current item makes its first
+    // item current. Here a new current item opens a book or moves the reader,
+    // so the focus alone must not make one.
+    if (currentItem()) {
+        QTreeWidget::focusInEvent(event);
+        return;
+    }
+    const QSignalBlocker quiet(selectionModel());
+    QTreeWidget::focusInEvent(event);
+    selectionModel()->clearCurrentIndex();
+}
+
+void CViewTree::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Mouse requests arrive in viewport coordinates.
+    QTreeWidgetItem* item = event->reason() == QContextMenuEvent::Keyboard ? nullptr : itemAt(event->pos());
+    emit contextMenuAsked(item, event->globalPos());
+    event->accept();
+}
+
+bool CViewTree::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect shown = visualRect(index).intersected(viewport()->rect());
+    if (index.isValid() && sizeHintForIndex(index).width() > shown.width())
+        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(), shown);
+    else
+        QToolTip::hideText();
+    return true;
+}
