@@ -1,0 +1,71 @@
+#include "WebReader.h"
+
+#include "platform/DataRoot.h"
+#include "render/PageRenderer.h"
+#include "store/AppConfig.h"
+#include "store/SettingsStore.h"
+#include "ui/QtText.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kFrameWidth = 1200;
+constexpr int kFrameHeight = 800;
+
+} // namespace
+
+WebReader::WebReader(const QString& serviceBase, const Options& options)
+{
+    platform::setDataRoot(io::utf8ToWideString(data_.path().c_str()));
+    if (!options.windowTitle.isEmpty()) {
+        pageRenderer().windowTitle = toWide(options.windowTitle);
+        if (!saveSettingsFile())
+            ADD_FAILURE() << "the settings file was not written";
+        releasePageRenderer();
+    }
+    appConfig().serviceBase = toWide(serviceBase);
+    app_.initInstance(options.arguments);
+    // Without a window manager a maximised window keeps its own size: give it one.
+    frame()->resize(kFrameWidth, kFrameHeight);
+    if (!QTest::qWaitForWindowExposed(frame()))
+        ADD_FAILURE() << "the main window did not show";
+}
+
+WebReader::~WebReader()
+{
+    if (frame())
+        frame()->close();
+    app_.exitInstance();
+    platform::setDataRoot(bs::wstring());
+}
+
+bool WebReader::setPaneWidth(int width)
+{
+    QDockWidget* dock = frame()->webDock();
+    return QTest::qWaitFor(
+        [&] {
+            if (pane()->width() == width)
+                return true;
+            frame()->resizeDocks({dock}, {dock->width() + width - pane()->width()}, Qt::Horizontal);
+            return pane()->width() == width;
+        },
+        3000);
+}
+
+void WebReader::dropBook(const std::string& path)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view(), &drop);
+}
