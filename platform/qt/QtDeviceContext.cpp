@@ -3,7 +3,6 @@
 #include "platform/qt/QtFont.h"
 
 #include <QPainter>
-#include <QRect>
 #include <QString>
 
 namespace platform {
@@ -69,11 +68,13 @@ void QtDeviceContext::textOut(int x, int y, const char16_t* text, uint32_t n)
 {
     if (!painter_ || n == 0)
         return;
-    const QString s = displayText(text, n);
-    const QRect cell(x, y, metrics_.horizontalAdvance(s), metrics_.height());
-    painter_->fillRect(cell, backColor_);
+    // Qt's opaque background mode fills the text's cell (its advance by
+    // ascent + descent) behind the glyphs, as TextOutW does, from the one
+    // layout that drawing makes anyway.
+    painter_->setBackgroundMode(Qt::OpaqueMode);
+    painter_->setBackground(backColor_);
     painter_->setPen(textColor_);
-    painter_->drawText(QPoint(x, y + metrics_.ascent()), s);
+    painter_->drawText(QPoint(x, y + metrics_.ascent()), displayText(text, n));
 }
 
 void QtDeviceContext::fillRect(const Rect& rect, ColorRef color)
