@@ -21,8 +21,10 @@ public:
         EncodingUtf16BE = 3,
     };
 
-    // Files this large or larger are refused: text offsets are 32-bit.
-    static constexpr int64_t kMaxFileSize = int64_t(1) << 31;
+    // Files this large or larger are refused: text offsets are signed 32-bit,
+    // and a file of n bytes can give n + 1 units (a last line without a line
+    // break gets one), so n + 1 must stay within INT32_MAX.
+    static constexpr int64_t kMaxFileSize = (int64_t(1) << 31) - 1;
 
     bs::wstring title;     // file name without extension; empty when no book is open
     bs::wstring fileName;  // file name with extension

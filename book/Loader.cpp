@@ -135,7 +135,8 @@ bool BookText::load()
 
     std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockSize + 4]);
     LineSink sink(text, chapters);
-    int encoding = EncodingAnsi;
+    // A forced code holds even for a file too short to read a block of.
+    int encoding = forcedEncoding > 0 ? forcedEncoding : int(EncodingAnsi);
     uint32_t carry = 0;
     int64_t left = size;
     bool first = true;

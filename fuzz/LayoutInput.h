@@ -1,0 +1,62 @@
+#pragma once
+// The input of fuzz_layout, shared with the seed maker: the page's geometry
+// and glyph metrics, a starting position, a list of page moves, then the text
+// as UTF-16 little-endian. Integers are little-endian. The client area and the
+// font's height are 16-bit, as a window and a font give them; the margin and
+// the line spacing come from the settings file, which may hold any value.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+struct LayoutHeader {
+    uint16_t clientWidth = 0;
+    uint16_t clientHeight = 0;
+    int32_t margin = 0;
+    int32_t lineSpacing = 0;
+    uint16_t fontHeight = 0;         // height of 国
+    uint16_t wideWidth = 0;          // width of 国, and of every unit from U+0100
+    uint8_t narrowWidths[8] = {};    // width of a unit below U+0100: narrowWidths[unit & 7]
+    int32_t pageStart = 0;
+    std::vector<uint8_t> moves;      // at most kMaxMoves, see LayoutMove
+};
+
+// A move is one byte; its low three bits pick the kind, the rest a parameter.
+enum LayoutMove : uint8_t {
+    MoveRelayout = 0, // layoutPage(false)
+    MoveNext = 1,     // layoutPage(true)
+    MovePrevious = 2, // previousPage
+    MoveJump = 3,     // pageStart = parameter / 31 of the text length, then layoutPage(false)
+    MoveResize = 4,   // the client area narrower or wider by 8 x the parameter, then layoutPage(false)
+    MoveCount = 5,
+};
+constexpr size_t kMaxMoves = 32;
+
+inline void putInt(std::string& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += char(uint8_t(v >> (8 * i)));
+}
+
+// The header's bytes, as the fuzz target reads them.
+inline std::string layoutHeaderBytes(const LayoutHeader& h)
+{
+    std::string out;
+    putInt(out, h.clientWidth, 2);
+    putInt(out, h.clientHeight, 2);
+    putInt(out, uint32_t(h.margin), 4);
+    putInt(out, uint32_t(h.lineSpacing), 4);
+    putInt(out, h.fontHeight, 2);
+    putInt(out, h.wideWidth, 2);
+    for (uint8_t w : h.narrowWidths)
+        out += char(w);
+    putInt(out, uint32_t(h.pageStart), 4);
+    out += char(uint8_t(h.moves.size()));
+    for (uint8_t m : h.moves)
+        out += char(m);
+    return out;
+}
+
+} // namespace fuzz

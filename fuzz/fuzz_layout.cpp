@@ -1,0 +1,154 @@
+// Line layout and paging on arbitrary text, positions and metrics: the page
+// geometry, the glyph widths and a list of page moves come from the input
+// (LayoutInput.h), the rest is the text. After every move the page must hold
+// together: at most linesPerPage lines, in text order, inside the text, each
+// no wider than the line and holding exactly the units of its stretch of
+// text; a move back must land before where it started.
+
+#include "FuzzSupport.h"
+#include "LayoutInput.h"
+
+#include "platform/DeviceContext.h"
+
+namespace {
+
+// Measures with the widths of the input; draws nothing.
+class InputMetrics : public platform::DeviceContext {
+public:
+    explicit InputMetrics(const fuzz::LayoutHeader& h) : h_(h) {}
+
+    void selectFont(const platform::LogFont&) override {}
+    platform::Size textExtent(const char16_t* text, uint32_t n) override
+    {
+        platform::Size size;
+        size.cy = h_.fontHeight;
+        for (uint32_t i = 0; i < n; ++i)
+            size.cx += text[i] >= 0x100 ? h_.wideWidth : h_.narrowWidths[text[i] & 7];
+        return size;
+    }
+    void textOut(int, int, const char16_t*, uint32_t) override {}
+    void fillRect(const platform::Rect&, platform::ColorRef) override {}
+    void setTextColor(platform::ColorRef) override {}
+    void setBackgroundColor(platform::ColorRef) override {}
+
+private:
+    const fuzz::LayoutHeader& h_;
+};
+
+fuzz::LayoutHeader readHeader(fuzz::InputReader& in)
+{
+    fuzz::LayoutHeader h;
+    h.clientWidth = in.uint16();
+    h.clientHeight = in.uint16();
+    h.margin = in.int32();
+    h.lineSpacing = in.int32();
+    h.fontHeight = in.uint16();
+    h.wideWidth = in.uint16();
+    for (uint8_t& w : h.narrowWidths)
+        w = in.byte();
+    h.pageStart = in.int32();
+    const size_t moves = in.byte() % (fuzz::kMaxMoves + 1);
+    for (size_t i = 0; i < moves; ++i)
+        h.moves.push_back(in.byte());
+    return h;
+}
+
+void checkPage(const PageRenderer& r, const bs::wstring& text)
+{
+    const int64_t length = text.length();
+    fuzz::check(r.lines.count() <= uint32_t(r.linesPerPage > 0 ? r.linesPerPage : 0), "at most linesPerPage lines");
+    int64_t previousEnd = r.pageStart;
+    for (uint32_t i = 0; i < r.lines.count(); ++i) {
+        const CLine& line = r.lines[i];
+        fuzz::check(line.start >= previousEnd && line.start < line.end && line.end <= length,
+                    "lines lie inside the text, in order, from pageStart on");
+        fuzz::check(!line.text.empty() && line.text.length() <= uint32_t(PageRenderer::MaxLineUnits),
+                    "a line holds 1 to 1024 units");
+        // The line's units are those of its stretch, without 0x0000 and
+        // without the line feed that ended it.
+        bs::wstring stretch;
+        stretch.setCapacity(uint32_t(line.end - line.start + 1));
+        int64_t width = 0;
+        for (int64_t p = line.start; p < line.end; ++p) {
+            const char16_t u = text[uint32_t(p)];
+            if (u == u'\n') {
+                fuzz::check(p == line.end - 1, "a line feed only ends a line");
+                continue;
+            }
+            if (u != 0) {
+                stretch.append(u);
+                width += r.glyphWidth(u);
+            }
+        }
+        fuzz::check(stretch == line.text, "a line's units are its stretch of text");
+        fuzz::check(width <= r.lineWidth, "a line fits the line width");
+        previousEnd = line.end;
+    }
+    if (!r.lines.empty())
+        fuzz::check(r.pageEnd >= previousEnd, "pageEnd lies after the last line");
+    fuzz::check(r.progress >= 0.0f && r.progress <= 100.0f, "progress is a percentage");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::InputReader in(data, size);
+    fuzz::LayoutHeader h = readHeader(in);
+
+    fuzz::freshProcess();
+    bs::wstring& text = bookText().text;
+    text.setCapacity(uint32_t(in.restSize() / 2 + 1));
+    for (size_t i = 0; i + 1 < in.restSize(); i += 2)
+        text.append(char16_t(in.rest()[i] | in.rest()[i + 1] << 8));
+    const int64_t length = text.length();
+
+    PageRenderer& r = pageRenderer();
+    r.margin = h.margin;
+    r.lineSpacing = h.lineSpacing;
+    platform::Rect client;
+    client.right = h.clientWidth;
+    client.bottom = h.clientHeight;
+    r.updateMetrics(client);
+    InputMetrics metrics(h);
+    r.measureGlyphs(metrics);
+    r.pageStart = h.pageStart;
+    r.layoutPage(false);
+    checkPage(r, text);
+
+    for (uint8_t move : h.moves) {
+        const int parameter = move >> 3;
+        const int before = r.pageStart;
+        const int beforeEnd = r.pageEnd;
+        const bool room = r.linesPerPage >= 1 && r.lineWidth >= PageRenderer::MinLineWidth;
+        switch (move % fuzz::MoveCount) {
+        case fuzz::MoveRelayout:
+            r.layoutPage(false);
+            break;
+        case fuzz::MoveNext:
+            r.layoutPage(true);
+            fuzz::check(length < 1 || r.pageStart == beforeEnd, "the next page starts where the page ended");
+            break;
+        case fuzz::MovePrevious:
+            r.previousPage();
+            if (length >= 1 && before >= 1 && room)
+                fuzz::check(r.pageStart >= 0 && r.pageStart < before && r.pageStart <= length,
+                            "a move back lands inside the text, before where it started");
+            else
+                fuzz::check(r.pageStart == before, "a move back without text, room or way back changes nothing");
+            break;
+        case fuzz::MoveJump:
+            r.pageStart = int(length * parameter / 31);
+            r.layoutPage(false);
+            break;
+        case fuzz::MoveResize:
+            client.right += (parameter & 1) ? parameter * 8 : -parameter * 8;
+            client.right = client.right < 0 ? 0 : client.right > 0xFFFF ? 0xFFFF : client.right;
+            r.updateMetrics(client);
+            r.layoutPage(false);
+            break;
+        }
+        checkPage(r, text);
+    }
+    return 0;
+}

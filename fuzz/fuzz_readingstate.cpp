@@ -1,0 +1,34 @@
+// The reading-state reader on arbitrary bytes: the .bst file of a book is
+// written into the data folder and read as opening the book does. A position
+// that was applied must survive a save and a fresh load unchanged.
+
+#include "FuzzSupport.h"
+
+#include "store/ReadingState.h"
+
+namespace {
+
+const char kBookPath[] = "/books/小说.txt";
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::freshProcess();
+    const bs::wstring path = io::utf8ToWideString(kBookPath);
+    const std::string name = io::wideToUtf8(cacheFileName(path)) + ".bst";
+    fuzz::writeFile(fuzz::workFile("bkcache/" + name), data, size);
+
+    bookText().path = path;
+    loadReadingState();
+    PageRenderer& renderer = pageRenderer();
+    const int position = renderer.pageStart;
+
+    renderer.pageEnd = 1; // a page was laid out: the state is written
+    saveReadingState();
+    fuzz::freshProcess();
+    bookText().path = path;
+    loadReadingState();
+    fuzz::check(pageRenderer().pageStart == position, "the position survives a save and a load");
+    return 0;
+}

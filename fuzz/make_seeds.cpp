@@ -1,0 +1,250 @@
+// fuzz-seeds OUTDIR: writes the seed corpus of every fuzz target into
+// OUTDIR/<target>/. The data files are written by the reader's own savers;
+// the books are slices of the real test books in their own encodings and in
+// UTF-16, and small fixtures of the loader's and chapter detection's edge
+// cases.
+
+#include "LayoutInput.h"
+#include "LoaderInput.h"
+#include "TestUtil.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "foundation/bs/Path.h"
+#include "foundation/io/TextCodec.h"
+#include "platform/DataRoot.h"
+#include "render/PageRenderer.h"
+#include "store/AppConfig.h"
+#include "store/BookList.h"
+#include "store/ReadingState.h"
+#include "store/SettingsStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kBooks[] = {"aqzhengzhuan_pg25332.txt", "chaolinbitan_utf8bom.txt", "hongloumeng_pg24264.txt",
+                              "jingshitongyan_pg24141.txt", "xiyouji_gb18030.txt"};
+constexpr size_t kSliceBytes = 4096;
+
+fs::path outRoot;
+fs::path scratch; // the data root the savers write into
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void seed(const char* target, const std::string& name, const std::string& bytes)
+{
+    const fs::path dir = outRoot / target;
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string utf16le(const bs::wstring& s)
+{
+    std::string out;
+    for (uint32_t i = 0; i < s.length(); ++i) {
+        out += char(s[i] & 0xFF);
+        out += char(s[i] >> 8);
+    }
+    return out;
+}
+
+void releaseAll()
+{
+    releaseBookText();
+    releaseChapterMgr();
+    releasePageRenderer();
+    releaseBookList();
+    releaseAppConfig();
+    platform::setDataRoot(io::utf8ToWideString(scratch.c_str()));
+}
+
+// Loads a book with the reader's loader: its text and chapters.
+bool loadBook(const fs::path& path)
+{
+    releaseAll();
+    BookText& book = bookText();
+    if (!book.file.open(io::CFileW::ModeRead, io::utf8ToWideString(path.c_str())))
+        return false;
+    book.load();
+    book.file.close();
+    return true;
+}
+
+void loaderSeeds(const fs::path& books)
+{
+    using fuzz::loaderMode;
+    for (const char* name : kBooks) {
+        const std::string bytes = readAll(books / name);
+        if (bytes.empty())
+            continue;
+        const std::string stem = fs::path(name).stem();
+        const std::string head = bytes.substr(0, kSliceBytes);
+        const std::string middle = bytes.substr(bytes.size() / 2, kSliceBytes);
+        seed("fuzz_loader", stem + "-head", std::string(1, char(loaderMode(0, false, 0))) + head);
+        seed("fuzz_loader", stem + "-middle", std::string(1, char(loaderMode(0, false, 0))) + middle);
+        seed("fuzz_loader", stem + "-utf8", std::string(1, char(loaderMode(1, false, 0))) + head);
+        seed("fuzz_loader", stem + "-straddle", std::string(1, char(loaderMode(0, true, 5))) + middle);
+        // The same text as UTF-16, with its mark and forced.
+        if (loadBook(books / name)) {
+            const bs::wstring text = bookText().text.substr(0, kSliceBytes / 2);
+            const std::string le = utf16le(text);
+            seed("fuzz_loader", stem + "-utf16le-mark", std::string(1, char(loaderMode(0, false, 0))) + "\xFF\xFE" + le);
+            seed("fuzz_loader", stem + "-utf16le-forced", std::string(1, char(loaderMode(2, true, 6))) + le);
+            std::string be = le;
+            for (size_t i = 0; i + 1 < be.size(); i += 2)
+                std::swap(be[i], be[i + 1]);
+            seed("fuzz_loader", stem + "-utf16be-mark", std::string(1, char(loaderMode(0, false, 0))) + "\xFE\xFF" + be);
+        }
+    }
+    // Line breaks of every kind, blank lines, a line of spaces, a last line
+    // without a break, and headings around the 36-unit limit.
+    const std::string fixture = "第一章\r\n  \r\n\r\n正文\n\r第二章 开端\r\r" + std::string(35, 'x') + "\n" +
+                                std::string(36, 'y') + "\n三、标题\n第三章";
+    seed("fuzz_loader", "fixture-gb18030", std::string(1, char(loaderMode(0, false, 0))) + testutil::toGb18030(fixture));
+    seed("fuzz_loader", "fixture-utf8-mark", std::string(1, char(loaderMode(0, false, 0))) + "\xEF\xBB\xBF" + fixture);
+    seed("fuzz_loader", "fixture-unknown-code", std::string(1, char(loaderMode(5, true, 1))) + testutil::toGb18030(fixture));
+    seed("fuzz_loader", "empty", std::string(1, char(loaderMode(0, false, 0))));
+}
+
+void chapterSeeds(const fs::path& books)
+{
+    const char* const lines[] = {"第一章 开端", "第 一 章", "第一  章", "第一百二十三万四千章", "第九百九十九章",
+                                 "第一卷 第一章", "章第一章", "序章", "第章", "1、开端", "12.开端",
+                                 "1234567890.开端", "\xEF\xBB\xBF第一章", "三丶标题", "第五回", "第八集", "十回",
+                                 "　　第二章　優　勝　記　略", "斗他頑耍一回，又帶"};
+    std::string all;
+    for (const char* line : lines)
+        all += utf16le(io::utf8ToWideString(line)) + utf16le(u"\n");
+    seed("fuzz_chapters", "edge-cases", all);
+    for (const char* name : kBooks) {
+        if (!loadBook(books / name))
+            continue;
+        std::string titles;
+        const auto& chapters = chapterMgr().chapterList();
+        for (uint32_t i = 0; i < chapters.count() && i < 40; ++i)
+            titles += utf16le(chapters[i].second) + utf16le(u"\n");
+        seed("fuzz_chapters", fs::path(name).stem().string() + "-titles", titles);
+    }
+}
+
+void layoutSeeds(const fs::path& books)
+{
+    fuzz::LayoutHeader page;
+    page.clientWidth = 400;
+    page.clientHeight = 300;
+    page.margin = 8;
+    page.lineSpacing = -1;
+    page.fontHeight = 20;
+    page.wideWidth = 16;
+    for (uint8_t& w : page.narrowWidths)
+        w = 8;
+    page.moves = {fuzz::MoveNext, fuzz::MoveNext, fuzz::MovePrevious, fuzz::MovePrevious, fuzz::MovePrevious,
+                  uint8_t(fuzz::MoveJump | 30 << 3), fuzz::MoveNext, fuzz::MovePrevious,
+                  uint8_t(fuzz::MoveResize | 5 << 3), fuzz::MovePrevious};
+    fuzz::LayoutHeader narrow = page;
+    narrow.clientWidth = 60; // lineWidth 44: a glyph of 50 never fits
+    narrow.wideWidth = 50;
+    narrow.lineSpacing = 0;
+    narrow.narrowWidths[3] = 0;
+    fuzz::LayoutHeader wide = page;
+    wide.clientWidth = 3000;
+    for (uint8_t& w : wide.narrowWidths)
+        w = 1;
+    wide.pageStart = 100;
+    for (const char* name : kBooks) {
+        if (!loadBook(books / name))
+            continue;
+        const std::string stem = fs::path(name).stem();
+        const std::string text = utf16le(bookText().text.substr(0, 1500));
+        seed("fuzz_layout", stem + "-page", fuzz::layoutHeaderBytes(page) + text);
+        seed("fuzz_layout", stem + "-narrow", fuzz::layoutHeaderBytes(narrow) + text);
+        seed("fuzz_layout", stem + "-wide", fuzz::layoutHeaderBytes(wide) + text);
+    }
+    // Line feeds in a row, 0x0000 units, and a last line without a line feed.
+    static const char16_t odd[] = u"ab\n\n\ncd\0\0ef\n\n国国国国国国国国国国国国国国\nxyz";
+    seed("fuzz_layout", "odd-text", fuzz::layoutHeaderBytes(page) + utf16le(bs::wstring(odd, sizeof odd / 2 - 1)));
+}
+
+// The bytes a saver left in the scratch data root.
+std::string saved(const char* relativePath) { return readAll(scratch / relativePath); }
+
+void dataFileSeeds()
+{
+    releaseAll();
+    saveSettingsFile();
+    seed("fuzz_settings", "defaults", saved("bkcache/sys.cfg"));
+    PageRenderer& r = pageRenderer();
+    r.margin = 30;
+    r.lineSpacing = 6;
+    r.textColor = 0x00336699;
+    r.backColor = 0x00F0F0F0;
+    r.windowTitle = io::utf8ToWideString("我的书房");
+    r.bodyFont.setFaceName(u"Noto Sans CJK SC");
+    appConfig().nightMode = 1;
+    saveSettingsFile();
+    seed("fuzz_settings", "custom", saved("bkcache/sys.cfg"));
+
+    releaseAll();
+    bookList().saveBookList();
+    seed("fuzz_booklist", "empty", saved("booklist.cfg"));
+    BookList& list = bookList();
+    list.addToFavourites(io::utf8ToWideString("/books/西游记.txt"));
+    list.addToFavourites(io::utf8ToWideString("/books/a.txt"));
+    for (const char* path : {"/books/红楼梦.txt", "/books/b.txt", "/home/reader/c"})
+        list.addToHistory(bs::fileTitle(io::utf8ToWideString(path)), bs::fileName(io::utf8ToWideString(path)),
+                          io::utf8ToWideString(path));
+    list.saveBookList();
+    seed("fuzz_booklist", "lists", saved("booklist.cfg"));
+
+    for (int position : {0, 12345, -1}) {
+        releaseAll();
+        bookText().path = io::utf8ToWideString("/books/小说.txt");
+        pageRenderer().pageStart = position;
+        pageRenderer().pageEnd = 1;
+        saveReadingState();
+        const std::string name = io::wideToUtf8(cacheFileName(bookText().path)) + ".bst";
+        seed("fuzz_readingstate", "position" + std::to_string(position), readAll(scratch / "bkcache" / name));
+    }
+
+    // Records: empty, wide "ab", narrow bytes, and a count past the end.
+    const std::string records = std::string("\x02", 1) + std::string("\0\0\0\0", 4) + std::string("\x02\0\0\0a\0b\0", 8) +
+                                std::string("\x03\0\0\0xyz", 7) + std::string("\xFF\xFF\xFF\x7F", 4);
+    seed("fuzz_readstring", "records", records);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz-seeds OUTDIR\n");
+        return 2;
+    }
+    outRoot = argv[1];
+    fs::remove_all(outRoot);
+    fs::create_directories(outRoot);
+    scratch = outRoot / "scratch";
+    fs::create_directories(scratch);
+    const fs::path books = PAIVO_TESTDATA_DIR;
+    loaderSeeds(books);
+    chapterSeeds(books);
+    layoutSeeds(books);
+    dataFileSeeds();
+    releaseAll();
+    platform::setDataRoot(bs::wstring());
+    fs::remove_all(scratch);
+    return 0;
+}
