@@ -10,6 +10,7 @@
 
 #include <iconv.h>
 
+#include <ostream>
 #include <string>
 
 using testutil::TempDir;
@@ -68,6 +69,9 @@ const RealBook kBooks[] = {
     {"xiyouji_gb18030.txt", 0, 100, "　　上卷 第一回　灵根育孕源流出　心性修持大道生",
      "　　下卷 第一百回　径回东土　五圣成真"},
 };
+
+// Names the book in test output instead of dumping its bytes.
+void PrintTo(const RealBook& book, std::ostream* out) { *out << book.file; }
 
 } // namespace
 
