@@ -1,8 +1,9 @@
 #include "SyntheticBook.h"
 
+#include "TestUtil.h"
+
 #include "foundation/io/TextCodec.h"
 
-#include <iconv.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,21 +17,7 @@ struct Glyph {
     char16_t unit;
 };
 
-std::string toGb18030(const std::string& utf8)
-{
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    std::string out(utf8.size() * 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t il = utf8.size();
-    char* o = &out[0];
-    size_t ol = out.size();
-    iconv(cd, &in, &il, &o, &ol);
-    iconv_close(cd);
-    out.resize(out.size() - ol);
-    return out;
-}
-
-Glyph glyph(const std::string& utf8) { return {toGb18030(utf8), utf8, io::utf8ToWideString(utf8.c_str())[0]}; }
+Glyph glyph(const std::string& utf8) { return {testutil::toGb18030(utf8), utf8, io::utf8ToWideString(utf8.c_str())[0]}; }
 
 std::string writeFile(const std::string& path, const std::string& bytes)
 {

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <ostream>
 #include <string>
 
@@ -21,19 +19,7 @@ namespace {
 // The file's non-empty lines, decoded by the C library, each followed by LF.
 std::string expectedText(const std::string& bytes, bool gb18030)
 {
-    std::string utf8 = bytes;
-    if (gb18030) {
-        iconv_t cd = iconv_open("UTF-8", "GB18030");
-        std::string out(bytes.size() * 2, '\0');
-        char* in = const_cast<char*>(bytes.data());
-        size_t inLeft = bytes.size();
-        char* o = &out[0];
-        size_t outLeft = out.size();
-        EXPECT_NE(iconv(cd, &in, &inLeft, &o, &outLeft), size_t(-1));
-        iconv_close(cd);
-        out.resize(out.size() - outLeft);
-        utf8 = out;
-    }
+    const std::string utf8 = gb18030 ? testutil::fromGb18030(bytes) : bytes;
     std::string text, line;
     for (char c : utf8) {
         if (c == '\r' || c == '\n') {

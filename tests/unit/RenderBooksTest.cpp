@@ -18,20 +18,7 @@ const char* const kBooks[] = {
     "jingshitongyan_pg24141.txt", "xiyouji_gb18030.txt",
 };
 
-class RenderBooks : public testutil::RenderFixture, public ::testing::WithParamInterface<const char*> {
-protected:
-    void SetUp() override
-    {
-        RenderFixture::SetUp();
-        platform::setDataRoot(dir.wfile("root"));
-    }
-    void TearDown() override
-    {
-        platform::setDataRoot(bs::wstring());
-        RenderFixture::TearDown();
-    }
-    TempDir dir;
-};
+class RenderBooks : public testutil::RenderFixture, public ::testing::WithParamInterface<const char*> {};
 
 // Runs paivo-cli and returns its standard output.
 std::string runCli(const std::string& args)

@@ -9,6 +9,7 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
+#include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
 #include "store/AppConfig.h"
 
@@ -20,8 +21,18 @@ namespace testutil {
 
 class RenderFixture : public ::testing::Test {
 protected:
-    void SetUp() override { releaseAll(); }
-    void TearDown() override { releaseAll(); }
+    // Fresh objects, and a temporary data root: saving the settings (the
+    // font command) writes under it.
+    void SetUp() override
+    {
+        releaseAll();
+        platform::setDataRoot(dir.wfile("root"));
+    }
+    void TearDown() override
+    {
+        platform::setDataRoot(bs::wstring());
+        releaseAll();
+    }
 
     static void releaseAll()
     {
@@ -74,6 +85,7 @@ protected:
     }
 
     FakeDeviceContext dc;
+    TempDir dir;
 };
 
 // n copies of a unit.

@@ -16,18 +16,6 @@ namespace {
 
 class RenderSettings : public testutil::RenderFixture {
 protected:
-    // chooseFont saves sys.cfg under the data root: a temporary one.
-    void SetUp() override
-    {
-        RenderFixture::SetUp();
-        platform::setDataRoot(dir.wfile("root"));
-    }
-    void TearDown() override
-    {
-        platform::setDataRoot(bs::wstring());
-        RenderFixture::TearDown();
-    }
-
     Bytes save(const PageRenderer& r)
     {
         io::CFileW file;
@@ -46,8 +34,6 @@ protected:
         r.loadSettings(file);
         return file.remaining();
     }
-
-    TempDir dir;
 };
 
 // Builds expected bytes: little-endian int32s, UTF-16 string records, raw bytes.

@@ -61,16 +61,14 @@ std::string copyBook(const TempDir& dir, const std::string& name)
     return target;
 }
 
-namespace {
-
-std::string convert(const char* to, const std::string& utf8)
+std::string convertText(const char* to, const char* from, const std::string& bytes)
 {
-    iconv_t cd = iconv_open(to, "UTF-8");
+    iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1))
         throw std::runtime_error("iconv_open");
-    std::string out(utf8.size() * 4 + 8, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
+    std::string out(bytes.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
     char* o = &out[0];
     size_t outLeft = out.size();
     if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
@@ -82,10 +80,13 @@ std::string convert(const char* to, const std::string& utf8)
     return out;
 }
 
-} // namespace
+std::string toGb18030(const std::string& utf8) { return convertText("GB18030", "UTF-8", utf8); }
 
-std::string toGb18030(const std::string& utf8) { return convert("GB18030", utf8); }
+std::string fromGb18030(const std::string& gb18030) { return convertText("UTF-8", "GB18030", gb18030); }
 
-std::string toUtf16(const std::string& utf8, bool bigEndian) { return convert(bigEndian ? "UTF-16BE" : "UTF-16LE", utf8); }
+std::string toUtf16(const std::string& utf8, bool bigEndian)
+{
+    return convertText(bigEndian ? "UTF-16BE" : "UTF-16LE", "UTF-8", utf8);
+}
 
 } // namespace testutil

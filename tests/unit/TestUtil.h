@@ -38,8 +38,11 @@ std::string copyBook(const TempDir& dir, const std::string& name);
 inline bs::wstring W(const char* utf8) { return io::utf8ToWideString(utf8); }
 inline std::string U(const bs::wstring& s) { return io::wideToUtf8(s); }
 
-// Encodes UTF-8 text as GB18030 with the C library's converter.
+// Converts bytes between encodings with the C library's converter.
+std::string convertText(const char* to, const char* from, const std::string& bytes);
+// Encodes UTF-8 text as GB18030, and back.
 std::string toGb18030(const std::string& utf8);
+std::string fromGb18030(const std::string& gb18030);
 // Encodes UTF-8 text as UTF-16 (little- or big-endian), without a mark.
 std::string toUtf16(const std::string& utf8, bool bigEndian = false);
 
