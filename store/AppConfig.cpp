@@ -9,7 +9,7 @@
 #include <string>
 
 #ifndef PAIVO_SERVICE_BASE
-#define PAIVO_SERVICE_BASE "http://www.paivo-books.cn/novel/"
+#define PAIVO_SERVICE_BASE "http://books.paivo.invalid/novel/"
 #endif
 
 namespace {
