@@ -1,6 +1,7 @@
 // Paivo, the reader: paivo [book.txt]
 
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 #include "ui/PaivoApp.h"
 
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
+#include "session/SharedObjects.h"
 
 #include "SyntheticBook.h"
 

@@ -8,6 +8,7 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
+#include "session/SharedObjects.h"
 #include "ui/ChapterView.h"
 
 #include <QApplication>

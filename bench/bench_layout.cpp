@@ -9,6 +9,7 @@
 #include "book/BookText.h"
 #include "platform/DeviceContext.h"
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 
 #include <benchmark/benchmark.h>
 

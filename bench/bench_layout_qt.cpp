@@ -8,6 +8,7 @@
 #include "book/BookText.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 
 #include <QGuiApplication>
 #include <QImage>

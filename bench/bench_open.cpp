@@ -5,8 +5,9 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
-#include "platform/DataRoot.h"
 #include "foundation/io/TextCodec.h"
+#include "platform/DataRoot.h"
+#include "session/SharedObjects.h"
 
 #include "SyntheticBook.h"
 

@@ -8,6 +8,7 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 #include "ui/MainFrame.h"
 #include "ui/PaivoView.h"
 

@@ -1,45 +1,7 @@
 #include "book/BookText.h"
 
-#include "book/ChapterMgr.h"
+#include "book/BookObserver.h"
 #include "foundation/bs/Path.h"
-#include "platform/WindowInterfaces.h"
-#include "render/PageRenderer.h"
-#include "store/AppConfig.h"
-#include "store/BookList.h"
-#include "store/ReadingState.h"
-
-namespace {
-
-BookText* instance = nullptr;
-
-const char16_t kSlogan[] = u"墨舟TXT阅读器  -  开心墨舟每一天";
-const char16_t kTitleSeparator[] = u" - ";
-
-} // namespace
-
-BookText& bookText()
-{
-    if (!instance)
-        instance = new BookText;
-    return *instance;
-}
-
-void releaseBookText()
-{
-    delete instance; // closes the file when it is still open
-    instance = nullptr;
-}
-
-bs::wstring defaultTitle()
-{
-    const bs::wstring& custom = pageRenderer().windowTitle;
-    if (!custom.empty())
-        return custom;
-    const bs::wstring& title = bookText().title;
-    if (title.empty())
-        return bs::wstring(kSlogan);
-    return title + kTitleSeparator + kSlogan;
-}
 
 bool BookText::openFile(const bs::wstring& newPath)
 {
@@ -59,36 +21,16 @@ bool BookText::openFile(const bs::wstring& newPath)
 
 bool BookText::openBook(const bs::wstring& newPath)
 {
-    // The position of the book being left is saved first, also when the same
-    // book is reopened: the restore below then finds it again.
-    saveReadingState();
+    // The book being left is announced first, also when the same book is
+    // reopened: its saved place is then found again once it is loaded.
+    if (observer_)
+        observer_->leavingBook(*this);
     if (!openFile(newPath))
         return false;
     load();
     file.close();
-
-    PageRenderer& renderer = pageRenderer();
-    renderer.resetPosition();
-    loadReadingState();
-    renderer.layoutPage(false);
-
-    AppConfig& config = appConfig();
-    if (config.viewWindow)
-        config.viewWindow->requestRepaint();
-    bookList().addToHistory(title, fileName, path);
-
-    if (platform::MainFrameInterface* frame = config.mainFrame) {
-        frame->fillChapters();
-        frame->refreshBookshelf();
-        if (renderer.windowTitle.empty())
-            frame->setCaption(defaultTitle());
-    }
-    if (platform::ReadingViewInterface* view = config.viewWindow) {
-        view->startWebRefreshTimer(1000);
-        view->takeFocus();
-    }
-    if (platform::MainFrameInterface* frame = config.mainFrame)
-        frame->selectChapterAt(renderer.pageEnd);
+    if (observer_)
+        observer_->bookLoaded(*this);
     forcedEncoding = 0;
     return true;
 }

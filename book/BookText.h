@@ -1,7 +1,9 @@
 #pragma once
-// BookText: the current book: its names, its text buffer, the file it is read
-// from while it loads, and the encoding forced for the next open. openBook is
-// the one way a book becomes current.
+// BookText: one book: its names, its text buffer, the file it is read from
+// while it loads, and the encoding forced for the next open. It is given the
+// ChapterMgr that its loads fill, and an observer that openBook tells when a
+// book is left and when a new one is loaded. openBook is the one way a book
+// becomes current.
 //
 // The text buffer holds every non-empty line of the file followed by one line
 // feed (U+000A); a text offset is an index of a UTF-16 unit in it.
@@ -10,6 +12,9 @@
 #include "foundation/io/CFileW.h"
 
 #include <cstdint>
+
+class BookObserver;
+class ChapterMgr;
 
 class BookText {
 public:
@@ -33,8 +38,19 @@ public:
     io::CFileW file;       // the book file, open only during openBook
     int forcedEncoding = 0; // for the next load: below 1 detect, else that code
 
-    // Makes the book at path the current one. False when it cannot be opened
-    // (or is 2 GiB or larger): the current book then stays as it was.
+    // The chapter list that load() fills; it must outlive the book.
+    explicit BookText(ChapterMgr& chapters) : chapters_(&chapters) {}
+    BookText(const BookText&) = delete;
+    BookText& operator=(const BookText&) = delete;
+
+    ChapterMgr& chapters() const { return *chapters_; }
+    // Told by openBook; none by default.
+    void setObserver(BookObserver* observer) { observer_ = observer; }
+
+    // Makes the book at path the current one: tells the observer that the old
+    // book is being left, opens and loads the new one, and tells the observer
+    // it is loaded. False when it cannot be opened (or is 2 GiB or larger):
+    // the current book then stays as it was.
     bool openBook(const bs::wstring& newPath);
     // Opens the file for reading and sets the names.
     bool openFile(const bs::wstring& newPath);
@@ -45,12 +61,7 @@ public:
     int loadedEncoding() const { return loadedEncoding_; }
 
 private:
+    ChapterMgr* chapters_;
+    BookObserver* observer_ = nullptr;
     int loadedEncoding_ = EncodingAnsi;
 };
-
-BookText& bookText();
-void releaseBookText();
-
-// The main window's caption by the window-title rule: the custom title when
-// set, else the book's title with the program's slogan.
-bs::wstring defaultTitle();

@@ -6,8 +6,6 @@ constexpr char16_t kDi = u'第';
 constexpr char16_t kSpace = u' ';
 constexpr char16_t kTab = u'\t';
 
-ChapterMgr* instance = nullptr;
-
 struct Marker {
     char16_t unit;
     int kind;
@@ -69,19 +67,6 @@ bool numberFromLineStart(const char16_t* line, int64_t q)
 } // namespace
 
 const char16_t ChapterMgr::numberChars[] = u"1234567890一二三四五六七八九十百千万零〇";
-
-ChapterMgr& chapterMgr()
-{
-    if (!instance)
-        instance = new ChapterMgr;
-    return *instance;
-}
-
-void releaseChapterMgr()
-{
-    delete instance;
-    instance = nullptr;
-}
 
 void ChapterMgr::resetKindCounts()
 {

@@ -69,6 +69,3 @@ private:
     bs::array<TMPCHP> candidates;
     bs::map<int, int> kindCounts;
 };
-
-ChapterMgr& chapterMgr();
-void releaseChapterMgr();

@@ -120,7 +120,7 @@ bool BookText::load()
 {
     if (!file.isOpen())
         return false;
-    ChapterMgr& chapters = chapterMgr();
+    ChapterMgr& chapters = *chapters_;
     chapters.resetKindCounts();
 
     int64_t size = file.size();

@@ -9,7 +9,8 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "store/BookList.h"
 
 #include <sys/stat.h>

@@ -5,6 +5,7 @@
 // fresh load unchanged.
 
 #include "FuzzSupport.h"
+#include "session/SharedObjects.h"
 
 namespace {
 

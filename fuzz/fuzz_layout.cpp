@@ -9,6 +9,7 @@
 #include "LayoutInput.h"
 
 #include "platform/DeviceContext.h"
+#include "session/SharedObjects.h"
 
 namespace {
 

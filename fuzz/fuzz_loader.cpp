@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "LoaderInput.h"
+#include "session/SharedObjects.h"
 
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 
+#include "session/SharedObjects.h"
 #include "store/ReadingState.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 
+#include "session/SharedObjects.h"
 #include "store/SettingsStore.h"
 
 #include <sys/stat.h>

@@ -27,7 +27,7 @@ void PageRenderer::resetPosition()
 
 bool PageRenderer::layoutLine(int& p)
 {
-    const bs::wstring& text = bookText().text;
+    const bs::wstring& text = this->text();
     const int64_t length = text.length();
     if (p < 0 || p >= length)
         return false;
@@ -73,7 +73,7 @@ void PageRenderer::layoutPage(bool advance)
 {
     if (advance)
         pageStart = pageEnd;
-    const uint32_t length = bookText().text.length();
+    const uint32_t length = text().length();
     if (length < 1)
         return;
     lines.clear();
@@ -133,7 +133,7 @@ bs::array<int> PageRenderer::paragraphLineStarts(const char16_t* paragraph, uint
 
 void PageRenderer::previousPage()
 {
-    const bs::wstring& text = bookText().text;
+    const bs::wstring& text = this->text();
     const int64_t length = text.length();
     if (length < 1 || pageStart < 1)
         return;

@@ -3,15 +3,14 @@
 
 #include "render/PageRenderer.h"
 
+#include "book/BookText.h"
 #include "foundation/io/CFileW.h"
 #include "platform/FontPicker.h"
-#include "store/SettingsStore.h"
+#include "render/PageObserver.h"
 
 #include <climits>
 
 namespace {
-
-PageRenderer* instance = nullptr;
 
 constexpr char16_t kDefaultFace[] = u"宋体";
 constexpr int32_t kBodyFontHeight = 20;
@@ -42,20 +41,13 @@ platform::LogFont defaultFont(int32_t height, int32_t weight)
 
 } // namespace
 
-PageRenderer& pageRenderer()
-{
-    if (!instance)
-        instance = new PageRenderer;
-    return *instance;
-}
-
-void releasePageRenderer()
-{
-    delete instance;
-    instance = nullptr;
-}
-
 PageRenderer::PageRenderer() { createDefaultFonts(); }
+
+const bs::wstring& PageRenderer::text() const
+{
+    static const bs::wstring kNoText;
+    return book_ ? book_->text : kNoText;
+}
 
 PageRenderer::~PageRenderer()
 {
@@ -118,7 +110,8 @@ bool PageRenderer::chooseFont(platform::FontPicker& picker)
     // A picker may hand back a face name without a terminator in the record.
     chosen.setFaceName(chosen.faceName, chosen.faceLength());
     bodyFont = chosen;
-    saveSettingsFile();
+    if (observer_)
+        observer_->fontChosen(*this);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// PageRenderer: turns the current book's text into the page on screen. It owns
+// PageRenderer: turns the text of the book it is attached to into the page on
+// screen. It owns
 // the two fonts (as LogFont records, made real by the device context), the
 // page colours, margin and line spacing, the custom window title, the view's
 // client rectangle with the metrics derived from it, the glyph-width cache,
@@ -19,6 +20,9 @@
 #include "platform/LogFont.h"
 
 #include <cstdint>
+
+class BookText;
+class PageObserver;
 
 namespace io {
 class CFileW;
@@ -59,6 +63,13 @@ public:
     PageRenderer& operator=(const PageRenderer&) = delete;
     ~PageRenderer();
 
+    // The book whose text is laid out (none: an empty text); it must outlive
+    // the attachment.
+    void attach(const BookText* book) { book_ = book; }
+    const BookText* book() const { return book_; }
+    // Told after each page and font choice; none by default.
+    void setObserver(PageObserver* observer) { observer_ = observer; }
+
     // ---- Fonts, glyph widths, metrics ----------------------------
 
     // Describes both default fonts once: body 宋体 20 px, message 宋体 36 px bold.
@@ -68,8 +79,8 @@ public:
     // Stores the view's client rectangle and recomputes the metrics from the
     // stored fontHeight, without measuring.
     void updateMetrics(const platform::Rect& client);
-    // Lets the user pick a new bodyFont; on acceptance saves the settings file
-    // and returns true. The caller clears widthsMeasured, measures, lays the
+    // Lets the user pick a new bodyFont; on acceptance tells the observer
+    // (which saves the settings) and returns true. The caller clears widthsMeasured, measures, lays the
     // page out again and repaints.
     bool chooseFont(platform::FontPicker& picker);
     // The renderer block of the settings file: version 1, records 1 to 4, -1.
@@ -105,8 +116,11 @@ public:
     void paint(platform::DeviceContext* dc);
     // The centred "end of book" or "open a book" message.
     void paintMessage(platform::DeviceContext& dc);
-    // The status line and the chapter selection for pageEnd, through the frame.
+    // Tells the observer that a page was laid out.
     void publishStatus();
+    // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at
+    // pageEnd.
+    bs::wstring statusText() const;
 
     // ---- Fields, in the order of the design ---------------------------------
 
@@ -134,11 +148,13 @@ public:
 
 private:
     void computeMetrics();
+    // The attached book's text, or an empty one.
+    const bs::wstring& text() const;
+
+    const BookText* book_ = nullptr;
+    PageObserver* observer_ = nullptr;
 
     // glyphWidths as a flat table, so that the layout loops index instead of
     // searching the tree; measureGlyphs writes both.
     int narrowWidths_[NarrowUnits] = {};
 };
-
-PageRenderer& pageRenderer();
-void releasePageRenderer();

@@ -5,8 +5,7 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
-#include "platform/WindowInterfaces.h"
-#include "store/AppConfig.h"
+#include "render/PageObserver.h"
 
 #include <climits>
 #include <cstdio>
@@ -64,7 +63,7 @@ void PageRenderer::paint(platform::DeviceContext* dc)
 
 void PageRenderer::paintMessage(platform::DeviceContext& dc)
 {
-    const bool noBook = bookText().fileName.empty();
+    const bool noBook = !book_ || book_->fileName.empty();
     const char16_t* message = noBook ? kOpenMessage : kEndMessage;
     const uint32_t length = bs::wstring::lengthOf(message);
     dc.selectFont(messageFont);
@@ -76,15 +75,19 @@ void PageRenderer::paintMessage(platform::DeviceContext& dc)
 
 void PageRenderer::publishStatus()
 {
-    platform::MainFrameInterface* frame = appConfig().mainFrame;
-    if (!frame)
-        return;
+    if (observer_)
+        observer_->pageLaidOut(*this);
+}
+
+bs::wstring PageRenderer::statusText() const
+{
     bs::wstring status(kStatusProgress);
     status.append(percentText(progress));
     status.append(kStatusTitle);
-    status.append(bookText().title);
+    if (book_)
+        status.append(book_->title);
     status.append(kStatusChapter);
-    status.append(chapterMgr().currentChapterTitle(pageEnd));
-    frame->setStatusText(status);
-    frame->selectChapterAt(pageEnd);
+    if (book_)
+        status.append(book_->chapters().currentChapterTitle(pageEnd));
+    return status;
 }

@@ -4,7 +4,7 @@
 #include "foundation/io/CFileW.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
-#include "store/AppConfig.h"
+#include "store/DataFiles.h"
 
 #include <sys/stat.h>
 
@@ -20,8 +20,6 @@
 // a negative tag; any other unknown tag has no payload.
 
 namespace {
-
-BookList* instance = nullptr;
 
 const char16_t kFileName[] = u"booklist.cfg";
 constexpr int32_t kVersion = 1;
@@ -74,19 +72,6 @@ bool readList(io::CFileW& file, bs::listQ<BOOKLST>& list, int32_t& lastId)
 }
 
 } // namespace
-
-BookList& bookList()
-{
-    if (!instance)
-        instance = new BookList;
-    return *instance;
-}
-
-void releaseBookList()
-{
-    delete instance;
-    instance = nullptr;
-}
 
 void BookList::addToHistory(const bs::wstring& title, const bs::wstring& fileName, const bs::wstring& path)
 {

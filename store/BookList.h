@@ -64,7 +64,3 @@ private:
     void saveAfterChange() const;
     bool fileRead_ = false;
 };
-
-BookList& bookList();
-// Destroys the instance with all records; the next bookList() starts empty.
-void releaseBookList();

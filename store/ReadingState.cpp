@@ -1,9 +1,8 @@
 #include "store/ReadingState.h"
 
-#include "book/BookText.h"
 #include "foundation/io/CFileW.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "store/DataFiles.h"
 
 #include <cstdint>
 
@@ -76,10 +75,8 @@ bs::wstring cacheFileName(const bs::wstring& path)
     return name;
 }
 
-void saveReadingState()
+void saveReadingState(const bs::wstring& path, const PageRenderer& renderer)
 {
-    const bs::wstring path = bookText().path;
-    const PageRenderer& renderer = pageRenderer();
     // No book, or no page laid out: an older state file stays as it is.
     if (path.empty() || renderer.pageEnd == 0)
         return;
@@ -93,9 +90,8 @@ void saveReadingState()
     file.close();
 }
 
-void loadReadingState()
+void loadReadingState(const bs::wstring& path, PageRenderer& renderer)
 {
-    const bs::wstring path = bookText().path;
     if (path.empty())
         return;
     io::CFileW file;
@@ -110,7 +106,7 @@ void loadReadingState()
         if (tag == kTagPosition) {
             if (!file.readInt32(position))
                 return;
-            pageRenderer().pageStart = position;
+            renderer.pageStart = position;
         }
     }
 }

@@ -10,9 +10,12 @@
 // A path shorter than 4 units is its own name, unless it holds a separator.
 bs::wstring cacheFileName(const bs::wstring& path);
 
-// Writes the position (pageStart) of the book on screen. Nothing is written
-// when no book is open or no page was laid out (pageEnd 0).
-void saveReadingState();
-// Sets the renderer's pageStart from the state file of the book just opened;
+class PageRenderer;
+
+// Writes the renderer's position (pageStart) as that of the book at path.
+// Nothing is written when the path is empty (no book) or no page was laid out
+// (pageEnd 0).
+void saveReadingState(const bs::wstring& path, const PageRenderer& renderer);
+// Sets the renderer's pageStart from the state file of the book at path;
 // without a readable file it stays as it is.
-void loadReadingState();
+void loadReadingState(const bs::wstring& path, PageRenderer& renderer);

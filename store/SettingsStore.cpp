@@ -2,7 +2,7 @@
 
 #include "foundation/io/CFileW.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "store/DataFiles.h"
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ constexpr int32_t kTagEnd = -1;
 
 } // namespace
 
-void loadSettingsFile()
+void loadSettingsFile(PageRenderer& renderer, uint8_t& nightMode)
 {
     io::CFileW file;
     if (!openDataFile(io::CFileW::ModeRead, file, kFileName))
@@ -36,28 +36,28 @@ void loadSettingsFile()
         if (tag == kTagRenderer) {
             // A block cut short leaves the file's position inside it: what
             // follows is no tag, so reading ends.
-            if (!pageRenderer().loadSettings(file))
+            if (!renderer.loadSettings(file))
                 return;
         } else if (tag == kTagNightMode) {
             // A flag the file ends before is not applied.
             uint8_t night;
             if (!file.readByte(night))
                 return;
-            appConfig().nightMode = night;
+            nightMode = night;
         }
     }
 }
 
-bool saveSettingsFile()
+bool saveSettingsFile(const PageRenderer& renderer, uint8_t nightMode)
 {
     io::CFileW file;
     if (!openDataFile(io::CFileW::ModeWrite, file, kFileName))
         return false;
     file.writeInt32(kVersion);
     file.writeInt32(kTagRenderer);
-    pageRenderer().saveSettings(file);
+    renderer.saveSettings(file);
     file.writeInt32(kTagNightMode);
-    file.writeByte(appConfig().nightMode);
+    file.writeByte(nightMode);
     file.writeInt32(kTagEnd);
     return file.close();
 }

@@ -3,10 +3,12 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "platform/Clock.h"
+#include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/ReadingSession.h"
+#include "session/SharedObjects.h"
 #include "ui/PaivoView.h"
-#include "ui/QtText.h"
 #include "ui/TreeColours.h"
 #include "ui/ViewTree.h"
 
@@ -132,11 +134,7 @@ void CChapterView::onCurrentItemChanged(QTreeWidgetItem* current)
         return; // the root shown without a book
     jumpGuard_ = true;
     jumpTime_ = platform::tickCount();
-    PageRenderer& renderer = pageRenderer();
-    renderer.pageStart = offset;
-    renderer.layoutPage(false);
-    if (readingView)
-        readingView->requestRepaint();
+    readingSession().goTo(offset);
 }
 
 void CChapterView::showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos)

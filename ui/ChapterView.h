@@ -5,7 +5,7 @@
 // holds the page's end. Each direction would set off the other, so each side
 // ignores the other once, for 200 ms, after it acted.
 
-#include "ui/PaneFrame.h"
+#include "platform/qt/PaneFrame.h"
 
 #include <cstdint>
 #include <utility>

@@ -2,7 +2,8 @@
 
 #include "book/BookText.h"
 #include "foundation/bs/Path.h"
-#include "ui/QtText.h"
+#include "platform/qt/QtText.h"
+#include "session/SharedObjects.h"
 
 #include <QDateTime>
 #include <QFile>

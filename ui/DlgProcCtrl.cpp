@@ -2,6 +2,8 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
+#include "session/ReadingSession.h"
+#include "session/SharedObjects.h"
 #include "ui/PaivoView.h"
 
 #include <QCloseEvent>
@@ -197,11 +199,7 @@ void CDlgProcCtrl::go()
 
 void CDlgProcCtrl::moveReaderTo(int position)
 {
-    PageRenderer& renderer = pageRenderer();
-    renderer.pageStart = position;
-    renderer.layoutPage(false);
-    if (readingView)
-        readingView->requestRepaint();
+    readingSession().goTo(position);
 }
 
 void CDlgProcCtrl::keyPressEvent(QKeyEvent* event)

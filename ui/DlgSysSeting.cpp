@@ -1,11 +1,12 @@
 #include "ui/DlgSysSeting.h"
 
 #include "platform/qt/QtDeviceContext.h"
+#include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 #include "ui/Commands.h"
 #include "ui/FontPicker.h"
 #include "ui/PaivoView.h"
-#include "ui/QtText.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>

@@ -1,10 +1,11 @@
 #include "ui/FileView.h"
 
 #include "book/BookText.h"
-#include "store/AppConfig.h"
+#include "platform/qt/QtText.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "store/BookList.h"
 #include "ui/Dialogs.h"
-#include "ui/QtText.h"
 #include "ui/TreeColours.h"
 #include "ui/ViewTree.h"
 

@@ -1,17 +1,16 @@
 #include "ui/MainFrame.h"
 
 #include "book/BookText.h"
+#include "platform/qt/PaneFrame.h"
+#include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "store/BookList.h"
-#include "store/SettingsStore.h"
-#include "store/SharedObjects.h"
 #include "ui/ChapterView.h"
 #include "ui/Commands.h"
 #include "ui/FileView.h"
 #include "ui/PaivoView.h"
-#include "ui/PaneFrame.h"
-#include "ui/QtText.h"
 #include "web/RightWebView.h"
 
 #include <QAction>
@@ -55,7 +54,6 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     // The view first: its creation publishes it in AppConfig.
     view_ = new CPaivoView(this);
     setCentralWidget(view_);
-    createSharedObjects();
     createMenus();
     createToolBar();
     createStatusBar();

@@ -1,9 +1,9 @@
 #include "ui/PaivoApp.h"
 
 #include "book/BookText.h"
-#include "store/SharedObjects.h"
+#include "platform/qt/QtText.h"
+#include "session/SharedObjects.h"
 #include "ui/MainFrame.h"
-#include "ui/QtText.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -20,6 +20,9 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
 {
     if (frame_)
         return true;
+    // The process-wide objects first, in their one order; the frame and its
+    // panes borrow them.
+    createSharedObjects();
     frame_ = new CMainFrame;
     connect(frame_, &CMainFrame::aboutRequested, this, &CPaivoApp::about);
     QSettings settings("Paivo", "Paivo");

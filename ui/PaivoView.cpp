@@ -2,16 +2,15 @@
 
 #include "book/BookText.h"
 #include "platform/qt/QtDeviceContext.h"
+#include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "store/BookList.h"
-#include "store/ReadingState.h"
-#include "store/SettingsStore.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
 #include "ui/FontPicker.h"
 #include "ui/MainFrame.h"
-#include "ui/QtText.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>

@@ -1,7 +1,8 @@
 #include "web/RightWebView.h"
 
 #include "book/BookText.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "web/EngineCheck.h"
 #include "web/ServiceAddress.h"
 #include "web/ViewWeb.h"

@@ -9,7 +9,7 @@
 // page. Where the engine cannot run (see web/EngineCheck.h) the pane stays
 // empty.
 
-#include "ui/PaneFrame.h"
+#include "platform/qt/PaneFrame.h"
 
 class CViewWeb;
 

@@ -1,6 +1,6 @@
 #include "web/ServiceAddress.h"
 
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
 
 #include <string>
 

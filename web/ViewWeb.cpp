@@ -1,6 +1,6 @@
 #include "web/ViewWeb.h"
 
-#include "ui/QtText.h"
+#include "platform/qt/QtText.h"
 
 #include <QEvent>
 #include <QUrl>

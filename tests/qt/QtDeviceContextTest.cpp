@@ -2,6 +2,7 @@
 // the pixels that textOut and fillRect really put into an image.
 
 #include "platform/qt/QtDeviceContext.h"
+#include "session/SharedObjects.h"
 
 #include "book/BookText.h"
 #include "foundation/io/TextCodec.h"

@@ -11,7 +11,8 @@
 #include "book/BookText.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 

@@ -7,8 +7,8 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 #include "store/SettingsStore.h"
-#include "store/SharedObjects.h"
 #include "ui/Dialogs.h"
 #include "ui/DlgFileInfo.h"
 #include "ui/DlgProcCtrl.h"

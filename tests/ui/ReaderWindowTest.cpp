@@ -6,6 +6,7 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 #include "store/ReadingState.h"
 #include "ui/Commands.h"
 

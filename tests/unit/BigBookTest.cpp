@@ -8,6 +8,7 @@
 #include "book/ChapterMgr.h"
 #include "platform/CellDeviceContext.h"
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 
 #include <fcntl.h>
 #include <sys/statvfs.h>

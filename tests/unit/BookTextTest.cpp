@@ -8,6 +8,7 @@
 #include "book/ChapterMgr.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "StoreFixture.h"
 
 #include "foundation/bs/Path.h"
+#include "session/SharedObjects.h"
 #include "store/ReadingState.h"
 #include "store/SettingsStore.h"
 

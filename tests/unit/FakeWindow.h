@@ -5,7 +5,7 @@
 #include "TestUtil.h"
 
 #include "platform/WindowInterfaces.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
 
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
+#include "session/SharedObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,21 @@ namespace {
 struct Loaded {
     std::u16string text;
     int encoding;
+    std::vector<ChapterMgr::Chapter> chapters;
 };
 
 Loaded load(const std::string& bytes, int forced = 0)
 {
     TempDir dir;
     writeFile(dir.file("book.txt"), bytes);
-    BookText book;
+    ChapterMgr chapters;
+    BookText book(chapters);
     book.forcedEncoding = forced;
     EXPECT_TRUE(book.openFile(dir.wfile("book.txt")));
     EXPECT_TRUE(book.load());
-    return {std::u16string(book.text.data(), book.text.length()), book.loadedEncoding()};
+    const auto& list = chapters.chapterList();
+    return {std::u16string(book.text.data(), book.text.length()), book.loadedEncoding(),
+            std::vector<ChapterMgr::Chapter>(list.begin(), list.end())};
 }
 
 std::u16string u16(const char* utf8)
@@ -109,8 +114,8 @@ TEST(Loader, ShowsLinesShorterThan36UnitsToChapterDetectionAtTheirOffsets)
     const std::string short35 = heading + std::string(31, 'a');
     const std::string long36 = heading + std::string(33, 'a');
     const Loaded loaded = load("\xEF\xBB\xBF" + short35 + "\r\n" + long36 + "\n" + heading + "x\n");
-    const auto& chapters = chapterMgr().chapterList();
-    ASSERT_EQ(chapters.count(), 2u);
+    const auto& chapters = loaded.chapters;
+    ASSERT_EQ(chapters.size(), 2u);
     EXPECT_EQ(chapters[0].first, 0);
     EXPECT_EQ(chapters[0].second.length(), 35u);
     EXPECT_EQ(chapters[1].first, 35 + 1 + 36 + 1);
@@ -120,7 +125,8 @@ TEST(Loader, ShowsLinesShorterThan36UnitsToChapterDetectionAtTheirOffsets)
 
 TEST(Loader, NothingHappensWithoutAnOpenFile)
 {
-    BookText book;
+    ChapterMgr chapters;
+    BookText book(chapters);
     book.text = u"kept";
     EXPECT_FALSE(book.load());
     EXPECT_EQ(U(book.text), "kept");

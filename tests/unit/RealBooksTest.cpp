@@ -5,6 +5,7 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
+#include "session/SharedObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,13 @@ TEST_P(RealBooks, EncodingChaptersAndText)
     const RealBook& b = GetParam();
     TempDir dir;
     const std::string path = testutil::copyBook(dir, b.file);
-    BookText book;
+    ChapterMgr chapterList;
+    BookText book(chapterList);
     ASSERT_TRUE(book.openFile(io::utf8ToWideString(path.c_str())));
     ASSERT_TRUE(book.load());
     EXPECT_EQ(book.loadedEncoding(), b.encoding);
 
-    const auto& chapters = chapterMgr().chapterList();
+    const auto& chapters = chapterList.chapterList();
     ASSERT_EQ(chapters.count(), b.chapters);
     if (b.chapters) {
         EXPECT_EQ(U(chapters[0].second), b.first);

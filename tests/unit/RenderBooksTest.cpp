@@ -5,6 +5,7 @@
 
 #include "platform/CellDeviceContext.h"
 #include "platform/DataRoot.h"
+#include "session/SharedObjects.h"
 
 #include <cstdio>
 #include <sstream>

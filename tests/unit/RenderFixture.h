@@ -11,7 +11,8 @@
 #include "book/ChapterMgr.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // glyph-width cache and the page metrics.
 
 #include "RenderFixture.h"
+#include "session/SharedObjects.h"
 
 using testutil::FakeDeviceContext;
 

@@ -3,6 +3,7 @@
 
 #include "FakeWindow.h"
 #include "RenderFixture.h"
+#include "session/SharedObjects.h"
 
 using testutil::FakeDeviceContext;
 using testutil::FakeWindow;

@@ -6,6 +6,7 @@
 #include "foundation/io/CFileW.h"
 #include "platform/DataRoot.h"
 #include "platform/FontPicker.h"
+#include "session/SharedObjects.h"
 
 #include <random>
 

@@ -4,6 +4,7 @@
 #include "StoreFixture.h"
 
 #include "foundation/bs/Path.h"
+#include "session/SharedObjects.h"
 #include "store/BookList.h"
 
 #include <gtest/gtest.h>

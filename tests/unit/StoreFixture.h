@@ -9,7 +9,8 @@
 #include "book/ChapterMgr.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "store/BookList.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
 #include "store/ReadingState.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,8 @@
 #include "StoreFixture.h"
 
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "store/SettingsStore.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,8 @@
 #include "WebReader.h"
 
 #include "book/BookText.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "ui/Commands.h"
 #include "web/ServiceAddress.h"
 #include "web/ViewWeb.h"

@@ -1,10 +1,11 @@
 #include "WebReader.h"
 
 #include "platform/DataRoot.h"
+#include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
-#include "store/AppConfig.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
 #include "store/SettingsStore.h"
-#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QDockWidget>

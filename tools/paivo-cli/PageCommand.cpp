@@ -57,9 +57,8 @@ void printUtf8(const bs::wstring& s)
 
 } // namespace
 
-bool loadBook(const std::string& path, int forcedEncoding)
+bool loadBook(const std::string& path, int forcedEncoding, BookText& book)
 {
-    BookText& book = bookText();
     book.forcedEncoding = forcedEncoding;
     if (!book.openFile(io::utf8ToWideString(path.c_str()))) {
         std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, or 2 GiB or larger)\n", path.c_str());
@@ -114,12 +113,15 @@ int runPageCommand(const std::vector<std::string>& args)
     if (bookPath.empty() || (next >= 0 && prev >= 0) || rows >= INT_MAX)
         return pageUsage();
 
-    if (!loadBook(bookPath, forced))
+    ChapterMgr chapters;
+    BookText book(chapters);
+    if (!loadBook(bookPath, forced, book))
         return 1;
 
     // One cell is one pixel: the extent of a cell is 1 high, lineHeight is
     // 0 + 1, and a client area of C x (R + 1) gives R lines of C cells.
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer renderer;
+    renderer.attach(&book);
     platform::CellDeviceContext cells;
     renderer.margin = 0;
     renderer.lineSpacing = 0;
@@ -135,7 +137,7 @@ int runPageCommand(const std::vector<std::string>& args)
 
     std::printf("pageStart=%d pageEnd=%d progress=%.2f\nchapter=", renderer.pageStart, renderer.pageEnd,
                 double(renderer.progress));
-    printUtf8(chapterMgr().currentChapterTitle(renderer.pageEnd));
+    printUtf8(chapters.currentChapterTitle(renderer.pageEnd));
     std::fputc('\n', stdout);
     for (const CLine& line : renderer.lines) {
         printUtf8(line.text);

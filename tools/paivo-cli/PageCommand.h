@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-// Loads a book as the reader loads it, without the rest of opening one: no
-// stored position is restored and the book list is not touched. Prints an
+class BookText;
+
+// Loads a book into book as the reader loads it, without the rest of opening
+// one: no stored position, no book list, no data file is touched. Prints an
 // error and returns false when the book cannot be opened.
-bool loadBook(const std::string& path, int forcedEncoding);
+bool loadBook(const std::string& path, int forcedEncoding, BookText& book);
 
 // args: everything after "page". Returns the exit status.
 int runPageCommand(const std::vector<std::string>& args);

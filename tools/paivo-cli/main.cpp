@@ -66,13 +66,14 @@ int main(int argc, char** argv)
         return usage();
 
     const auto started = std::chrono::steady_clock::now();
-    if (!loadBook(positional[1], forced))
+    ChapterMgr chapterList;
+    BookText book(chapterList);
+    if (!loadBook(positional[1], forced, book))
         return 1;
-    const BookText& book = bookText();
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
 
-    const auto& chapters = chapterMgr().chapterList();
+    const auto& chapters = chapterList.chapterList();
     if (command == "info") {
         uint64_t lines = 0;
         for (uint32_t i = 0; i < book.text.length(); ++i)

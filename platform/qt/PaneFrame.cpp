@@ -1,4 +1,4 @@
-#include "ui/PaneFrame.h"
+#include "platform/qt/PaneFrame.h"
 
 #include <QDockWidget>
 #include <QMainWindow>

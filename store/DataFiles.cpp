@@ -1,4 +1,4 @@
-#include "store/AppConfig.h"
+#include "store/DataFiles.h"
 
 #include "foundation/io/CFileW.h"
 #include "foundation/io/TextCodec.h"
@@ -8,13 +8,7 @@
 
 #include <string>
 
-#ifndef PAIVO_SERVICE_BASE
-#define PAIVO_SERVICE_BASE "http://books.paivo.invalid/novel/"
-#endif
-
 namespace {
-
-AppConfig* instance = nullptr;
 
 const char16_t kDataFolder[] = u"/bkcache";
 
@@ -55,21 +49,6 @@ bool openInFolder(int mode, io::CFileW& file, const bs::wstring& folder, const b
 }
 
 } // namespace
-
-AppConfig::AppConfig() : serviceBase(io::utf8ToWideString(PAIVO_SERVICE_BASE)) {}
-
-AppConfig& appConfig()
-{
-    if (!instance)
-        instance = new AppConfig;
-    return *instance;
-}
-
-void releaseAppConfig()
-{
-    delete instance;
-    instance = nullptr;
-}
 
 bool openDataFile(int mode, io::CFileW& file, const bs::wstring& name)
 {

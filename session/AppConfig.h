@@ -8,9 +8,6 @@
 
 #include <cstdint>
 
-namespace io {
-class CFileW;
-}
 namespace platform {
 class MainFrameInterface;
 class ReadingViewInterface;
@@ -30,9 +27,3 @@ AppConfig& appConfig();
 // Destroys the instance; the next appConfig() creates a fresh one.
 void releaseAppConfig();
 
-// Opens the data folder's file `name` (under <data root>/bkcache): mode 0
-// read, 1 write (creating the data folder when it is missing).
-bool openDataFile(int mode, io::CFileW& file, const bs::wstring& name);
-// The same for a file of the data root itself (the book list), which a write
-// creates when it is missing (the per-user data folder on a first run).
-bool openRootFile(int mode, io::CFileW& file, const bs::wstring& name);

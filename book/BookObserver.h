@@ -1,0 +1,17 @@
+#pragma once
+// What a BookText tells the layer above it while a book is opened: the book
+// on screen is about to be left (its place can still be saved), and a new
+// book has been loaded (the reader restores its place and shows it). The
+// session implements it; tools and tests may leave it unset.
+
+class BookText;
+
+class BookObserver {
+public:
+    virtual ~BookObserver() = default;
+    // Before the file of the next book is opened, also when the same book is
+    // opened again; the book still holds the old text and path.
+    virtual void leavingBook(const BookText& book) = 0;
+    // After the new book's text and chapter list are in place.
+    virtual void bookLoaded(BookText& book) = 0;
+};

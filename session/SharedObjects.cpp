@@ -1,0 +1,124 @@
+#include "session/SharedObjects.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "render/PageRenderer.h"
+#include "session/AppConfig.h"
+#include "session/ReadingSession.h"
+#include "store/BookList.h"
+#include "store/ReadingState.h"
+#include "store/SettingsStore.h"
+
+namespace {
+
+ChapterMgr* chapters = nullptr;
+BookText* book = nullptr;
+PageRenderer* renderer = nullptr;
+BookList* list = nullptr;
+ReadingSession session;
+
+const char16_t kSlogan[] = u"墨舟TXT阅读器  -  开心墨舟每一天";
+const char16_t kTitleSeparator[] = u" - ";
+
+} // namespace
+
+ChapterMgr& chapterMgr()
+{
+    if (!chapters)
+        chapters = new ChapterMgr;
+    return *chapters;
+}
+
+BookText& bookText()
+{
+    if (!book) {
+        book = new BookText(chapterMgr());
+        book->setObserver(&session);
+    }
+    return *book;
+}
+
+PageRenderer& pageRenderer()
+{
+    if (!renderer) {
+        renderer = new PageRenderer;
+        renderer->attach(&bookText());
+        renderer->setObserver(&session);
+    }
+    return *renderer;
+}
+
+BookList& bookList()
+{
+    if (!list)
+        list = new BookList;
+    return *list;
+}
+
+ReadingSession& readingSession() { return session; }
+
+void releasePageRenderer()
+{
+    delete renderer;
+    renderer = nullptr;
+}
+
+void releaseBookText()
+{
+    releasePageRenderer();
+    delete book; // closes the file when it is still open
+    book = nullptr;
+}
+
+void releaseChapterMgr()
+{
+    releaseBookText();
+    delete chapters;
+    chapters = nullptr;
+}
+
+void releaseBookList()
+{
+    delete list;
+    list = nullptr;
+}
+
+void createSharedObjects()
+{
+    appConfig();
+    loadSettingsFile(); // creates the renderer with the settings it holds
+    bookText();
+    pageRenderer();
+    chapterMgr();
+    bookList(); // empty; the bookshelf pane loads it when it is created
+}
+
+void releaseSharedObjects()
+{
+    saveReadingState();
+    bookList().saveBookList();
+    releaseBookList();
+    if (renderer)
+        renderer->resetPosition();
+    releaseChapterMgr(); // with the book and the renderer built on it
+    releaseAppConfig();
+}
+
+void saveReadingState() { saveReadingState(bookText().path, pageRenderer()); }
+
+void loadReadingState() { loadReadingState(bookText().path, pageRenderer()); }
+
+void loadSettingsFile() { loadSettingsFile(pageRenderer(), appConfig().nightMode); }
+
+bool saveSettingsFile() { return saveSettingsFile(pageRenderer(), appConfig().nightMode); }
+
+bs::wstring defaultTitle()
+{
+    const bs::wstring& custom = pageRenderer().windowTitle;
+    if (!custom.empty())
+        return custom;
+    const bs::wstring& title = bookText().title;
+    if (title.empty())
+        return bs::wstring(kSlogan);
+    return title + kTitleSeparator + kSlogan;
+}
