@@ -25,8 +25,11 @@ bool BookText::openBook(const bs::wstring& newPath)
     // reopened: its saved place is then found again once it is loaded.
     if (observer_)
         observer_->leavingBook(*this);
-    if (!openFile(newPath))
+    if (!openFile(newPath)) {
+        // A forced encoding was chosen for this book alone.
+        forcedEncoding = 0;
         return false;
+    }
     load();
     file.close();
     if (observer_)

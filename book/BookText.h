@@ -50,7 +50,8 @@ public:
     // Makes the book at path the current one: tells the observer that the old
     // book is being left, opens and loads the new one, and tells the observer
     // it is loaded. False when it cannot be opened (or is 2 GiB or larger):
-    // the current book then stays as it was.
+    // the current book then stays as it was, and the forced encoding is
+    // cleared either way.
     bool openBook(const bs::wstring& newPath);
     // Opens the file for reading and sets the names.
     bool openFile(const bs::wstring& newPath);

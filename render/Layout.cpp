@@ -71,9 +71,12 @@ bool PageRenderer::layoutLine(int& p)
 
 void PageRenderer::layoutPage(bool advance)
 {
-    if (advance)
-        pageStart = pageEnd;
     const uint32_t length = text().length();
+    // From the end page there is no next page: it stays, however it was
+    // reached (a jump leaves pageEnd where the last page laid out ended).
+    // Compared unsigned: a negative pageStart counts as beyond the end.
+    if (advance && !(length > 0 && uint32_t(pageStart) >= length))
+        pageStart = pageEnd;
     if (length < 1)
         return;
     lines.clear();

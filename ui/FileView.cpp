@@ -34,7 +34,9 @@ CFileView::CFileView(QWidget* parent) : PaneFrame(parent)
     // Day mode keeps the system colours until the first switch.
     if (appConfig().nightMode)
         applyColours(true);
+    tree_->setOpensOnClick(true);
     connect(tree_, &QTreeWidget::currentItemChanged, this, &CFileView::onCurrentItemChanged);
+    connect(tree_, &CViewTree::entryClicked, this, &CFileView::openEntry);
     connect(tree_, &CViewTree::contextMenuAsked, this, &CFileView::showContextMenu);
     bookList().loadBookList();
     refresh();
@@ -73,7 +75,9 @@ void CFileView::refresh()
     history->setExpanded(true);
 }
 
-void CFileView::onCurrentItemChanged(QTreeWidgetItem* current)
+void CFileView::onCurrentItemChanged(QTreeWidgetItem* current) { openEntry(current); }
+
+void CFileView::openEntry(QTreeWidgetItem* current)
 {
     const int id = entryIdOf(current);
     if (id <= 0)

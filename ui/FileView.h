@@ -46,6 +46,8 @@ public slots:
 
 private:
     void onCurrentItemChanged(QTreeWidgetItem* current);
+    // Opens the entry of item once the tree has finished with the event.
+    void openEntry(QTreeWidgetItem* item);
     void showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
     // The entry identifier of the item the last context menu was opened on;
     // 0 when there is none (menu key, no item, or the item is gone).

@@ -127,6 +127,8 @@ void CMainFrame::createStatusBar()
     // The reading status lives in a label of its own, so that the prompts of
     // menus and buttons only cover it for as long as they are shown.
     statusLabel_ = new QLabel(statusBar());
+    // The line carries the book's file name and chapter title: never markup.
+    statusLabel_->setTextFormat(Qt::PlainText);
     statusLabel_->setObjectName("readingStatus");
     statusBar()->addWidget(statusLabel_, 1);
 }

@@ -6,6 +6,7 @@
 #include "ui/MainFrame.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QGridLayout>
@@ -35,7 +36,9 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
     frame_->restoreState(settings.value("frame/state").toByteArray());
     frame_->showMaximized();
     if (!arguments.isEmpty()) {
-        const bs::wstring path = toWide(arguments.first());
+        // Made absolute here: the history, the reading-state file's name and
+        // a later start from another directory all need the whole path.
+        const bs::wstring path = toWide(QFileInfo(arguments.first()).absoluteFilePath());
         QTimer::singleShot(0, frame_, [path] { bookText().openBook(path); });
     }
     return true;

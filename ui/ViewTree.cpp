@@ -5,8 +5,20 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QToolTip>
+
+namespace {
+
+// A tooltip takes text that looks like markup as markup; an entry's text (a
+// book's title, a chapter's heading) is shown as it stands.
+QString plainTip(const QString& text)
+{
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
+}
+
+} // namespace
 
 CViewTree::CViewTree(QWidget* parent) : QTreeWidget(parent)
 {
@@ -62,6 +74,36 @@ void CViewTree::focusInEvent(QFocusEvent* event)
     selectionModel()->clearCurrentIndex();
 }
 
+void CViewTree::mousePressEvent(QMouseEvent* event)
+{
+    if (!opensOnClick_) {
+        QTreeWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        event->accept(); // the menu acts on the entry under the pointer, unselected
+        return;
+    }
+    QTreeWidgetItem* item = itemAt(event->position().toPoint());
+    {
+        // The press still moves the selection, but the click alone opens:
+        // a selection signal here would open the same entry a second time.
+        const QSignalBlocker quiet(this);
+        QTreeWidget::mousePressEvent(event);
+    }
+    if (item)
+        emit entryClicked(item);
+}
+
+void CViewTree::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (opensOnClick_) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
 void CViewTree::contextMenuEvent(QContextMenuEvent* event)
 {
     // Mouse requests arrive in viewport coordinates.
@@ -78,7 +120,7 @@ bool CViewTree::viewportEvent(QEvent* event)
     const QModelIndex index = indexAt(help->pos());
     const QRect shown = visualRect(index).intersected(viewport()->rect());
     if (index.isValid() && sizeHintForIndex(index).width() > shown.width())
-        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(), shown);
+        QToolTip::showText(help->globalPos(), plainTip(index.data(Qt::DisplayRole).toString()), viewport(), shown);
     else
         QToolTip::hideText();
     return true;

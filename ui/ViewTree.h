@@ -12,7 +12,16 @@ class CViewTree : public QTreeWidget {
 public:
     explicit CViewTree(QWidget* parent = nullptr);
 
+    // The bookshelf's way with the mouse: a left click on an entry asks for it
+    // to be opened (entryClicked), also when it is the current one already;
+    // the right button never selects; a double click adds nothing to the click
+    // before it, whose open may already have rebuilt the tree under the
+    // pointer. The chapter pane keeps the plain tree's selection by mouse.
+    void setOpensOnClick(bool on) { opensOnClick_ = on; }
+
 signals:
+    // With opensOnClick: the left button went down on item.
+    void entryClicked(QTreeWidgetItem* item);
     // A context menu was asked for at globalPos. item is the item on the row
     // under the mouse; none for the keyboard's menu key or below the items.
     void contextMenuAsked(QTreeWidgetItem* item, const QPoint& globalPos);
@@ -22,4 +31,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool opensOnClick_ = false;
 };

@@ -80,13 +80,34 @@ private:
     bool answered_ = false;
 };
 
-// A right-click at pos of the tree's viewport; answer sees the menu it opens.
+// A right-click at pos of the tree's viewport as the desktop delivers it: the
+// button goes down, the menu is asked for, and the events queued meanwhile
+// run while it is open; answer sees the menu.
 bool rightClick(QTreeWidget* tree, QPoint pos, std::function<void(QMenu*)> answer)
 {
     MenuWatcher watcher(std::move(answer));
+    QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, pos);
+    QCoreApplication::processEvents();
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, tree->viewport()->mapToGlobal(pos));
     QApplication::sendEvent(tree->viewport(), &event);
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, pos);
     return watcher.answered();
+}
+
+// A double click as the desktop delivers it: press and release, the events
+// queued by the first click run, then the second press as a double click.
+void doubleClick(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    const QPoint pos = tree->visualItemRect(item).center();
+    QWidget* viewport = tree->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+    QCoreApplication::processEvents();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(pos), viewport->mapToGlobal(QPointF(pos)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &twice);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, pos);
+    QCoreApplication::processEvents();
 }
 
 bool rightClick(QTreeWidget* tree, QTreeWidgetItem* item, std::function<void(QMenu*)> answer)
@@ -212,6 +233,45 @@ TEST_F(PanesBookshelf, ClickingAnEntryOpensItAndLeavesNothingSelected)
     EXPECT_TRUE(QTest::qWaitFor([&] { return dataOf(history()->child(0)) != id; }, 5000));
     EXPECT_EQ(childTexts(history()), (std::vector<QString>{"b1", "b3", "b2"}));
     EXPECT_EQ(tree()->currentItem(), nullptr);
+}
+
+TEST_F(PanesBookshelf, DoubleClickOpensTheEntryClickedOnce)
+{
+    openBooks(3);
+    ASSERT_EQ(childTexts(history()), (std::vector<QString>{"b3", "b2", "b1"}));
+    const int entries = int(bookList().history.count());
+    doubleClick(tree(), history()->child(1)); // b2: moves to the top under the pointer
+    ASSERT_TRUE(waitForTitle("b2"));
+    QTest::qWait(50);
+    EXPECT_EQ(testutil::U(bookText().title), "b2");
+    EXPECT_EQ(childTexts(history()), (std::vector<QString>{"b2", "b3", "b1"}));
+    EXPECT_EQ(int(bookList().history.count()), entries);
+}
+
+TEST_F(PanesBookshelf, AClickAlwaysOpensTheEntryUnderIt)
+{
+    openBooks(3);
+    // After a delete the neighbouring row becomes current without opening:
+    // clicking it opens it all the same.
+    rightClick(tree(), history()->child(0), [](QMenu* m) { choose(m, CFileView::Remove); });
+    ASSERT_EQ(childTexts(history()), (std::vector<QString>{"b2", "b1"}));
+    QTreeWidgetItem* next = tree()->currentItem() ? tree()->currentItem() : history()->child(0);
+    const QString title = next->text(0);
+    click(tree(), next);
+    EXPECT_TRUE(waitForTitle(title.toUtf8().constData()));
+
+    // An entry whose open failed stays selected; once the file is back, a
+    // click on it opens it.
+    const std::string b1 = books.file("b1.txt");
+    ASSERT_EQ(::rename(b1.c_str(), (b1 + ".away").c_str()), 0);
+    QTreeWidgetItem* entry = history()->child(1);
+    ASSERT_EQ(entry->text(0), "b1");
+    click(tree(), entry);
+    QTest::qWait(50);
+    EXPECT_NE(testutil::U(bookText().title), "b1");
+    ASSERT_EQ(::rename((b1 + ".away").c_str(), b1.c_str()), 0);
+    click(tree(), history()->child(1));
+    EXPECT_TRUE(waitForTitle("b1"));
 }
 
 TEST_F(PanesBookshelf, MenuGreysItemCommandsAwayFromTheItems)

@@ -7,6 +7,7 @@
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
 #include "session/SharedObjects.h"
+#include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "ui/Commands.h"
 
@@ -21,6 +22,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
 
 using testutil::fileExists;
 using testutil::readFile;
@@ -185,6 +190,37 @@ TEST(ReaderWindow, OpenFromTheCommandLinePageAndQuit)
     const testutil::Bytes list = readFile(r.dataFile("booklist.cfg"));
     EXPECT_GT(list.size(), 24u);
     EXPECT_FALSE(fileExists(r.dataFile("bkcache/sys.cfg")));
+}
+
+TEST(ReaderWindow, ARelativePathFromTheCommandLineIsMadeAbsolute)
+{
+    TempDir books;
+    testutil::copyBook(books, "aqzhengzhuan_pg25332.txt");
+    char* here = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(books.path().c_str()), 0);
+    {
+        Reader r({QStringLiteral("./aqzhengzhuan_pg25332.txt")});
+        EXPECT_TRUE(waitForTitle("aqzhengzhuan_pg25332"));
+        EXPECT_EQ(testutil::U(bookText().path), books.file("aqzhengzhuan_pg25332.txt"));
+        EXPECT_EQ(testutil::U(bookList().history.head()->value.path), books.file("aqzhengzhuan_pg25332.txt"));
+        EXPECT_EQ(r.frame()->windowTitle(), "aqzhengzhuan_pg25332 - " + kSlogan);
+    }
+    ASSERT_EQ(::chdir(here), 0);
+    std::free(here);
+}
+
+TEST(ReaderWindow, TextFromABookIsShownAsPlainText)
+{
+    TempDir books;
+    const std::string name = "<h1><font color=red>X";
+    testutil::writeFile(books.file(name + ".txt"), std::string("\xEF\xBB\xBF<b>第一章</b>\n正文\n"));
+    Reader r({QString::fromStdString(books.file(name + ".txt"))});
+    ASSERT_TRUE(waitForTitle(name.c_str()));
+    QLabel* status = r.frame()->statusLabel();
+    EXPECT_TRUE(status->text().contains(QString::fromStdString(name)));
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
+    EXPECT_LE(status->sizeHint().height(), status->fontMetrics().height() + 4) << "no heading spills out";
+    EXPECT_EQ(r.frame()->windowTitle(), QString::fromStdString(name) + " - " + kSlogan);
 }
 
 TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)

@@ -66,7 +66,7 @@ TEST_F(OpenBook, NamesWindowStepsAndClosedFile)
     EXPECT_EQ(U(book.text), "第一章\nabc\n");
 }
 
-TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndTheForcedEncoding)
+TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndClearsTheForcedEncoding)
 {
     FakeWindow window;
     writeFile(books.file("a.txt"), "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n");
@@ -80,8 +80,14 @@ TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndTheForcedEncoding)
     EXPECT_EQ(U(book.title), "a");
     EXPECT_EQ(U(book.text), "第一章\n");
     EXPECT_EQ(chapterMgr().chapterList().count(), 1u);
-    EXPECT_EQ(book.forcedEncoding, 2);
     EXPECT_TRUE(window.calls.empty());
+
+    // The encoding was forced for the book that could not be opened: the
+    // next book is detected as usual (GB18030 here, not UTF-16).
+    EXPECT_EQ(book.forcedEncoding, 0);
+    writeFile(books.file("gb.txt"), testutil::toGb18030("第二章\n"));
+    ASSERT_TRUE(book.openBook(books.wfile("gb.txt")));
+    EXPECT_EQ(U(book.text), "第二章\n");
 }
 
 TEST_F(OpenBook, BooksOf2GiBOrMoreAreRefused)

@@ -200,6 +200,25 @@ TEST_F(RenderLayout, PositionsAtOrBeyondTheEndShowTheEndPage)
     EXPECT_TRUE(window.calls.empty()) << "the end page publishes no status";
 }
 
+TEST_F(RenderLayout, NextFromAnEndPageReachedByAJumpStaysThere)
+{
+    // Paging forward once leaves pageEnd inside the book; a jump to (or past)
+    // the end must not make the next page go back there.
+    setBook(repeat(u'字', 40) + u"\n" + repeat(u'书', 40) + u"\n");
+    PageRenderer& r = measured(dc, 150, 2);
+    r.layoutPage(false);
+    r.layoutPage(true);
+    ASSERT_GT(r.pageEnd, 0);
+    for (int start : {82, 100, -1}) {
+        r.pageStart = start;
+        r.layoutPage(false);
+        ASSERT_TRUE(r.lines.empty()) << start;
+        r.layoutPage(true);
+        EXPECT_EQ(r.pageStart, start);
+        EXPECT_TRUE(r.lines.empty()) << start;
+    }
+}
+
 TEST_F(RenderLayout, NoRoomNoLines)
 {
     setBook(u"一二三\n");
