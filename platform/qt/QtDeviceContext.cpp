@@ -3,6 +3,7 @@
 #include "platform/qt/QtFont.h"
 
 #include <QPainter>
+#include <QTextLayout>
 #include <QString>
 
 namespace platform {
@@ -68,13 +69,23 @@ void QtDeviceContext::textOut(int x, int y, const char16_t* text, uint32_t n)
 {
     if (!painter_ || n == 0)
         return;
-    // Qt's opaque background mode fills the text's cell (its advance by
-    // ascent + descent) behind the glyphs, as TextOutW does, from the one
-    // layout that drawing makes anyway.
-    painter_->setBackgroundMode(Qt::OpaqueMode);
-    painter_->setBackground(backColor_);
+    // One layout gives both the advance of the cell to fill behind the
+    // glyphs (by ascent + descent of the selected font, as TextOutW fills
+    // it) and the glyphs drawn on the baseline. Qt's own opaque mode fills
+    // each font's cell apart, which leaves gaps when Latin and Han come from
+    // different faces.
+    QTextLayout layout(displayText(text, n), font_, painter_->device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    painter_->fillRect(QRectF(x, y, line.horizontalAdvance(), metrics_.height()), backColor_);
     painter_->setPen(textColor_);
-    painter_->drawText(QPoint(x, y + metrics_.ascent()), displayText(text, n));
+    layout.draw(painter_, QPointF(x, y + metrics_.ascent() - line.ascent()));
 }
 
 void QtDeviceContext::fillRect(const Rect& rect, ColorRef color)

@@ -1,6 +1,9 @@
 #include "platform/qt/QtFont.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -17,12 +20,19 @@ const char16_t* const kSerifCjkFaces[] = {
     u"FangSong", u"KaiTi", u"MingLiU", u"PMingLiU", u"DFKai-SB", u"STSong", u"STKaiti", u"STFangsong",
 };
 
-// Installed CJK families, tried in this order after the face itself.
+// Installed families, tried in this order after the face itself. Latin text
+// comes from a fully hinted TrueType face first: its advances are whole
+// pixels, so a line draws exactly as wide as its units measured one at a
+// time. The OpenType CJK faces (Noto, Source Han) have fractional Latin
+// advances, but their Han characters and full-width marks are one em wide,
+// whole pixels at every pixel size. 宋体 and the other Song/Ming faces get a
+// Song face (Noto Serif CJK) when one is installed, else the sans ones.
 const char* const kSerifFallbacks[] = {
-    "Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN", "AR PL UKai CN",
+    "DejaVu Serif", "Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN", "AR PL UKai CN",
 };
 const char* const kSansFallbacks[] = {
-    "Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Droid Sans Fallback",
+    "DejaVu Sans",       "Noto Sans CJK SC",  "Source Han Sans SC",
+    "WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Droid Sans Fallback",
 };
 
 bool isSerifCjkFace(const QString& face)
@@ -98,6 +108,16 @@ int pixelSizeForCellHeight(QFont font, int cell)
 constexpr int kMaxPixelSize = 2048;
 
 } // namespace
+
+QString drawingFamily(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
+}
 
 QString faceNameOf(const LogFont& font)
 {

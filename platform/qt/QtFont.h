@@ -12,9 +12,10 @@
 // measured one unit at a time.
 //
 // Chinese faces of Windows (宋体, 黑体, 微软雅黑, ...) rarely exist here, and
-// no face has every glyph: behind the face name come the CJK families of the
-// system in a fixed order (WenQuanYi Micro Hei from Debian among them), so
-// that Chinese text always falls back to a real Chinese font.
+// no face has every glyph: behind the face name come a hinted Latin face and
+// the CJK families of the system in a fixed order (Noto Serif CJK for the
+// Song faces, then the sans ones, WenQuanYi Micro Hei among them), so that
+// Chinese text always falls back to a real Chinese font.
 
 #include "platform/LogFont.h"
 
@@ -31,6 +32,10 @@ QFont toQFont(const LogFont& font);
 // does not carry (width, escapement, orientation, character set, precisions)
 // come from base. The height is negative: the character height in pixels.
 LogFont logFontFromQFont(const QFont& font, const LogFont& base = LogFont());
+
+// The family of the installed face that draws text in font (its first
+// glyph); empty when nothing draws it.
+QString drawingFamily(const QFont& font, const QString& text);
 
 // The face name of a LogFont as a QString.
 QString faceNameOf(const LogFont& font);

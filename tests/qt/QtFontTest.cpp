@@ -14,6 +14,7 @@ using platform::LogFont;
 
 namespace {
 
+
 LogFont font(int32_t height, const char16_t* face = u"WenQuanYi Micro Hei")
 {
     LogFont f;
@@ -91,7 +92,7 @@ TEST(QtFont, ChineseFacesFallBackToARealChineseFont)
     for (const char16_t* face : {u"宋体", u"黑体", u"微软雅黑", u"楷体", u"SimSun", u"Arial"}) {
         const QFont f = platform::toQFont(font(-24, face));
         EXPECT_EQ(f.families().value(0), QString::fromUtf16(face));
-        EXPECT_TRUE(f.families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+        EXPECT_TRUE(f.families().contains(QStringLiteral("Noto Sans CJK SC")));
         // Real glyphs: both have ink and they differ (a missing-glyph box
         // would look the same for both).
         const QImage guo = drawn(f, QStringLiteral("国"));
@@ -100,9 +101,12 @@ TEST(QtFont, ChineseFacesFallBackToARealChineseFont)
         EXPECT_GT(inkOf(zhong), 20);
         EXPECT_NE(guo, zhong);
     }
-    // The default face of the renderer resolves to an installed family.
+    // The default face of the renderer draws Han characters with a Song face
+    // (the set-up installs Noto Serif CJK), Latin with a hinted serif face.
     const QFont song = platform::toQFont(font(20, u"宋体"));
-    EXPECT_EQ(QFontInfo(song).family(), QStringLiteral("WenQuanYi Micro Hei"));
+    EXPECT_EQ(platform::drawingFamily(song, QStringLiteral("国")), QStringLiteral("Noto Serif CJK SC"));
+    EXPECT_EQ(platform::drawingFamily(song, QStringLiteral("A")), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(platform::drawingFamily(platform::toQFont(font(20, u"黑体")), QStringLiteral("国")), QStringLiteral("Noto Sans CJK SC"));
 }
 
 TEST(QtFont, FamilyNibbleAndPitch)

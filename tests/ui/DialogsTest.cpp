@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 
 #include "book/BookText.h"
+#include "platform/qt/QtFont.h"
 #include "render/PageRenderer.h"
 #include "session/SharedObjects.h"
 #include "store/SettingsStore.h"
@@ -412,6 +413,11 @@ TEST(DialogSettings, FontColoursMarginAndTitleAreAppliedAndSaved)
     bool fontAsked = false;
     uitest::answerNextModal<QFontDialog>([&](QFontDialog* d) {
         fontAsked = true;
+        // It opens on the face that draws the page (宋体 is Noto Serif CJK
+        // here) at the same size in (whole) points.
+        EXPECT_EQ(d->currentFont().family(), QStringLiteral("Noto Serif CJK SC"));
+        const int pixels = platform::toQFont(pageRenderer().bodyFont).pixelSize();
+        EXPECT_NEAR(d->currentFont().pointSizeF(), pixels * 72.0 / d->logicalDpiY(), 0.5);
         d->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
         d->accept();
     });
