@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusTipEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -32,6 +33,8 @@ constexpr platform::ColorRef kWhite = 0x00FFFFFF;
 constexpr platform::ColorRef kBlack = 0x00000000;
 constexpr int kLeftPaneWidth = 300;
 constexpr int kPaneHeight = 200;
+// The status bar's text while no prompt and no page status is shown.
+const char* const kIdleText = "就绪";
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -74,21 +77,31 @@ int CMainFrame::webPaneWidthFor(int screenWidth) { return int((screenWidth - kLe
 
 void CMainFrame::createMenus()
 {
+    // Each entry's status-bar prompt is that of its command (the toolbar's
+    // buttons share them); commands without one show none.
+    auto prompt = [](QAction* a, const char* text) {
+        a->setStatusTip(u8(text));
+        return a;
+    };
     QMenu* file = menuBar()->addMenu(u8("文件(&F)"));
-    QAction* open = file->addAction(u8("打开(&O)..."), view_, &CPaivoView::openCommand);
+    QAction* open = prompt(file->addAction(u8("打开(&O)..."), view_, &CPaivoView::openCommand), "打开现有文档");
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     open->setData(int(cmd::FileOpen));
-    file->addAction(u8("重新打开"), view_, [this] { view_->reopen(0); })->setData(int(cmd::FileReopen));
-    file->addAction(u8("退出(&X)"), this, &QWidget::close)->setData(int(cmd::AppExit));
+    prompt(file->addAction(u8("重新打开"), view_, [this] { view_->reopen(0); }), "重新打开文件")
+        ->setData(int(cmd::FileReopen));
+    prompt(file->addAction(u8("退出(&X)"), this, &QWidget::close), "退出应用程序")->setData(int(cmd::AppExit));
 
     QMenu* options = menuBar()->addMenu(u8("选项(&E)"));
     options->addSeparator();
-    options->addAction(u8("收藏(&F)"), view_, &CPaivoView::favourite)->setData(int(cmd::Favourite));
+    prompt(options->addAction(u8("收藏(&F)"), view_, &CPaivoView::favourite), "收藏文件")->setData(int(cmd::Favourite));
     options->addAction(u8("字体(&F)"), view_, &CPaivoView::chooseFontCommand)->setData(int(cmd::Font));
-    options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand)->setData(int(cmd::Settings));
+    prompt(options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand), "系统设置")
+        ->setData(int(cmd::Settings));
 
     QMenu* help = menuBar()->addMenu(u8("帮助(&H)"));
-    help->addAction(u8("关于墨舟TXT阅读器(&A)..."), this, &CMainFrame::aboutRequested)->setData(int(cmd::AppAbout));
+    prompt(help->addAction(u8("关于墨舟TXT阅读器(&A)..."), this, &CMainFrame::aboutRequested),
+           "显示程序信息、版本号和版权")
+        ->setData(int(cmd::AppAbout));
 }
 
 void CMainFrame::createToolBar()
@@ -130,6 +143,7 @@ void CMainFrame::createStatusBar()
     // The line carries the book's file name and chapter title: never markup.
     statusLabel_->setTextFormat(Qt::PlainText);
     statusLabel_->setObjectName("readingStatus");
+    statusLabel_->setText(u8(kIdleText));
     statusBar()->addWidget(statusLabel_, 1);
 }
 
@@ -182,6 +196,26 @@ void CMainFrame::toggleNightMode()
     renderer.backColor = night ? kBlack : kWhite;
     config.nightMode = night ? 1 : 0;
     saveSettingsFile();
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // A prompt covers the status line while the pointer rests on a menu
+        // entry or a button; when it ends, the idle text takes its place
+        // until the next page writes the status line again.
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (!tip.isEmpty()) {
+            statusBar()->showMessage(tip);
+            promptShown_ = true;
+        } else if (promptShown_) {
+            statusBar()->clearMessage();
+            statusLabel_->setText(u8(kIdleText));
+            promptShown_ = false;
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

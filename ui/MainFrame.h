@@ -55,6 +55,7 @@ signals:
     void aboutRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -71,4 +72,5 @@ private:
     CFileView* fileView_ = nullptr;
     CChapterView* chapterView_ = nullptr;
     CRightWebView* webView_ = nullptr;
+    bool promptShown_ = false; // a menu or button prompt covers the status line
 };

@@ -10,10 +10,31 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QGridLayout>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+
+namespace {
+
+// Qt's own texts (the buttons of message boxes, the file, font and colour
+// dialogs) in Chinese like the rest of the window, once per process. Without
+// the translations installed, they stay in English.
+void installChineseTranslations()
+{
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return;
+    translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+} // namespace
 
 CPaivoApp::~CPaivoApp() { exitInstance(); }
 
@@ -21,6 +42,7 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
 {
     if (frame_)
         return true;
+    installChineseTranslations();
     // The process-wide objects first, in their one order; the frame and its
     // panes borrow them.
     createSharedObjects();

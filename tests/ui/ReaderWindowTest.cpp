@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -223,6 +225,29 @@ TEST(ReaderWindow, TextFromABookIsShownAsPlainText)
     EXPECT_EQ(r.frame()->windowTitle(), QString::fromStdString(name) + " - " + kSlogan);
 }
 
+TEST(ReaderWindow, MenuEntriesPromptInTheStatusBarAndQtSpeaksChinese)
+{
+    Reader r;
+    QStatusBar* bar = r.frame()->statusBar();
+    EXPECT_EQ(r.frame()->statusLabel()->text(), QString::fromUtf8("就绪"));
+    QMenuBar* menus = r.frame()->menuBar();
+    QMenu* file = menus->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    QTest::mouseClick(menus, Qt::LeftButton, Qt::NoModifier, menus->actionGeometry(menus->actions().value(0)).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QAction* open = file->actions().value(0);
+    file->setActiveAction(open); // the pointer comes to rest on it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage() == QString::fromUtf8("打开现有文档"); }, 2000))
+        << bar->currentMessage().toStdString();
+    file->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage().isEmpty(); }, 2000));
+    EXPECT_EQ(r.frame()->statusLabel()->text(), QString::fromUtf8("就绪"));
+
+    // Qt's standard buttons are translated.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8("确定"));
+}
+
 TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)
 {
     TempDir books;
@@ -294,6 +319,18 @@ TEST(ReaderWindow, NightModeSwitchesColoursAndIsSaved)
     EXPECT_EQ(night[156], 1);
     const QImage page = uitest::grabView(r.view());
     EXPECT_EQ(page.pixel(1, 1) & 0xFFFFFF, 0u);
+    // The expand arrows of the bookshelf's branches show on the black base.
+    TempDir books;
+    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(books, "aqzhengzhuan_pg25332.txt").c_str())));
+    QTreeWidget* shelf = r.frame()->bookshelfTree();
+    shelf->topLevelItem(1)->setExpanded(false); // a closed branch shows its arrow too
+    const QRect row = shelf->visualItemRect(shelf->topLevelItem(1));
+    const QImage tree = shelf->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int light = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = 0; x < shelf->indentation() && x < tree.width(); ++x)
+            light += qGray(tree.pixel(x, y)) > 128;
+    EXPECT_GT(light, 3) << "no arrow to be seen";
 
     r.view()->toggleMode();
     EXPECT_EQ(pageRenderer().textColor, 0u);
