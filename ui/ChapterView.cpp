@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -71,6 +72,8 @@ void CChapterView::applyColours(bool night) { applyTreeColours(tree_, night); }
 
 void CChapterView::FillChapters()
 {
+    ++fillGeneration_;
+    pendingFollow_ = -1;
     std::vector<std::pair<int, QTreeWidgetItem*>>().swap(chapterItems_);
     // A rebuild is no selection: the tree's signals stay quiet meanwhile.
     const QSignalBlocker quiet(tree_);
@@ -82,23 +85,52 @@ void CChapterView::FillChapters()
         return;
     }
     QTreeWidgetItem* root = boldItem(toQString(title), QIcon(QStringLiteral(":/icons/book.png")), kBookRootData);
+    chapterItems_.reserve(chapterMgr().chapterList().count());
+    addChapterItems(root, kFillStep);
+    tree_->addTopLevelItem(root);
+    root->setExpanded(true);
+    // A book with a great many headings is filled in steps: the window stays
+    // responsive meanwhile, and the follow selection waits for its chapter.
+    if (chapterItems_.size() < chapterMgr().chapterList().count())
+        QTimer::singleShot(0, this, [this, generation = fillGeneration_] { continueFill(generation); });
+}
+
+void CChapterView::addChapterItems(QTreeWidgetItem* root, uint32_t count)
+{
     const bs::array<ChapterMgr::Chapter>& chapters = chapterMgr().chapterList();
     const QIcon chapterIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    // The children are attached before the root enters the tree: one insertion
-    // instead of one per chapter.
+    const uint32_t first = uint32_t(chapterItems_.size());
+    const uint32_t end = std::min(chapters.count(), first + count);
+    // The children are attached as one batch: one insertion instead of one
+    // per chapter.
     QList<QTreeWidgetItem*> children;
-    children.reserve(qsizetype(chapters.count()));
-    chapterItems_.reserve(chapters.count());
-    for (uint32_t i = 0; i < chapters.count(); ++i) {
+    children.reserve(qsizetype(end - first));
+    for (uint32_t i = first; i < end; ++i) {
         auto* item = new QTreeWidgetItem(QStringList(toQString(chapters[i].second)));
         item->setIcon(0, chapterIcon);
         item->setData(0, Qt::UserRole, chapters[i].first);
         children.append(item);
         chapterItems_.emplace_back(chapters[i].first, item);
     }
+    const QSignalBlocker quiet(tree_);
     root->addChildren(children);
-    tree_->addTopLevelItem(root);
-    root->setExpanded(true);
+}
+
+void CChapterView::continueFill(uint64_t generation)
+{
+    // A newer fill (another book) started: this one is over.
+    if (generation != fillGeneration_ || tree_->topLevelItemCount() != 1)
+        return;
+    addChapterItems(tree_->topLevelItem(0), kFillStep);
+    if (chapterItems_.size() < chapterMgr().chapterList().count()) {
+        QTimer::singleShot(0, this, [this, generation] { continueFill(generation); });
+        return;
+    }
+    if (pendingFollow_ >= 0) {
+        const int position = pendingFollow_;
+        pendingFollow_ = -1;
+        SelectChapterAt(position);
+    }
 }
 
 void CChapterView::SelectChapterAt(int position)
@@ -112,8 +144,12 @@ void CChapterView::SelectChapterAt(int position)
     // The first chapter from the second on that starts at or after position.
     const auto next = std::lower_bound(chapterItems_.begin() + 1, chapterItems_.end(), position,
                                        [](const std::pair<int, QTreeWidgetItem*>& e, int p) { return e.first < p; });
-    if (next == chapterItems_.end())
+    if (next == chapterItems_.end()) {
+        // Its chapter may not be filled in yet: tried again once it is.
+        if (chapterItems_.size() < chapterMgr().chapterList().count())
+            pendingFollow_ = position;
         return;
+    }
     QTreeWidgetItem* item = std::prev(next)->second;
     if (tree_->currentItem() == item)
         return;

@@ -32,6 +32,9 @@ public:
 
     // How long each side ignores the other after it acted.
     static constexpr uint32_t kGuardMs = 200;
+    // Chapter items made at once; a longer list is filled in steps of this
+    // many, each in an event of its own.
+    static constexpr uint32_t kFillStep = 5000;
 
     explicit CChapterView(QWidget* parent = nullptr);
 
@@ -54,6 +57,10 @@ protected:
 private:
     void onCurrentItemChanged(QTreeWidgetItem* current);
     void showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
+    // Appends items for the next count chapters under root.
+    void addChapterItems(QTreeWidgetItem* root, uint32_t count);
+    // The next step of a fill in steps, unless a newer fill replaced it.
+    void continueFill(uint64_t generation);
 
     CViewTree* tree_ = nullptr;
     // One entry per chapter item in chapter order: (start offset, item), so
@@ -63,4 +70,6 @@ private:
     uint32_t followTime_ = 0;
     bool jumpGuard_ = false;   // a selection in the list moved the reader
     uint32_t jumpTime_ = 0;
+    uint64_t fillGeneration_ = 0; // counts the fills
+    int pendingFollow_ = -1;      // a follow waiting for its chapter's item
 };

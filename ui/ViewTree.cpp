@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace {
@@ -15,6 +16,8 @@ namespace {
 // book's title, a chapter's heading) is shown as it stands.
 QString plainTip(const QString& text)
 {
+    if (!Qt::mightBeRichText(text))
+        return text;
     return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 

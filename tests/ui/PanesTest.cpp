@@ -542,6 +542,28 @@ TEST_F(PanesChapters, FollowsThePageEnd)
     EXPECT_EQ(pageRenderer().pageStart, reading);
 }
 
+TEST_F(PanesChapters, AGreatManyHeadingsFillInStepsAndTheFollowWaitsForItsChapter)
+{
+    const int count = 4 * int(CChapterView::kFillStep);
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 1; i <= count; ++i)
+        text += "第" + std::to_string(i) + "章\n正文\n";
+    ASSERT_TRUE(openBook(writeBook("many.txt", text)));
+    ASSERT_EQ(chapterMgr().chapterList().count(), uint32_t(count));
+    // The open returns with the first step in the pane; the rest follows in
+    // later events, so the window keeps answering meanwhile.
+    EXPECT_EQ(root()->childCount(), int(CChapterView::kFillStep));
+    const int last = chapterOffsets().back();
+    r.frame()->selectChapterAt(last); // the page ends where the last chapter starts
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root()->childCount() == count; }, 20000));
+    EXPECT_EQ(tree()->currentItem(), chapter(count - 2));
+    // A new book ends the fill of the old one.
+    ASSERT_TRUE(openBook(writeBook("many2.txt", text)));
+    ASSERT_TRUE(openBook(writeBook("three.txt", bookWithChapters({0, 500, 1200}, 3000))));
+    QTest::qWait(50);
+    EXPECT_EQ(root()->childCount(), 3);
+}
+
 TEST_F(PanesChapters, AChosenChapterStaysSelectedUntilTheNextPage)
 {
     // The second chapter is a few units long: its first page runs into the third.
