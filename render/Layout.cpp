@@ -73,10 +73,15 @@ void PageRenderer::layoutPage(bool advance)
 {
     const uint32_t length = text().length();
     // From the end page there is no next page: it stays, however it was
-    // reached (a jump leaves pageEnd where the last page laid out ended).
-    // Compared unsigned: a negative pageStart counts as beyond the end.
-    if (advance && !(length > 0 && uint32_t(pageStart) >= length))
-        pageStart = pageEnd;
+    // reached (a jump leaves pageEnd where the last page laid out ended). A
+    // negative position (read from a damaged file) shows the end page too,
+    // with nothing behind it: the next page from there is the first one.
+    if (advance) {
+        if (pageStart < 0)
+            pageStart = 0;
+        else if (uint32_t(pageStart) < length)
+            pageStart = pageEnd;
+    }
     if (length < 1)
         return;
     lines.clear();

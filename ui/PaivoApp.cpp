@@ -18,6 +18,8 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Qt's own texts (the buttons of message boxes, the file, font and colour
@@ -52,9 +54,22 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
     // The whole available screen as the normal geometry until one was saved:
     // maximising is the window manager's job, and without one the window
     // would otherwise come up at its smallest size.
-    if (!frame_->restoreGeometry(settings.value("frame/geometry").toByteArray()))
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!frame_->restoreGeometry(settings.value("frame/geometry").toByteArray())) {
+        if (screen)
             frame_->setGeometry(screen->availableGeometry());
+    } else if (screen) {
+        // Without a window manager a restored geometry can land lower than it
+        // was saved (the frame's border is guessed): it is pulled back inside
+        // the screen, so the status line stays in view.
+        const QRect area = screen->availableGeometry();
+        QRect g = frame_->geometry();
+        g.setSize(g.size().boundedTo(area.size()));
+        g.moveLeft(std::clamp(g.left(), area.left(), area.right() + 1 - g.width()));
+        g.moveTop(std::clamp(g.top(), area.top(), area.bottom() + 1 - g.height()));
+        if (g != frame_->geometry())
+            frame_->setGeometry(g);
+    }
     frame_->restoreState(settings.value("frame/state").toByteArray());
     frame_->showMaximized();
     if (!arguments.isEmpty()) {

@@ -7,7 +7,9 @@
 // paint: the window and the first page are on screen before the engine
 // loads. The engine's view then takes the child's place and loads the index
 // page. Where the engine cannot run (see web/EngineCheck.h) the pane stays
-// empty.
+// empty. Without a book service (the built-in placeholder address) no engine
+// is started at all: no helper processes, no request, no name lookup; the
+// pane shows a card with the book's title and how to name a service.
 
 #include "platform/qt/PaneFrame.h"
 
@@ -33,6 +35,9 @@ private:
     // Creates the engine's view and loads the index page, once. False when
     // the engine cannot run here.
     bool startEngine();
+
+    // The card shown without a book service, for the current book.
+    void showCard();
 
     CViewWeb* web_ = nullptr;
     bool startScheduled_ = false;

@@ -34,6 +34,37 @@ bs::wstring encodeTitle(const bs::wstring& title)
     return code;
 }
 
+bool serviceConfigured()
+{
+    // The host is what lies between "://" and the next '/' (or ':' for a port).
+    const bs::wstring& base = appConfig().serviceBase;
+    const char16_t* s = base.data();
+    const uint32_t n = base.length();
+    uint32_t start = 0;
+    for (uint32_t i = 0; i + 2 < n; ++i)
+        if (s[i] == u':' && s[i + 1] == u'/' && s[i + 2] == u'/') {
+            start = i + 3;
+            break;
+        }
+    uint32_t end = start;
+    while (end < n && s[end] != u'/' && s[end] != u':')
+        ++end;
+    if (end == start)
+        return false;
+    static const char16_t kReserved[] = u".invalid";
+    const uint32_t k = sizeof kReserved / sizeof kReserved[0] - 1;
+    if (end - start < k)
+        return true;
+    for (uint32_t i = 0; i < k; ++i) {
+        char16_t c = s[end - k + i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != kReserved[i])
+            return true;
+    }
+    return false;
+}
+
 bs::wstring indexAddress() { return appConfig().serviceBase + kIndexPage; }
 
 bs::wstring searchAddress(const bs::wstring& title, int paneWidth, bool nightMode)

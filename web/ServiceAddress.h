@@ -11,6 +11,10 @@
 // title.
 bs::wstring encodeTitle(const bs::wstring& title);
 
+// Whether serviceBase names a book service: the built-in placeholder lies in
+// the reserved .invalid domain, which never resolves, and names none.
+bool serviceConfigured();
+
 // serviceBase + "web/softindex": the page the web pane shows first.
 bs::wstring indexAddress();
 

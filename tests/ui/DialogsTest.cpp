@@ -17,6 +17,7 @@
 
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QListView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -419,6 +420,16 @@ TEST(DialogSettings, FontColoursMarginAndTitleAreAppliedAndSaved)
         const int pixels = platform::toQFont(pageRenderer().bodyFont).pixelSize();
         EXPECT_NEAR(d->currentFont().pointSizeF(), pixels * 72.0 / d->logicalDpiY(), 0.5);
         d->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
+        // With Qt's Chinese texts the dialog names the style it was given in
+        // Chinese and no longer finds it in its list: the style is picked in
+        // the list, as the reader picks it.
+        for (QListView* list : d->findChildren<QListView*>()) {
+            const QModelIndexList bold =
+                list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Bold"), 1,
+                                     Qt::MatchExactly);
+            if (!bold.isEmpty())
+                list->setCurrentIndex(bold.first());
+        }
         d->accept();
     });
     QTest::mouseClick(dialog->button("fontButton"), Qt::LeftButton);

@@ -10,9 +10,12 @@
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "ui/Commands.h"
+#include "web/RightWebView.h"
 
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -246,6 +249,35 @@ TEST(ReaderWindow, MenuEntriesPromptInTheStatusBarAndQtSpeaksChinese)
     // Qt's standard buttons are translated.
     QMessageBox box(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok);
     EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8("确定"));
+}
+
+TEST(ReaderWindow, ARestartKeepsTheWindowInsideTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        Reader r;
+        r.frame()->showNormal();
+        r.frame()->setGeometry(area.left() + 40, area.bottom() - 200, area.width() / 2, area.height() / 2);
+        r.quit(); // keeps the window's geometry for the next start
+    }
+    Reader r;
+    const QRect g = r.frame()->geometry();
+    EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+}
+
+TEST(ReaderWindow, WithoutABookServiceTheWebPaneStartsNoEngineAndShowsACard)
+{
+    TempDir books;
+    Reader r({QString::fromStdString(testutil::copyBook(books, "aqzhengzhuan_pg25332.txt"))});
+    ASSERT_TRUE(waitForTitle("aqzhengzhuan_pg25332"));
+    CRightWebView* pane = r.frame()->webView();
+    QTest::qWait(100); // the pane has painted: an engine would start now
+    EXPECT_EQ(pane->webView(), nullptr);
+    auto* card = pane->findChild<QLabel*>("serviceCard");
+    ASSERT_NE(card, nullptr);
+    r.frame()->refreshWebPane();
+    EXPECT_TRUE(card->text().startsWith("aqzhengzhuan_pg25332\n")) << card->text().toStdString();
+    EXPECT_TRUE(card->text().contains(QString::fromUtf8("未配置书籍服务")));
 }
 
 TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)

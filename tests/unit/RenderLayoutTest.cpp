@@ -209,7 +209,7 @@ TEST_F(RenderLayout, NextFromAnEndPageReachedByAJumpStaysThere)
     r.layoutPage(false);
     r.layoutPage(true);
     ASSERT_GT(r.pageEnd, 0);
-    for (int start : {82, 100, -1}) {
+    for (int start : {82, 100}) {
         r.pageStart = start;
         r.layoutPage(false);
         ASSERT_TRUE(r.lines.empty()) << start;
@@ -217,6 +217,13 @@ TEST_F(RenderLayout, NextFromAnEndPageReachedByAJumpStaysThere)
         EXPECT_EQ(r.pageStart, start);
         EXPECT_TRUE(r.lines.empty()) << start;
     }
+    // A negative position has nothing behind it: next is the first page.
+    r.pageStart = -1;
+    r.layoutPage(false);
+    ASSERT_TRUE(r.lines.empty());
+    r.layoutPage(true);
+    EXPECT_EQ(r.pageStart, 0);
+    EXPECT_FALSE(r.lines.empty());
 }
 
 TEST_F(RenderLayout, NoRoomNoLines)
