@@ -13,6 +13,8 @@ void ReadingSession::leavingBook(const BookText& book) { saveReadingState(book.p
 
 void ReadingSession::bookLoaded(BookText& book)
 {
+    back_.clear();
+    forward_.clear();
     PageRenderer& renderer = pageRenderer();
     renderer.resetPosition();
     loadReadingState(book.path, renderer);
@@ -48,7 +50,52 @@ void ReadingSession::pageLaidOut(const PageRenderer& renderer)
 
 void ReadingSession::fontChosen(const PageRenderer& renderer) { saveSettingsFile(renderer, appConfig().nightMode); }
 
+namespace {
+
+void pushBounded(std::vector<int>& places, int place)
+{
+    if (!places.empty() && places.back() == place)
+        return;
+    if (places.size() >= ReadingSession::kHistoryLimit)
+        places.erase(places.begin());
+    places.push_back(place);
+}
+
+} // namespace
+
 void ReadingSession::goTo(int offset)
+{
+    const int leaving = pageRenderer().pageStart;
+    if (leaving != offset) {
+        pushBounded(back_, leaving);
+        forward_.clear();
+    }
+    moveTo(offset);
+}
+
+bool ReadingSession::goBack()
+{
+    if (back_.empty())
+        return false;
+    const int place = back_.back();
+    back_.pop_back();
+    pushBounded(forward_, pageRenderer().pageStart);
+    moveTo(place);
+    return true;
+}
+
+bool ReadingSession::goForward()
+{
+    if (forward_.empty())
+        return false;
+    const int place = forward_.back();
+    forward_.pop_back();
+    pushBounded(back_, pageRenderer().pageStart);
+    moveTo(place);
+    return true;
+}
+
+void ReadingSession::moveTo(int offset)
 {
     PageRenderer& renderer = pageRenderer();
     renderer.pageStart = offset;

@@ -21,6 +21,8 @@ enum Id : int {
     PreviousPage = 32805,
     NextPage = 32803,
     Repaint = 32771,
+    GoBack = 32820,
+    GoForward = 32821,
 };
 
 } // namespace cmd

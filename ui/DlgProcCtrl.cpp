@@ -199,7 +199,14 @@ void CDlgProcCtrl::go()
 
 void CDlgProcCtrl::moveReaderTo(int position)
 {
-    readingSession().goTo(position);
+    // The first move while the dialog is open is the jump the way back
+    // returns from; the rest of the drag only moves.
+    if (jumped_) {
+        readingSession().moveTo(position);
+    } else {
+        jumped_ = true;
+        readingSession().goTo(position);
+    }
 }
 
 void CDlgProcCtrl::keyPressEvent(QKeyEvent* event)

@@ -64,6 +64,7 @@ protected:
 private:
     void onSliderMoved(int position);
     void moveReaderTo(int position);
+    bool jumped_ = false; // the dialog has moved the reader once
 
     QSlider* slider_;
     QLineEdit* percent_;

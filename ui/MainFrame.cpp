@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -133,6 +134,26 @@ void CMainFrame::createToolBar()
     bar->addSeparator();
     add({"document-properties", "fileinfo", "", "", cmd::FileInfo}, &CPaivoView::fileInfoCommand);
     add({"go-home", "home", "访问官方网站", "官网", cmd::HomePage}, &CPaivoView::homePage);
+    bar->addSeparator();
+    // The way back after a jump, as in a browser (Alt+Left, Alt+Right).
+    const struct {
+        const char* theme;
+        QStyle::StandardPixmap standard;
+        const char* prompt;
+        const char* tooltip;
+        int id;
+        void (CPaivoView::*slot)();
+    } ways[] = {
+        {"go-previous", QStyle::SP_ArrowBack, "回到跳转之前的位置", "后退 (Alt+←)", cmd::GoBack, &CPaivoView::goBack},
+        {"go-next", QStyle::SP_ArrowForward, "重新前往后退之前的位置", "前进 (Alt+→)", cmd::GoForward,
+         &CPaivoView::goForward},
+    };
+    for (const auto& w : ways) {
+        QAction* a = bar->addAction(QIcon::fromTheme(QLatin1String(w.theme), style()->standardIcon(w.standard)),
+                                    u8(w.tooltip), view_, w.slot);
+        a->setStatusTip(u8(w.prompt));
+        a->setData(w.id);
+    }
 }
 
 void CMainFrame::createStatusBar()

@@ -5,6 +5,7 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
+#include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
 #include "store/BookList.h"
 #include "ui/Commands.h"
@@ -131,6 +132,15 @@ void CPaivoView::resizeEvent(QResizeEvent* event)
 
 void CPaivoView::keyPressEvent(QKeyEvent* event)
 {
+    // Alt with the arrows walks the way back and forth through the jumps.
+    if (event->modifiers() == Qt::AltModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        if (event->key() == Qt::Key_Left)
+            goBack();
+        else
+            goForward();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Right:
@@ -288,6 +298,10 @@ void CPaivoView::toggleMode()
 }
 
 void CPaivoView::homePage() { QDesktopServices::openUrl(QUrl(toQString(appConfig().serviceBase))); }
+
+void CPaivoView::goBack() { readingSession().goBack(); }
+
+void CPaivoView::goForward() { readingSession().goForward(); }
 
 void CPaivoView::previousPage()
 {

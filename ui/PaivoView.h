@@ -46,6 +46,9 @@ public slots:
     void homePage();
     void previousPage();
     void nextPage();
+    // The way back and forth through the jumps (Alt+Left, Alt+Right).
+    void goBack();
+    void goForward();
     // After the settings dialog's OK: measure, lay out, title, repaint, save.
     void applySettings();
 

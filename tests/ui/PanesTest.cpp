@@ -9,13 +9,18 @@
 #include "platform/Clock.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
+#include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
 #include "store/BookList.h"
 #include "ui/ChapterView.h"
+#include "ui/Commands.h"
+#include "ui/DlgProcCtrl.h"
 #include "ui/FileView.h"
 #include "ui/ViewTree.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QSlider>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -562,6 +567,50 @@ TEST_F(PanesChapters, AGreatManyHeadingsFillInStepsAndTheFollowWaitsForItsChapte
     ASSERT_TRUE(openBook(writeBook("three.txt", bookWithChapters({0, 500, 1200}, 3000))));
     QTest::qWait(50);
     EXPECT_EQ(root()->childCount(), 3);
+}
+
+TEST_F(PanesChapters, TheWayBackAndForthThroughJumps)
+{
+    ASSERT_TRUE(openBook(writeBook("three.txt", bookWithChapters({0, 500, 1200}, 3000))));
+    const PageRenderer& renderer = pageRenderer();
+    QTest::keyClick(r.view(), Qt::Key_Space);
+    const int before = renderer.pageStart;
+    ASSERT_GT(before, 0);
+    EXPECT_FALSE(readingSession().canGoBack()) << "paging is no jump";
+
+    click(tree(), chapter(2));
+    ASSERT_EQ(renderer.pageStart, 1200);
+    QTest::keyClick(r.view(), Qt::Key_Space); // paging after the jump adds nothing
+    QTest::keyClick(r.view(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(renderer.pageStart, before);
+    QTest::keyClick(r.view(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_GT(renderer.pageStart, 1200);
+    EXPECT_FALSE(readingSession().canGoForward());
+
+    // A drag of the progress slider is one jump, however many steps it takes.
+    now += 1000;
+    const int dragFrom = renderer.pageStart;
+    r.view()->progressCommand();
+    CDlgProcCtrl* dialog = CDlgProcCtrl::instance();
+    ASSERT_NE(dialog, nullptr);
+    for (int v : {1000, 2000, 3000})
+        dialog->slider()->setValue(v);
+    ASSERT_NE(renderer.pageStart, dragFrom);
+    dialog->close();
+    QTest::keyClick(r.view(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(renderer.pageStart, dragFrom);
+    // The toolbar's buttons do the same.
+    QAction* forward = nullptr;
+    for (QAction* a : r.frame()->findChildren<QAction*>())
+        if (a->data().toInt() == cmd::GoForward)
+            forward = a;
+    ASSERT_NE(forward, nullptr);
+    forward->trigger();
+    EXPECT_NE(renderer.pageStart, dragFrom);
+
+    // Another book starts afresh.
+    ASSERT_TRUE(openBook(writeBook("other.txt", bookWithChapters({0, 500}, 1000))));
+    EXPECT_FALSE(readingSession().canGoBack());
 }
 
 TEST_F(PanesChapters, AChosenChapterStaysSelectedUntilTheNextPage)
