@@ -1,6 +1,8 @@
 #include "session/ReadingSession.h"
 
 #include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "platform/Clock.h"
 #include "platform/WindowInterfaces.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
@@ -9,7 +11,16 @@
 #include "store/ReadingState.h"
 #include "store/SettingsStore.h"
 
-void ReadingSession::leavingBook(const BookText& book) { saveReadingState(book.path, pageRenderer()); }
+#include <ctime>
+#include <string>
+
+void ReadingSession::leavingBook(const BookText& book)
+{
+    saveReadingState(book.path, pageRenderer());
+    endPage(platform::tickCount());
+    pageBook_ = bs::wstring();
+    saveReadingTime();
+}
 
 void ReadingSession::bookLoaded(BookText& book)
 {
@@ -43,9 +54,147 @@ void ReadingSession::pageLaidOut(const PageRenderer& renderer)
 {
     platform::MainFrameInterface* frame = appConfig().mainFrame;
     if (!frame)
-        return;
-    frame->setStatusText(renderer.statusText());
+        return; // no window: nobody reads
+    // The same page laid out again (a resize, a font) keeps its time.
+    if (renderer.pageStart != pageStart_ || pageBook_.empty())
+        startPage(renderer, platform::tickCount());
+    bs::wstring status = renderer.statusText();
+    status.append(timeLeftText(renderer));
+    frame->setStatusText(status);
     frame->selectChapterAt(renderer.pageEnd);
+}
+
+namespace {
+
+// Days since 1970-01-01 in local time.
+int32_t today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return int32_t((int64_t(now) + local.tm_gmtoff) / 86400);
+}
+
+void appendNumber(bs::wstring& s, int64_t n)
+{
+    const std::string digits = std::to_string(n);
+    for (char c : digits)
+        s.append(char16_t(c));
+}
+
+// "12分钟", "3小时", "3小时5分钟"; under a minute is "1分钟".
+void appendDuration(bs::wstring& s, int64_t minutes)
+{
+    if (minutes < 1)
+        minutes = 1;
+    if (minutes >= 60) {
+        appendNumber(s, minutes / 60);
+        s.append(u"小时");
+        minutes %= 60;
+        if (minutes == 0)
+            return;
+    }
+    appendNumber(s, minutes);
+    s.append(u"分钟");
+}
+
+} // namespace
+
+void ReadingSession::startPage(const PageRenderer& renderer, uint32_t now)
+{
+    endPage(now);
+    const BookText* book = renderer.book();
+    pageBook_ = book && !book->path.empty() ? cacheFileName(book->path) : bs::wstring();
+    pageStart_ = renderer.pageStart;
+    pageUnits_ = renderer.pageEnd - renderer.pageStart;
+    pageSince_ = now;
+    pageActiveMs_ = 0;
+}
+
+void ReadingSession::endPage(uint32_t now)
+{
+    if (pageBook_.empty())
+        return;
+    uint32_t ms = pageActiveMs_;
+    if (windowActive_)
+        ms += now - pageSince_;
+    pageActiveMs_ = 0;
+    pageSince_ = now;
+    if (ms < kMinPageMs)
+        return;
+    if (ms > kMaxPageMs)
+        ms = kMaxPageMs;
+    readingStats().add(pageBook_, ms, pageUnits_ > 0 ? pageUnits_ : 0, today());
+    statsChanged_ = true;
+    pageUnits_ = 0; // a page's characters count once
+}
+
+void ReadingSession::setWindowActive(bool active)
+{
+    if (active == windowActive_)
+        return;
+    const uint32_t now = platform::tickCount();
+    if (windowActive_)
+        pageActiveMs_ += now - pageSince_;
+    pageSince_ = now;
+    windowActive_ = active;
+}
+
+void ReadingSession::reset() { *this = ReadingSession(); }
+
+ReadingStats& ReadingSession::readingStats()
+{
+    if (!statsLoaded_) {
+        statsLoaded_ = true;
+        statsReadable_ = loadReadingStats(stats_);
+    }
+    return stats_;
+}
+
+bool ReadingSession::saveReadingTime()
+{
+    const uint32_t now = platform::tickCount();
+    if (!pageBook_.empty()) {
+        // The page on screen so far; it goes on counting from now.
+        const bs::wstring book = pageBook_;
+        const int units = pageUnits_;
+        endPage(now);
+        pageBook_ = book;
+        pageUnits_ = units;
+    }
+    if (!statsChanged_)
+        return true;
+    // A file that exists but could not be read is never replaced.
+    if (!statsLoaded_ || !statsReadable_)
+        return false;
+    if (!saveReadingStats(stats_))
+        return false;
+    statsChanged_ = false;
+    return true;
+}
+
+bs::wstring ReadingSession::timeLeftText(const PageRenderer& renderer) const
+{
+    bs::wstring text;
+    const BookText* book = renderer.book();
+    if (!book || !statsLoaded_)
+        return text;
+    const int64_t speed = stats_.speed();
+    if (speed <= 0)
+        return text;
+    const int64_t length = book->text.length();
+    const int64_t at = renderer.pageStart;
+    if (at < 0 || at >= length)
+        return text;
+    const auto& chapters = book->chapters().chapterList();
+    const uint32_t next = book->chapters().firstChapterAtOrAfter(int(at + 1));
+    if (next < chapters.count() && next > 0) {
+        text.append(u",  本章约");
+        appendDuration(text, (chapters[next].first - at) / speed);
+    }
+    text.append(u",  全书约");
+    appendDuration(text, (length - at) / speed);
+    return text;
 }
 
 void ReadingSession::fontChosen(const PageRenderer& renderer) { saveSettingsFile(renderer, appConfig().nightMode); }

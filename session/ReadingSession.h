@@ -5,9 +5,12 @@
 // interfaces published in AppConfig, and it is the one place for a jump.
 
 #include "book/BookObserver.h"
+#include "foundation/bs/String.h"
 #include "render/PageObserver.h"
+#include "store/ReadingStats.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class ReadingSession : public BookObserver, public PageObserver {
@@ -42,7 +45,44 @@ public:
     // Places kept on either side; older ones are forgotten.
     static constexpr std::size_t kHistoryLimit = 100;
 
+    // ---- Reading time ----------------------------------------------------------
+    // A page counts for the time it is on screen while the window is active,
+    // from 3 s (less is leafing through) up to 2 minutes (more is not reading
+    // but being away), with its characters.
+    static constexpr uint32_t kMinPageMs = 3000;
+    static constexpr uint32_t kMaxPageMs = 120000;
+
+    // The window became active or stopped being so.
+    void setWindowActive(bool active);
+    // The statistics, read from the data root on first use.
+    ReadingStats& readingStats();
+    // Counts the page on screen so far and writes the statistics.
+    bool saveReadingTime();
+    // ",  本章约12分钟,  全书约3小时5分钟" for the page laid out, from the
+    // reading speed; empty while the speed is not known.
+    bs::wstring timeLeftText(const PageRenderer& renderer) const;
+    // Forgets the session's state (the way back, the page being timed, the
+    // statistics in memory): the reader shut down.
+    void reset();
+
 private:
+    // Ends the page on screen at now: its time (when it counts) goes to the
+    // book's statistics.
+    void endPage(uint32_t now);
+    void startPage(const PageRenderer& renderer, uint32_t now);
+
+    // The page on screen, for the reading time.
+    bs::wstring pageBook_;      // state-file name of its book; empty: none
+    int pageStart_ = -1;
+    int pageUnits_ = 0;
+    uint32_t pageSince_ = 0;    // when it (or the window's activity) began
+    uint32_t pageActiveMs_ = 0; // active time before pageSince_
+    bool windowActive_ = true;
+    ReadingStats stats_;
+    bool statsLoaded_ = false;
+    bool statsReadable_ = true;
+    bool statsChanged_ = false; // time was added since the last save
+
     std::vector<int> back_;
     std::vector<int> forward_;
 };

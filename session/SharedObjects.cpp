@@ -91,17 +91,20 @@ void createSharedObjects()
     pageRenderer();
     chapterMgr();
     bookList(); // empty; the bookshelf pane loads it when it is created
+    readingSession().readingStats();
 }
 
 void releaseSharedObjects()
 {
     saveReadingState();
+    readingSession().saveReadingTime();
     bookList().saveBookList();
     releaseBookList();
     if (renderer)
         renderer->resetPosition();
     releaseChapterMgr(); // with the book and the renderer built on it
     releaseAppConfig();
+    readingSession().reset();
 }
 
 void saveReadingState() { saveReadingState(bookText().path, pageRenderer()); }

@@ -3,7 +3,10 @@
 #include "book/BookText.h"
 #include "foundation/bs/Path.h"
 #include "platform/qt/QtText.h"
+#include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
+#include "store/ReadingState.h"
+#include "store/ReadingStats.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -50,7 +53,19 @@ FileInfoTexts fileInfoOf(const bs::wstring& path)
     const QFileInfo info(file);
     texts.size = fileSizeText(file.size());
     texts.time = fileTimeText(info.lastModified().toLocalTime());
+    if (const BookReading* read = readingSession().readingStats().find(cacheFileName(path)))
+        texts.reading = readingText(*read);
     return texts;
+}
+
+QString readingText(const BookReading& read)
+{
+    const int64_t minutes = read.ms / 60000;
+    QString text = minutes >= 60 ? u8("%1小时%2分钟").arg(minutes / 60).arg(minutes % 60) : u8("%1分钟").arg(minutes);
+    text += u8("，共%1天").arg(read.days);
+    if (read.ms >= 60000)
+        text += u8("，每分钟约%1字").arg(read.units * 60000 / read.ms);
+    return text;
 }
 
 FileInfoTexts fileInfoOfCurrentBook()
@@ -86,10 +101,11 @@ CDlgFileInfo::CDlgFileInfo(const FileInfoTexts& texts, QWidget* parent) : QDialo
     path_ = addRow(1, "路径:", texts.path);
     size_ = addRow(2, "大小:", texts.size);
     time_ = addRow(3, "修改时间:", texts.time);
+    reading_ = addRow(4, "阅读时间:", texts.reading);
 
     auto* close = new QPushButton(u8("关闭"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    grid->addWidget(close, 4, 0, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(close, 5, 0, 1, 2, Qt::AlignHCenter);
     close->setFocus();
 }

@@ -21,7 +21,12 @@ struct FileInfoTexts {
     QString path;
     QString size;
     QString time;
+    QString reading; // "3小时5分钟，共4天，每分钟约420字"; empty: never read here
 };
+
+struct BookReading;
+// "3小时5分钟，共4天，每分钟约420字": a book's reading time, days and speed.
+QString readingText(const BookReading& read);
 
 // "%4.2f K (%lld)": kibibytes with two decimals, then the bytes. Sizes of
 // 2 GiB and more show their real value.
@@ -44,10 +49,12 @@ public:
     QLineEdit* pathField() const { return path_; }
     QLineEdit* sizeField() const { return size_; }
     QLineEdit* timeField() const { return time_; }
+    QLineEdit* readingField() const { return reading_; }
 
 private:
     QLineEdit* name_;
     QLineEdit* path_;
     QLineEdit* size_;
     QLineEdit* time_;
+    QLineEdit* reading_;
 };

@@ -5,6 +5,7 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
+#include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
 #include "store/BookList.h"
 #include "ui/ChapterView.h"
@@ -64,6 +65,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     createPanes();
     appConfig().mainFrame = this;
     setWindowTitle(u8(texts::kFrameTitle) + " - " + u8(texts::kDocumentTitle));
+    readingSession().setWindowActive(true); // about to be shown as the active window
 }
 
 CMainFrame::~CMainFrame()
@@ -221,6 +223,9 @@ void CMainFrame::toggleNightMode()
 
 bool CMainFrame::event(QEvent* event)
 {
+    // Reading time counts only while the window is the active one.
+    if (event->type() == QEvent::ActivationChange)
+        readingSession().setWindowActive(isActiveWindow());
     if (event->type() == QEvent::StatusTip) {
         // A prompt covers the status line while the pointer rests on a menu
         // entry or a button; when it ends, the idle text takes its place

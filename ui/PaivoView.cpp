@@ -102,7 +102,11 @@ void CPaivoView::takeFocus() { setFocus(Qt::OtherFocusReason); }
 
 void CPaivoView::startWebRefreshTimer(int milliseconds) { webRefreshTimer_.start(milliseconds); }
 
-void CPaivoView::savePositionIfChanged() { saveReadingState(); }
+void CPaivoView::savePositionIfChanged()
+{
+    saveReadingState();
+    readingSession().saveReadingTime();
+}
 
 // ---- Painting and size ---------------------------------------------------------
 

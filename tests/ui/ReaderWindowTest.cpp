@@ -5,11 +5,16 @@
 #include "UiTestSupport.h"
 
 #include "book/BookText.h"
+#include "platform/Clock.h"
+#include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
+#include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
+#include "store/ReadingStats.h"
 #include "ui/Commands.h"
+#include "ui/DlgFileInfo.h"
 #include "web/RightWebView.h"
 
 #include <QDockWidget>
@@ -278,6 +283,49 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneStartsNoEngineAndShowsACard)
     r.frame()->refreshWebPane();
     EXPECT_TRUE(card->text().startsWith("aqzhengzhuan_pg25332\n")) << card->text().toStdString();
     EXPECT_TRUE(card->text().contains(QString::fromUtf8("未配置书籍服务")));
+}
+
+TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
+{
+    uint32_t now = 1000;
+    platform::setTickSource([&] { return now; });
+    TempDir books;
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    {
+        Reader r({QString::fromStdString(path)});
+        ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+        QLabel* status = r.frame()->statusLabel();
+        EXPECT_FALSE(status->text().contains(QString::fromUtf8("全书约"))) << "no speed known yet";
+        // A page glanced at for a second counts nothing; three pages read for
+        // 20 s and one left for ten minutes (counted as two) give the speed.
+        QTest::keyClick(r.view(), Qt::Key_Space);
+        now += 1000;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(r.view(), Qt::Key_Space);
+            now += 20000;
+        }
+        now += 600000;
+        QTest::keyClick(r.view(), Qt::Key_Space);
+        EXPECT_TRUE(status->text().contains(QString::fromUtf8(",  本章约"))) << status->text().toStdString();
+        EXPECT_TRUE(status->text().contains(QString::fromUtf8(",  全书约"))) << status->text().toStdString();
+        EXPECT_TRUE(status->text().contains(QString::fromUtf8("小时")));
+        const BookReading* read = readingSession().readingStats().find(cacheFileName(io::utf8ToWideString(path.c_str())));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->ms, 3 * 20000 + 120000);
+        EXPECT_EQ(read->days, 1);
+        EXPECT_GT(read->units, 0);
+        EXPECT_TRUE(readingText(*read).startsWith(QString::fromUtf8("3分钟，共1天，每分钟约")))
+            << readingText(*read).toStdString();
+        r.quit();
+        // Kept in the data root for the next start.
+        ReadingStats kept;
+        platform::setDataRoot(io::utf8ToWideString(r.data().path().c_str()));
+        ASSERT_TRUE(loadReadingStats(kept));
+        platform::setDataRoot(bs::wstring());
+        ASSERT_EQ(kept.books.size(), 1u);
+        EXPECT_EQ(kept.books[0].ms, 3 * 20000 + 120000);
+    }
+    platform::setTickSource(nullptr);
 }
 
 TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)
