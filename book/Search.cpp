@@ -19,21 +19,24 @@ bool isHigh(char16_t u) { return u >= 0xD800 && u < 0xDC00; }
 bool isLow(char16_t u) { return u >= 0xDC00 && u < 0xE000; }
 
 #if defined(__SSE2__)
-// One bit per byte of the 8 units at p whose unit is in set (two bits a unit).
-inline uint32_t classMask(const char16_t* p, const __m128i* set, uint32_t count)
+// All ones in each of the 8 units at p that is in set.
+inline __m128i classEq(const char16_t* p, const __m128i* set, uint32_t count)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i eq = _mm_cmpeq_epi16(v, set[0]);
     for (uint32_t c = 1; c < count; ++c)
         eq = _mm_or_si128(eq, _mm_cmpeq_epi16(v, set[c]));
-    return uint32_t(_mm_movemask_epi8(eq));
+    return eq;
 }
 
-// Two bits per unit for the 32 units at p.
-inline uint64_t blockMask(const char16_t* p, const __m128i* set, uint32_t count)
+// One bit per unit of the 32 units at p: set when the unit is in set. The
+// 16-bit compare results are packed to bytes (all ones stay all ones), so
+// one movemask covers 16 units.
+inline uint32_t blockMask(const char16_t* p, const __m128i* set, uint32_t count)
 {
-    return uint64_t(classMask(p, set, count)) | uint64_t(classMask(p + 8, set, count)) << 16 |
-           uint64_t(classMask(p + 16, set, count)) << 32 | uint64_t(classMask(p + 24, set, count)) << 48;
+    const __m128i low = _mm_packs_epi16(classEq(p, set, count), classEq(p + 8, set, count));
+    const __m128i high = _mm_packs_epi16(classEq(p + 16, set, count), classEq(p + 24, set, count));
+    return uint32_t(_mm_movemask_epi8(low)) | uint32_t(_mm_movemask_epi8(high)) << 16;
 }
 #endif
 
@@ -121,12 +124,11 @@ void SearchQuery::scanLiteral(const char16_t* text, uint32_t n, uint32_t from, u
         // i + kBlock <= end keeps the last unit's loads inside the text:
         // i + back + kBlock <= n.
         while (i + kBlock <= end) {
-            uint64_t mask = blockMask(text + i, first, firstCount_);
+            uint32_t mask = blockMask(text + i, first, firstCount_);
             if (mask && back)
                 mask &= blockMask(text + i + back, last, lastCount_);
             while (mask) {
-                const uint32_t p = i + uint32_t(__builtin_ctzll(mask) >> 1);
-                mask &= mask - 1; // the two bits of this unit
+                const uint32_t p = i + uint32_t(__builtin_ctz(mask));
                 mask &= mask - 1;
                 if (p >= next && literalAt(text, n, p)) {
                     hits.append(SearchHit{p, m});
@@ -191,6 +193,20 @@ SearchQuery::Status SearchQuery::scanPattern(const char16_t* text, uint32_t from
         pos = end;
     }
     return Done;
+}
+
+uint32_t firstHitAtOrAfter(const bs::array<SearchHit>& hits, uint32_t offset)
+{
+    uint32_t lo = 0;
+    uint32_t hi = hits.count();
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (hits[mid].offset < offset)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 HitContext hitContext(const char16_t* text, uint32_t n, const SearchHit& hit, uint32_t around)

@@ -92,6 +92,13 @@ private:
     Regex regex_;
 };
 
+// The index of the first of hits (in text order) that starts at or after
+// offset, or hits.count() when none does: going to the next hit from a
+// position takes this one, going to the previous hit the one before it, and
+// the hits on a page are those from firstHitAtOrAfter(pageStart) to
+// firstHitAtOrAfter(pageEnd).
+uint32_t firstHitAtOrAfter(const bs::array<SearchHit>& hits, uint32_t offset);
+
 // A hit with about kContextChars characters either side, cut from its line
 // for a list of hits; hitStart and hitLength place the hit in `text`.
 struct HitContext {

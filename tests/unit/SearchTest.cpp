@@ -236,3 +236,14 @@ TEST(Search, HitContext)
     EXPECT_EQ(U(got.text), "这是一段测试文字");
     EXPECT_EQ(got.hitLength, 2u);
 }
+
+TEST(Search, FirstHitAtOrAfter)
+{
+    bs::array<SearchHit> hits;
+    EXPECT_EQ(firstHitAtOrAfter(hits, 0), 0u);
+    for (uint32_t offset : {10u, 20u, 30u})
+        hits.append(SearchHit{offset, 2});
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {10, 0}, {11, 1}, {20, 1}, {29, 2}, {30, 2}, {31, 3}, {UINT32_MAX, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(firstHitAtOrAfter(hits, c.first), c.second) << c.first;
+}
