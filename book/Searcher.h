@@ -1,29 +1,33 @@
 #pragma once
-// Searcher: runs one search at a time over a book's text on a worker thread
-// and reports the hits in batches, in text order, through a callback.
+// Searcher: runs a search over a book's text on a worker thread and reports
+// the hits in batches, in text order, through a callback.
 //
 // The text is borrowed, not copied: a search reads the buffer it was started
-// on until it finishes. Whoever owns the text must therefore stop the search
-// (stop(), or cancel() then wait()) before the buffer changes or goes away:
-// opening another book stops the search first, then loads. Starting a new
-// search stops the running one itself.
+// on until its worker ends. Whoever owns the text must therefore stop() the
+// searcher (or cancel() then wait()) before the buffer changes or goes away:
+// opening another book stops the search first, then loads.
 //
-// Reports come on the worker thread; a window posts them to its own thread.
+// start() cancels the running search but does not wait for it, so typing a
+// query never waits on the search of the previous one: the old worker ends
+// at its next look at its cancel flag, and stop(), wait() and the destructor
+// wait for it as well.
+//
+// Reports come on a worker thread; a window posts them to its own thread.
 // Each carries the id that start() returned, so a report of a search that was
-// cancelled meanwhile is recognised and dropped. After cancel() the worker
-// makes no new report (one already being made may still arrive); after
-// wait() or stop() none at all. The callback must not call start(), wait()
-// or stop() (they join the worker, which is the thread running it).
+// cancelled meanwhile is recognised and dropped. After cancel() (or a new
+// start()) the old search makes no new report, though one being made at that
+// moment may still arrive; after wait() or stop() none at all. The callback
+// must not call start(), wait() or stop() (they join workers, one of them
+// the thread running it).
 
 #include "book/Search.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/String.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <vector>
 
 class Searcher {
 public:
@@ -58,38 +62,40 @@ public:
     static constexpr uint32_t kPatternGraceMs = 2000;
     static constexpr uint32_t kPatternMinUnitsPerMs = 4000;
 
-    Searcher() = default;
-    ~Searcher(); // stops the running search
+    Searcher();
+    ~Searcher(); // stops every search
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
 
-    // Stops any running search, then starts searching text for query. The
-    // query is prepared here, on the calling thread: 0 when it cannot be
-    // searched for (error() says why, and no report follows); otherwise the
-    // new search's id (never 0). An empty query finishes at once without hits.
+    // Cancels the running search, then starts searching text for query. The
+    // query is prepared here, on the calling thread (a fraction of a
+    // millisecond): 0 when it cannot be searched for (error() says why, no
+    // report follows, and the cancelled search stays cancelled); otherwise
+    // the new search's id (never 0). An empty query finishes at once without
+    // hits.
     uint32_t start(const bs::wstring& text, const bs::wstring& query, const SearchOptions& options, ReportFn report);
 
     // Asks the running search to stop; returns at once.
     void cancel();
-    // Waits until the worker has ended.
+    // Waits until every worker has ended.
     void wait();
     // cancel() and wait(): afterwards no search reads the text.
     void stop();
 
-    // True from start() until the worker has made its last report.
-    bool running() const { return running_.load(std::memory_order_acquire); }
+    // True from start() until the current search's worker has made its last
+    // report.
+    bool running() const;
     // Why the last start() returned 0.
     const bs::wstring& error() const { return error_; }
 
 private:
-    void run(uint32_t id, const char16_t* text, uint32_t n);
-    uint32_t chunkEnd(const char16_t* text, uint32_t n, uint32_t from) const;
+    struct Job;
+    static void run(Job& job);
+    // Joins the workers of cancelled searches that have ended.
+    void reapEnded();
 
-    std::thread worker_;
-    std::atomic<bool> cancelled_{false};
-    std::atomic<bool> running_{false};
-    std::unique_ptr<SearchQuery> query_;
-    ReportFn report_;
+    std::unique_ptr<Job> current_;
+    std::vector<std::unique_ptr<Job>> cancelled_; // cancelled, perhaps still ending
     uint32_t lastId_ = 0;
     bs::wstring error_;
 };

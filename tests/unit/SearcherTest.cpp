@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 using testutil::U;
@@ -143,24 +141,37 @@ TEST(Searcher, CancelledSearchMakesNoFurtherReport)
     EXPECT_FALSE(finished);
 }
 
-// The owner stops a search before the text changes; starting another one
-// does so too: once start() returns, the old search reports nothing more.
-TEST(Searcher, NewSearchStopsTheRunningOne)
+// A new search cancels the running one without waiting for it: here the old
+// worker is stuck in its first report while the new search runs to its end.
+TEST(Searcher, NewSearchDoesNotWaitForTheCancelledOne)
 {
     Searcher searcher;
-    std::atomic<int> oldReports{0};
+    std::promise<void> firstReport;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    int oldReports = 0;
     const uint32_t first = searcher.start(bigText(), W("孙悟空"), SearchOptions(), [&](Searcher::Report&) {
-        ++oldReports;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (oldReports++ == 0) {
+            firstReport.set_value();
+            released.wait();
+        }
     });
+    firstReport.get_future().wait();
+
     Recorder recorder;
-    const uint32_t second = searcher.start(bigText(), W("哈哈"), SearchOptions(), recorder.fn());
-    const int oldAtRestart = oldReports;
-    searcher.wait();
+    std::promise<void> finished;
+    Searcher::ReportFn record = recorder.fn();
+    const uint32_t second = searcher.start(bigText(), W("哈哈"), SearchOptions(), [&](Searcher::Report& r) {
+        const bool last = r.finished;
+        record(r);
+        if (last)
+            finished.set_value();
+    });
     EXPECT_NE(first, second);
-    EXPECT_EQ(oldReports, oldAtRestart);
-    ASSERT_FALSE(recorder.reports.empty());
-    EXPECT_TRUE(recorder.reports.back().finished);
+    EXPECT_EQ(finished.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    release.set_value();
+    searcher.wait();
+    EXPECT_EQ(oldReports, 1);
     EXPECT_EQ(recorder.allOffsets().size(), 100000u); // 哈哈哈 is one hit
     for (const Received& r : recorder.reports)
         EXPECT_EQ(r.id, second);
