@@ -112,7 +112,7 @@ TEST(SearchBooks, CliHitsAgreeWithAPlainScan)
     }
 }
 
-TEST(SearchBooks, CliBadQueries)
+TEST(SearchBooks, CliBadInput)
 {
     TempDir dir;
     const std::string book = testutil::copyBook(dir, "aqzhengzhuan_pg25332.txt");
@@ -124,4 +124,13 @@ TEST(SearchBooks, CliBadQueries)
     EXPECT_NE(bad.find("invalid regular expression: missing closing parenthesis"), std::string::npos) << bad;
     cli("search " + book + " 2>/dev/null", status);
     EXPECT_EQ(status, 2);
+
+    // A book of one character, and queries longer than it.
+    const std::string tiny = dir.file("tiny.txt");
+    testutil::writeFile(tiny, std::string("\xE5\xAD\xAB")); // 孫, no line break
+    const std::vector<std::string> one = linesOf(cli("search " + tiny + " 孙"));
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[0], "0\t\t孫");
+    EXPECT_EQ(one[1].rfind("hits=1 ms=", 0), 0u) << one[1];
+    EXPECT_EQ(linesOf(cli("search " + tiny + " 孙悟空")).front().rfind("hits=0 ms=", 0), 0u);
 }
