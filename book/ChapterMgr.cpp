@@ -164,3 +164,9 @@ const bs::wstring& ChapterMgr::currentChapterTitle(int position) const
         return chapters[i - 1].second;
     return noChapterTitle;
 }
+
+const bs::wstring& ChapterMgr::chapterTitleAt(int position) const
+{
+    const uint32_t i = position < INT32_MAX ? firstChapterAtOrAfter(position + 1) : chapters.count();
+    return i > 0 ? chapters[i - 1].second : noChapterTitle;
+}

@@ -52,6 +52,9 @@ public:
     // Title of the last chapter starting before position, when a later chapter
     // starts at or after it; otherwise the empty title.
     const bs::wstring& currentChapterTitle(int position) const;
+    // Title of the chapter holding position: the last one starting at or
+    // before it; the empty title before the first chapter.
+    const bs::wstring& chapterTitleAt(int position) const;
     // Index of the first chapter whose offset is at or after position, or the
     // number of chapters when there is none (a binary search).
     uint32_t firstChapterAtOrAfter(int position) const;

@@ -108,3 +108,24 @@ TEST(ChapterMgr, CurrentChapterTitle)
     EXPECT_EQ(m.firstChapterAtOrAfter(101), 2u);
     EXPECT_EQ(m.firstChapterAtOrAfter(201), 3u);
 }
+
+// The chapter holding a position, as a list of search hits shows it: unlike
+// the status line's title, a chapter holds its own first offset and the last
+// chapter runs to the end of the book.
+TEST(ChapterMgr, ChapterTitleAt)
+{
+    ChapterMgr m;
+    m.resetKindCounts();
+    m.examineLine(W("第一章 A"), 10);
+    m.examineLine(W("第二章 B"), 100);
+    m.examineLine(W("第三章 C"), 200);
+    m.buildChapterList();
+    struct Case {
+        int position;
+        const char* title;
+    } cases[] = {{0, ""},         {9, ""},          {10, "第一章 A"},       {99, "第一章 A"},
+                 {100, "第二章 B"}, {250, "第三章 C"}, {INT32_MAX, "第三章 C"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(U(m.chapterTitleAt(c.position)), c.title) << c.position;
+    EXPECT_EQ(U(ChapterMgr().chapterTitleAt(5)), "");
+}

@@ -7,9 +7,7 @@
 #include "platform/DataRoot.h"
 #include "session/SharedObjects.h"
 
-#include <cstdio>
-#include <sstream>
-
+using testutil::linesOf;
 using testutil::TempDir;
 
 namespace {
@@ -25,25 +23,9 @@ class RenderBooks : public testutil::RenderFixture, public ::testing::WithParamI
 std::string runCli(const std::string& args)
 {
     const std::string command = std::string(PAIVO_CLI) + " " + args;
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return out;
-}
-
-std::vector<std::string> linesOf(const std::string& s)
-{
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    std::string line;
-    while (std::getline(in, line))
-        out.push_back(line);
+    int status = 0;
+    const std::string out = testutil::runCommand(command, status);
+    EXPECT_EQ(status, 0) << command;
     return out;
 }
 

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
 
 namespace testutil {
 
@@ -59,6 +61,33 @@ std::string copyBook(const TempDir& dir, const std::string& name)
     const std::string target = dir.file(name);
     writeFile(target, bytes);
     return target;
+}
+
+std::string runCommand(const std::string& command, int& status)
+{
+    std::string out;
+    status = -1;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    const int raw = ::pclose(pipe);
+    if (raw != -1 && WIFEXITED(raw))
+        status = WEXITSTATUS(raw);
+    return out;
+}
+
+std::vector<std::string> linesOf(const std::string& s)
+{
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    std::string line;
+    while (std::getline(in, line))
+        out.push_back(line);
+    return out;
 }
 
 std::string convertText(const char* to, const char* from, const std::string& bytes)

@@ -34,6 +34,11 @@ Bytes readFile(const std::string& path);
 bool fileExists(const std::string& path);
 // Copies a real book of the test data into dir and returns its new path.
 std::string copyBook(const TempDir& dir, const std::string& name);
+// Runs a shell command and returns its standard output; status gets its exit
+// status, or -1 when it could not run.
+std::string runCommand(const std::string& command, int& status);
+// The lines of s, without their line feeds.
+std::vector<std::string> linesOf(const std::string& s);
 
 inline bs::wstring W(const char* utf8) { return io::utf8ToWideString(utf8); }
 inline std::string U(const bs::wstring& s) { return io::wideToUtf8(s); }

@@ -6,12 +6,15 @@
 //   paivo-cli text BOOK       the text buffer as UTF-8
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                             one page laid out in terminal cells (PageCommand.cpp)
+//   paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]
+//                             every hit of QUERY, then hits=N ms=T (SearchCommand.cpp)
 //   --encoding utf8|utf16     decode as UTF-8 or UTF-16LE whatever the file says
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
 #include "tools/paivo-cli/PageCommand.h"
+#include "tools/paivo-cli/SearchCommand.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,7 +28,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: paivo-cli info|chapters|text BOOK [--encoding utf8|utf16]\n"
-                 "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n");
+                 "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n"
+                 "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n");
     return 2;
 }
 
@@ -42,6 +46,8 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "page")
         return runPageCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (!args.empty() && args[0] == "search")
+        return runSearchCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     int forced = 0;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -1,0 +1,51 @@
+#pragma once
+// Regex: a regular expression over UTF-16 text, on the PCRE2 16-bit library.
+//
+// Patterns are Perl-compatible, read as UTF-16 with Unicode properties (\w
+// and \d know CJK and full-width digits), and ^ and $ match at the start and
+// end of every line. A text may hold lone surrogates: they match nothing but
+// themselves and never make a match fail.
+//
+// Matching is bounded: a match limit stops patterns that backtrack without
+// end (nested repeats such as (a+)+b), and find then gives Failed with a
+// reason in error() instead of running for minutes. A match is never empty.
+// find writes error() when it fails, so one object serves one thread at a time.
+
+#include "foundation/bs/String.h"
+
+#include <cstdint>
+
+struct pcre2_real_code_16;
+struct pcre2_real_match_context_16;
+
+class Regex {
+public:
+    Regex() = default;
+    ~Regex();
+    Regex(const Regex&) = delete;
+    Regex& operator=(const Regex&) = delete;
+
+    // Compiles the n units of pattern; caseless folds case by Unicode's
+    // rules. False when the pattern is invalid: error() says why and where.
+    bool compile(const char16_t* pattern, uint32_t n, bool caseless);
+    // Why the last compile or find failed; empty when nothing failed.
+    const bs::wstring& error() const { return error_; }
+
+    enum Result { Found, NotFound, Failed }; // Failed: match limit hit or other matching error
+
+    // Finds the first match in text[start, n) (the units before start are
+    // seen by lookbehinds and \b). On Found, [matchStart, matchEnd) is the
+    // match, never empty.
+    Result find(const char16_t* text, uint32_t n, uint32_t start, uint32_t& matchStart, uint32_t& matchEnd) const;
+
+    // The most backtracking steps one find may take before it gives up.
+    static constexpr uint32_t kMatchLimit = 1000000;
+
+private:
+    void release();
+
+    pcre2_real_code_16* code_ = nullptr;
+    pcre2_real_match_context_16* context_ = nullptr;
+    bool jit_ = false;
+    mutable bs::wstring error_; // find reports its failures here too
+};
