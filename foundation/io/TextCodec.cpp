@@ -5,6 +5,7 @@
 namespace io {
 namespace {
 
+#include "big5_tables.inc"
 #include "gb18030_tables.inc"
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -190,6 +191,126 @@ const uint8_t* decodeGb18030(const uint8_t* p, const uint8_t* end, char16_t*& ou
     return p;
 }
 
+namespace {
+
+// Big5 trail bytes: 0x40..0x7E and 0xA1..0xFE, 157 columns of the table.
+constexpr unsigned kBig5Columns = 157;
+
+inline int big5Column(uint8_t trail)
+{
+    if (trail >= 0x40 && trail <= 0x7E)
+        return trail - 0x40;
+    if (trail >= 0xA1 && trail <= 0xFE)
+        return trail - 0xA1 + 63;
+    return -1;
+}
+
+// Every byte pair that is a Big5 code of one BMP unit, to its unit; 0 for
+// every other pair (unmapped codes, codes of two units, anything not Big5).
+// Built from kBig5TwoByte at first use (128 KiB).
+const char16_t* big5PairTable()
+{
+    static const char16_t* table = [] {
+        char16_t* t = new char16_t[65536]();
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+                const int column = big5Column(uint8_t(trail));
+                if (column < 0)
+                    continue;
+                const char16_t u = kBig5TwoByte[(lead - 0x81) * kBig5Columns + unsigned(column)];
+                if (u != 0xFFFF && u != kReplacement)
+                    t[lead << 8 | trail] = u;
+            }
+        return t;
+    }();
+    return table;
+}
+
+// A code outside the BMP or of two code points (binary search by index).
+const Big5Special* big5Special(unsigned index)
+{
+    const Big5Special* lo = kBig5Special;
+    const Big5Special* hi = kBig5Special + sizeof kBig5Special / sizeof kBig5Special[0];
+    while (lo < hi) {
+        const Big5Special* mid = lo + (hi - lo) / 2;
+        if (mid->index < index)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo != kBig5Special + sizeof kBig5Special / sizeof kBig5Special[0] && lo->index == index ? lo : nullptr;
+}
+
+} // namespace
+
+const uint8_t* decodeBig5(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final)
+{
+    const char16_t* pairs = big5PairTable();
+    char16_t* out = outRef;
+    while (p < end) {
+        // Fast path: runs of two-byte codes.
+        while (end - p >= 2) {
+            const char16_t u = pairs[p[0] << 8 | p[1]];
+            if (!u)
+                break;
+            *out++ = u;
+            p += 2;
+        }
+        if (p >= end)
+            break;
+        const uint8_t b = *p;
+        if (b <= 0x80) {
+            if (stopAtBreak && isBreak(b))
+                break;
+            *out++ = b;
+            ++p;
+            continue;
+        }
+        if (b == 0xFF) {
+            *out++ = kReplacement;
+            ++p;
+            continue;
+        }
+        if (end - p < 2) {
+            if (!final)
+                break;
+            *out++ = kReplacement;
+            ++p;
+            continue;
+        }
+        const uint8_t trail = p[1];
+        const int column = big5Column(trail);
+        if (column < 0) {
+            // Not a trail byte: the lead alone is malformed.
+            *out++ = kReplacement;
+            ++p;
+            continue;
+        }
+        const unsigned index = (b - 0x81) * kBig5Columns + unsigned(column);
+        const char16_t u = kBig5TwoByte[index];
+        if (u == 0xFFFF) {
+            if (const Big5Special* s = big5Special(index)) {
+                putCodePoint(out, s->first);
+                if (s->second)
+                    putCodePoint(out, s->second);
+            } else {
+                *out++ = kReplacement;
+            }
+            p += 2;
+        } else if (u != kReplacement) {
+            *out++ = u;
+            p += 2;
+        } else {
+            // An unmapped code: one replacement. An ASCII trail is decoded
+            // afresh, since it is likelier text of its own than half a code.
+            *out++ = kReplacement;
+            p += trail < 0x80 ? 1 : 2;
+        }
+    }
+    outRef = out;
+    return p;
+}
+
 const uint8_t* decodeUtf8(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final)
 {
     char16_t* out = outRef;
@@ -316,6 +437,17 @@ bool convert(Decoder decode, const char* bytes, int64_t n, bs::wstring& out)
 bool ansiToWide(const char* bytes, int64_t n, bs::wstring& out) { return convert(decodeGb18030, bytes, n, out); }
 
 bool utf8ToWide(const char* bytes, int64_t n, bs::wstring& out) { return convert(decodeUtf8, bytes, n, out); }
+
+bool big5ToWide(const char* bytes, int64_t n, bs::wstring& out) { return convert(decodeBig5, bytes, n, out); }
+
+size_t countReplacements(const char16_t* s, size_t n)
+{
+    // A plain counting loop: the compiler turns it into vector compares.
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i)
+        count += s[i] == kReplacement;
+    return count;
+}
 
 bs::wstring utf8ToWideString(const char* bytes, uint32_t n)
 {

@@ -1,11 +1,14 @@
 #pragma once
 // Text decoders of the reader: GB18030 (the ANSI code page here, a superset of
-// GBK) and UTF-8 into UTF-16, and UTF-16 into UTF-8 for the system side.
+// GBK), Big5 with the Hong Kong additions (as the C library's BIG5-HKSCS maps
+// it) and UTF-8 into UTF-16, and UTF-16 into UTF-8 for the system side.
 //
 // The bulk decoders write at most one UTF-16 unit per input byte, so an output
-// area as large as the input in units always suffices. Malformed input never
-// fails: each malformed sequence becomes one U+FFFD, and a byte that cannot
-// continue a sequence is decoded afresh (it may be ASCII or a line break).
+// area as large as the input in units always suffices (the two-byte codes that
+// give two units, a surrogate pair or a letter with a combining mark, give no
+// more). Malformed input never fails: each malformed sequence becomes one
+// U+FFFD, and a byte that cannot continue a sequence is decoded afresh (it may
+// be ASCII or a line break).
 
 #include "foundation/bs/String.h"
 
@@ -22,6 +25,10 @@ namespace io {
 // such a tail decodes to U+FFFD.
 const uint8_t* decodeGb18030(const uint8_t* in, const uint8_t* end, char16_t*& out, bool stopAtBreak, bool final);
 const uint8_t* decodeUtf8(const uint8_t* in, const uint8_t* end, char16_t*& out, bool stopAtBreak, bool final);
+// Big5: a lead byte 0x81..0xFE with a trail 0x40..0x7E or 0xA1..0xFE. A pair
+// the table does not map is one U+FFFD; when its trail is ASCII, the trail is
+// then decoded afresh. 0x80 is U+0080, as the C library has it.
+const uint8_t* decodeBig5(const uint8_t* in, const uint8_t* end, char16_t*& out, bool stopAtBreak, bool final);
 
 // True when [in, in + n) is valid UTF-8 holding at least one multi-byte
 // sequence. A sequence cut by the end of the window does not count against it.
@@ -32,8 +39,12 @@ bool looksLikeUtf8(const uint8_t* in, size_t n);
 // and out unchanged. ansiToWide decodes GB18030.
 bool ansiToWide(const char* bytes, int64_t n, bs::wstring& out);
 bool utf8ToWide(const char* bytes, int64_t n, bs::wstring& out);
+bool big5ToWide(const char* bytes, int64_t n, bs::wstring& out);
 bs::wstring utf8ToWideString(const char* bytes, uint32_t n);
 bs::wstring utf8ToWideString(const char* zeroTerminated);
+
+// How many of the n units are U+FFFD, the mark of bytes that did not decode.
+size_t countReplacements(const char16_t* s, size_t n);
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string wideToUtf8(const char16_t* s, size_t n);

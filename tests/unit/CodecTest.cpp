@@ -1,5 +1,6 @@
-// Text decoding: GB18030 checked exhaustively against the C library's
-// converter, UTF-8 strictness, malformed input, and the conversion functions.
+// Text decoding: GB18030 and Big5 checked exhaustively against the C
+// library's converter, UTF-8 strictness, malformed input, and the conversion
+// functions.
 
 #include "TestUtil.h"
 
@@ -16,23 +17,34 @@ using testutil::U;
 
 namespace {
 
-std::u16string decodeAll(const std::string& bytes, bool utf8)
+using Decoder = const uint8_t* (*)(const uint8_t*, const uint8_t*, char16_t*&, bool, bool);
+
+// Decodes all of bytes as a whole input; the output area is one unit per byte,
+// as the decoders promise.
+std::u16string decodeWith(Decoder decode, const uint8_t* in, size_t n)
 {
-    std::u16string out(bytes.size() + 1, u'\0');
+    std::u16string out(n, u'\0');
     char16_t* w = &out[0];
-    const uint8_t* in = reinterpret_cast<const uint8_t*>(bytes.data());
-    const uint8_t* end = in + bytes.size();
-    const uint8_t* next =
-        utf8 ? io::decodeUtf8(in, end, w, false, true) : io::decodeGb18030(in, end, w, false, true);
-    EXPECT_EQ(next, end);
+    const uint8_t* next = decode(in, in + n, w, false, true);
+    EXPECT_EQ(next, in + n);
     out.resize(size_t(w - out.data()));
     return out;
+}
+
+std::u16string decodeWith(Decoder decode, const std::string& bytes)
+{
+    return decodeWith(decode, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::u16string decodeAll(const std::string& bytes, bool utf8)
+{
+    return decodeWith(utf8 ? io::decodeUtf8 : io::decodeGb18030, bytes);
 }
 
 // The converter's answer for one sequence, as UTF-16, or "" when it rejects it.
 class Iconv {
 public:
-    Iconv() : cd_(iconv_open("UTF-16LE", "GB18030")) {}
+    explicit Iconv(const char* from = "GB18030") : cd_(iconv_open("UTF-16LE", from)) {}
     ~Iconv() { iconv_close(cd_); }
     std::u16string operator()(const uint8_t* bytes, size_t n)
     {
@@ -116,6 +128,60 @@ TEST(Gb18030, MalformedBytesBecomeReplacementCharacters)
         EXPECT_EQ(decodeAll(c.bytes, false), c.expect) << c.bytes;
 }
 
+TEST(Big5, EveryByteAndBytepairMatchesTheCLibrary)
+{
+    Iconv ref("BIG5-HKSCS");
+    int mapped = 0;
+    auto check = [&](const uint8_t* seq, size_t n) {
+        const std::u16string want = ref(seq, n);
+        const std::u16string got = decodeWith(io::decodeBig5, seq, n);
+        if (want.empty()) {
+            EXPECT_NE(got.find(u'\uFFFD'), std::u16string::npos) << std::hex << int(seq[0]) << " " << int(seq[n - 1]);
+        } else {
+            ASSERT_EQ(got, want) << std::hex << int(seq[0]) << " " << int(seq[n - 1]);
+            mapped += n == 2;
+        }
+    };
+    for (int b = 0; b <= 0xFF; ++b) {
+        const uint8_t seq[1] = {uint8_t(b)};
+        check(seq, 1);
+    }
+    // Every lead with every trail: the codes, and the pairs that are none.
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0; trail <= 0xFF; ++trail) {
+            const uint8_t seq[2] = {uint8_t(lead), uint8_t(trail)};
+            check(seq, 2);
+        }
+    // Big5 itself has 13,000-odd codes; the Hong Kong additions bring the
+    // rest, among them characters outside the BMP and letters with marks.
+    EXPECT_GT(mapped, 18000);
+}
+
+TEST(Big5, MalformedAndSpecialCodes)
+{
+    struct Case {
+        const char* bytes;
+        std::u16string expect;
+    } cases[] = {
+        {"\xA4\x40\xA4\xA4", u"一中"},
+        {"\x88\x62", u"\u00CA\u0304"},     // two code points: a letter and a combining mark
+        {"\x87\x45", u"\U00027267"},        // outside the BMP
+        {"\x80", u"\u0080"},                 // passed through, as the C library does
+        {"\xFF" "A", u"\uFFFD" "A"},
+        {"\xA4", u"\uFFFD"},                 // cut at the end
+        {"\xA4\x0A", u"\uFFFD\n"},           // not a trail byte: decoded afresh
+        {"\xA4\x80", u"\uFFFD\u0080"},
+        {"\x81\x40", u"\uFFFD@"},            // unmapped with an ASCII trail: the trail is text
+        {"\x81\xA1" "A", u"\uFFFD" "A"},     // unmapped with a high trail: one replacement
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeWith(io::decodeBig5, c.bytes), c.expect) << c.bytes;
+
+    bs::wstring s;
+    EXPECT_TRUE(io::big5ToWide("\xB2\xC4\xA4\x40\xB3\xB9", -1, s));
+    EXPECT_EQ(U(s), "第一章");
+}
+
 TEST(Utf8, StrictDecodingAndMaximalSubparts)
 {
     struct Case {
@@ -156,6 +222,16 @@ TEST(Decoders, StopAtLineBreaksAndLeaveCutSequencesForTheNextBlock)
     in = reinterpret_cast<const uint8_t*>(four.data());
     w = &out[0];
     EXPECT_EQ(io::decodeGb18030(in, in + 3, w, true, false), in) << "waits for the fourth byte";
+
+    const std::string big5 = "\xA4\x40\xA4";
+    in = reinterpret_cast<const uint8_t*>(big5.data());
+    w = &out[0];
+    EXPECT_EQ(io::decodeBig5(in, in + 3, w, true, false), in + 2) << "waits for the trail byte";
+    EXPECT_EQ(out[0], u'一');
+    const std::string big5Break = "\xA4\x40\r\n";
+    in = reinterpret_cast<const uint8_t*>(big5Break.data());
+    w = &out[0];
+    EXPECT_EQ(io::decodeBig5(in, in + 4, w, true, false), in + 2) << "stops before the CR";
 }
 
 TEST(Convert, AnsiAndUtf8ToWide)
