@@ -141,6 +141,23 @@ bool CFileW::write(const void* buffer, uint32_t n)
     return !writeFailed_;
 }
 
+uint32_t CFileW::readAt(int64_t offset, void* buffer, uint32_t n)
+{
+    if (fd_ < 0 || offset < 0)
+        return 0;
+    char* p = static_cast<char*>(buffer);
+    uint32_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd_, p + got, n - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += uint32_t(r);
+    }
+    return got;
+}
+
 bool CFileW::readInt32(int32_t& value)
 {
     uint8_t b[4];

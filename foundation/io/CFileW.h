@@ -49,6 +49,9 @@ public:
     // ---- Raw access -----------------------------------------------------------
     // Reads up to n bytes; returns how many arrived (0 at the end or on error).
     uint32_t read(void* buffer, uint32_t n);
+    // Reads up to n bytes from offset without moving the current position;
+    // returns how many arrived.
+    uint32_t readAt(int64_t offset, void* buffer, uint32_t n);
     // Writes n bytes; a failure is remembered and makes close() fail.
     bool write(const void* buffer, uint32_t n);
     // Little-endian 32-bit values and single bytes. The readers return false
