@@ -27,13 +27,13 @@ bool BookText::openBook(const bs::wstring& newPath)
         observer_->leavingBook(*this);
     if (!openFile(newPath)) {
         // A forced encoding was chosen for this book alone.
-        forcedEncoding = 0;
+        forcedEncoding = kDetectEncoding;
         return false;
     }
     load();
     file.close();
     if (observer_)
         observer_->bookLoaded(*this);
-    forcedEncoding = 0;
+    forcedEncoding = kDetectEncoding;
     return true;
 }

@@ -24,7 +24,17 @@ public:
         EncodingUtf8 = 1,
         EncodingUtf16LE = 2,
         EncodingUtf16BE = 3,
+        EncodingBig5 = 4,   // with the Hong Kong additions
     };
+
+    // forcedEncoding's value for "detect the encoding" (every value that is
+    // not an encoding code detects).
+    static constexpr int kDetectEncoding = -1;
+    static bool isEncoding(int code) { return code >= EncodingAnsi && code <= EncodingBig5; }
+
+    // Above this share of U+FFFD among its units, a freshly loaded book was
+    // most likely read in the wrong encoding.
+    static constexpr double kReplacementWarning = 0.005;
 
     // Files this large or larger are refused: text offsets are signed 32-bit,
     // and a file of n bytes can give n + 1 units (a last line without a line
@@ -36,7 +46,9 @@ public:
     bs::wstring path;      // full path as given to openBook
     bs::wstring text;      // the text buffer
     io::CFileW file;       // the book file, open only during openBook
-    int forcedEncoding = 0; // for the next load: below 1 detect, else that code
+    // For the next load: an encoding code to read the file in without looking
+    // at it, or kDetectEncoding. openBook sets it back to kDetectEncoding.
+    int forcedEncoding = kDetectEncoding;
 
     // The chapter list that load() fills; it must outlive the book.
     explicit BookText(ChapterMgr& chapters) : chapters_(&chapters) {}
@@ -60,9 +72,15 @@ public:
 
     // The encoding code the last load used.
     int loadedEncoding() const { return loadedEncoding_; }
+    // U+FFFD units the last load put into the text (bytes that did not decode,
+    // or the character itself in the file), and their share of the text's
+    // units (0 for an empty text).
+    uint32_t replacementCount() const { return replacementCount_; }
+    double replacementFraction() const { return text.empty() ? 0.0 : double(replacementCount_) / text.length(); }
 
 private:
     ChapterMgr* chapters_;
     BookObserver* observer_ = nullptr;
     int loadedEncoding_ = EncodingAnsi;
+    uint32_t replacementCount_ = 0;
 };

@@ -1,8 +1,12 @@
 // The book loader: reads the open file of the current book into the text
 // buffer, one line at a time, and shows every short line to chapter detection.
+// Unless an encoding is forced, detection picks it from samples of the file
+// first (book/EncodingDetect.h), with positioned reads that leave the file's
+// position at its start.
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
+#include "book/EncodingDetect.h"
 #include "foundation/io/TextCodec.h"
 
 #include <sys/mman.h>
@@ -13,8 +17,8 @@
 
 namespace {
 
-// Reads of 64 KiB: far fewer system calls than small blocks, and the first
-// block is exactly the window in which a UTF-8 book without a mark is sniffed.
+// Reads of 64 KiB: far fewer system calls than small blocks, while a block
+// and the units decoded from it stay in the processor's cache.
 constexpr uint32_t kBlockSize = 64 * 1024;
 // Lines shorter than this are shown to chapter detection.
 constexpr uint32_t kHeadingLimit = 36;
@@ -35,19 +39,6 @@ void adviseLargePages(void* buffer, uint64_t bytes)
 #endif
 }
 
-int encodingFromMark(const uint8_t* b, uint32_t n)
-{
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
-        return BookText::EncodingUtf16LE;
-    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
-        return BookText::EncodingUtf16BE;
-    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return BookText::EncodingUtf8;
-    if (io::looksLikeUtf8(b, n))
-        return BookText::EncodingUtf8;
-    return BookText::EncodingAnsi;
-}
-
 // Builds the text buffer in place: units go straight into the buffer, which is
 // sized once from the file (one unit per byte is always enough).
 class LineSink {
@@ -55,6 +46,7 @@ public:
     LineSink(bs::wstring& text, ChapterMgr& chapters) : text_(text), chapters_(chapters), base_(text.data()) {}
 
     char16_t* cursor() { return base_ + length_; }
+    uint32_t length() const { return length_; }
     void advanceTo(char16_t* p) { length_ = uint32_t(p - base_); }
     void put(char16_t u) { base_[length_++] = u; }
 
@@ -80,11 +72,13 @@ private:
     uint32_t lineStart_ = 0;
 };
 
-// Scans bytes of a GB18030 or UTF-8 book; returns how many trailing bytes of
-// a cut sequence are left for the next block.
+// Scans bytes of a GB18030, Big5 or UTF-8 book; returns how many trailing
+// bytes of a cut sequence are left for the next block.
 uint32_t scanBytes(int encoding, const uint8_t* p, const uint8_t* end, bool final, LineSink& sink)
 {
-    const auto decode = encoding == BookText::EncodingUtf8 ? io::decodeUtf8 : io::decodeGb18030;
+    const auto decode = encoding == BookText::EncodingUtf8   ? io::decodeUtf8
+                        : encoding == BookText::EncodingBig5 ? io::decodeBig5
+                                                             : io::decodeGb18030;
     while (p < end) {
         if (*p == 0x0D || *p == 0x0A) {
             sink.lineBreak();
@@ -135,19 +129,19 @@ bool BookText::load()
 
     std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockSize + 4]);
     LineSink sink(text, chapters);
-    // A forced code holds even for a file too short to read a block of.
-    int encoding = forcedEncoding > 0 ? forcedEncoding : int(EncodingAnsi);
+    // A forced code holds even for an empty file.
+    const bool forced = isEncoding(forcedEncoding);
+    int encoding = forced ? forcedEncoding : int(EncodingAnsi);
+    if (!forced && size > 0)
+        encoding = book::detectFileEncoding(file);
+    uint64_t replacements = 0;
     uint32_t carry = 0;
     int64_t left = size;
-    bool first = true;
     while (left > 0) {
         const uint32_t want = left < kBlockSize ? uint32_t(left) : kBlockSize;
         const uint32_t got = file.read(block.get() + carry, want);
         left -= want;
-        if (first) {
-            encoding = forcedEncoding > 0 ? forcedEncoding : encodingFromMark(block.get(), got);
-            first = false;
-        }
+        const uint32_t before = sink.length();
         // A short read means the file ended early: nothing more will come.
         const bool final = left <= 0 || got < want;
         const uint8_t* begin = block.get();
@@ -157,6 +151,8 @@ bool BookText::load()
             rest = scanUnits(encoding == EncodingUtf16BE, begin, end, sink);
         else
             rest = scanBytes(encoding, begin, end, final, sink);
+        // Counted while the block's units are still in the cache.
+        replacements += io::countReplacements(text.data() + before, sink.length() - before);
         std::memmove(block.get(), end - rest, rest);
         carry = rest;
         if (got < want)
@@ -166,6 +162,7 @@ bool BookText::load()
     sink.lineBreak();
     sink.finish();
     loadedEncoding_ = encoding;
+    replacementCount_ = uint32_t(replacements);
     chapters.buildChapterList();
     return true;
 }

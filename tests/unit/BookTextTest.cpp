@@ -50,7 +50,7 @@ TEST_F(OpenBook, NamesWindowStepsAndClosedFile)
     EXPECT_EQ(U(book.title), "小说");
     EXPECT_EQ(U(book.fileName), "小说.txt");
     EXPECT_EQ(U(book.path), books.file("小说.txt"));
-    EXPECT_EQ(book.forcedEncoding, 0);
+    EXPECT_EQ(book.forcedEncoding, BookText::kDetectEncoding);
     EXPECT_FALSE(book.file.isOpen());
     EXPECT_EQ(window.caption, "小说 - 墨舟TXT阅读器  -  开心墨舟每一天");
     // After the page is laid out: repaint, the panes and caption, the timer and

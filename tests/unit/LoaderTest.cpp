@@ -24,7 +24,7 @@ struct Loaded {
     std::vector<ChapterMgr::Chapter> chapters;
 };
 
-Loaded load(const std::string& bytes, int forced = 0)
+Loaded load(const std::string& bytes, int forced = BookText::kDetectEncoding)
 {
     TempDir dir;
     writeFile(dir.file("book.txt"), bytes);
@@ -37,6 +37,10 @@ Loaded load(const std::string& bytes, int forced = 0)
     return {std::u16string(book.text.data(), book.text.length()), book.loadedEncoding(),
             std::vector<ChapterMgr::Chapter>(list.begin(), list.end())};
 }
+
+constexpr int kDetect = BookText::kDetectEncoding;
+
+std::string toBig5(const std::string& utf8) { return testutil::convertText("BIG5-HKSCS", "UTF-8", utf8); }
 
 std::u16string u16(const char* utf8)
 {
@@ -55,22 +59,29 @@ TEST(Loader, LinesBreaksAndEncodings)
         const char* text;
         int encoding;
     } cases[] = {
-        {"gb18030, empty line vanishes, blank line stays", toGb18030("第一章\r\n  \r\n\r\n正文\r\n"), 0,
+        {"gb18030, empty line vanishes, blank line stays", toGb18030("第一章\r\n  \r\n\r\n正文\r\n"), kDetect,
          "第一章\n  \n正文\n", 0},
-        {"LF only", toGb18030("第一章\n  \n\n正文\n"), 0, "第一章\n  \n正文\n", 0},
-        {"lone CR and LF CR", "a\rb\n\rc", 0, "a\nb\nc\n", 0},
-        {"last line without break is kept", toGb18030("甲\n乙"), 0, "甲\n乙\n", 0},
-        {"UTF-8 mark decoded as U+FEFF", "\xEF\xBB\xBF" "ab\r\ncd", 0, "\xEF\xBB\xBF" "ab\ncd\n", 1},
-        {"UTF-8 without mark is sniffed", "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n", 0, "第一章\n", 1},
-        {"pure ASCII stays ANSI", "abc\n", 0, "abc\n", 0},
+        {"LF only", toGb18030("第一章\n  \n\n正文\n"), kDetect, "第一章\n  \n正文\n", 0},
+        {"lone CR and LF CR", "a\rb\n\rc", kDetect, "a\nb\nc\n", 0},
+        {"last line without break is kept", toGb18030("甲\n乙"), kDetect, "甲\n乙\n", 0},
+        {"UTF-8 mark decoded as U+FEFF", "\xEF\xBB\xBF" "ab\r\ncd", kDetect, "\xEF\xBB\xBF" "ab\ncd\n", 1},
+        {"UTF-8 without mark is sniffed", "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n", kDetect, "第一章\n", 1},
+        {"pure ASCII stays ANSI", "abc\n", kDetect, "abc\n", 0},
         {"forced UTF-8 skips the sniffing", toGb18030("中"), 1, "\xEF\xBF\xBD\xEF\xBF\xBD\n", 1},
-        {"UTF-16LE mark", "\xFF\xFE" + toUtf16("甲\r\n\r\n乙\n"), 0, "\xEF\xBB\xBF甲\n乙\n", 2},
-        {"UTF-16BE mark", "\xFE\xFF" + toUtf16("甲\r\n乙", true), 0, "\xEF\xBB\xBF甲\n乙\n", 3},
+        {"UTF-16LE mark", "\xFF\xFE" + toUtf16("甲\r\n\r\n乙\n"), kDetect, "\xEF\xBB\xBF甲\n乙\n", 2},
+        {"UTF-16BE mark", "\xFE\xFF" + toUtf16("甲\r\n乙", true), kDetect, "\xEF\xBB\xBF甲\n乙\n", 3},
         {"forced UTF-16 without mark, odd byte dropped", toUtf16("ab\ncd") + "x", 2, "ab\ncd\n", 2},
-        {"NUL kept", std::string("a\0b\n", 4), 0, "a", 0},
-        {"empty file", "", 0, "", 0},
-        {"only breaks", "\r\n\n\r", 0, "", 0},
-        {"half a mark is no mark", "\xEF\xBB", 0, "\xE9\x94\x98\n", 0}, // GB18030 EFBB
+        {"NUL kept", std::string("a\0b\n", 4), kDetect, "a", 0},
+        {"empty file", "", kDetect, "", 0},
+        {"only breaks", "\r\n\n\r", kDetect, "", 0},
+        {"half a mark is no mark", "\xEF\xBB", kDetect, "\xE9\x94\x98\n", 0}, // GB18030 EFBB
+        {"UTF-16LE without mark is detected", toUtf16("第一章 开端\r\n　　正文。\r\n"), kDetect, "第一章 开端\n　　正文。\n", 2},
+        {"UTF-16BE without mark is detected", toUtf16("第一章 开端\r\n　　正文。\r\n", true), kDetect,
+         "第一章 开端\n　　正文。\n", 3},
+        {"Big5 is detected", toBig5("第一回　甄士隱\r\n　　賈雨村。\r\n"), kDetect, "第一回　甄士隱\n　　賈雨村。\n", 4},
+        {"forced Big5", toBig5("甄士隱"), 4, "甄士隱\n", 4},
+        {"forced GB18030 reads UTF-8 bytes as GB18030", "\xE4\xB8\xAD", 0, "涓\xEF\xBF\xBD\n", 0},
+        {"an unknown code detects", "\xE4\xB8\xAD", 7, "中\n", 1},
     };
     for (const Case& c : cases) {
         const Loaded got = load(c.bytes, c.forced);
@@ -100,6 +111,8 @@ TEST(Loader, LinesAcrossBlockBoundariesArriveWhole)
         EXPECT_EQ(g.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
         const Loaded w = load(toUtf16(prefix + "\n" + utf8), 2);
         EXPECT_EQ(w.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
+        const Loaded b = load(toBig5(prefix + "\n" + utf8), BookText::EncodingBig5);
+        EXPECT_EQ(b.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
     }
     // One line longer than a block.
     const std::string longLine(200000, 'z');
@@ -121,6 +134,40 @@ TEST(Loader, ShowsLinesShorterThan36UnitsToChapterDetectionAtTheirOffsets)
     EXPECT_EQ(chapters[1].first, 35 + 1 + 36 + 1);
     EXPECT_EQ(U(chapters[1].second), "第一章x");
     EXPECT_EQ(loaded.text[size_t(chapters[1].first)], u'第');
+}
+
+TEST(Loader, CountsTheReplacementCharactersItPutsIntoTheText)
+{
+    // Valid in no encoding: opens as GB18030, every bad byte a U+FFFD.
+    TempDir dir;
+    writeFile(dir.file("bad.txt"), std::string("\xFF\xFF\x80" "abc\n"));
+    ChapterMgr chapters;
+    BookText book(chapters);
+    ASSERT_TRUE(book.openFile(dir.wfile("bad.txt")));
+    ASSERT_TRUE(book.load());
+    book.file.close();
+    EXPECT_EQ(book.loadedEncoding(), BookText::EncodingAnsi);
+    EXPECT_EQ(U(book.text), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "abc\n");
+    EXPECT_EQ(book.replacementCount(), 3u);
+    EXPECT_DOUBLE_EQ(book.replacementFraction(), 3.0 / 7.0);
+
+    // Across blocks: one bad byte opens each line of 1001 bytes.
+    std::string big;
+    for (int i = 0; i < 300; ++i)
+        big += "\xFF" + std::string(999, 'b') + "\n";
+    writeFile(dir.file("big.txt"), big);
+    ASSERT_TRUE(book.openFile(dir.wfile("big.txt")));
+    ASSERT_TRUE(book.load());
+    book.file.close();
+    EXPECT_EQ(book.replacementCount(), 300u);
+    EXPECT_NEAR(book.replacementFraction(), 300.0 / (300 * 1001), 1e-12);
+
+    // A clean reload counts from zero; an empty book has no share.
+    writeFile(dir.file("empty.txt"), std::string());
+    ASSERT_TRUE(book.openFile(dir.wfile("empty.txt")));
+    ASSERT_TRUE(book.load());
+    EXPECT_EQ(book.replacementCount(), 0u);
+    EXPECT_EQ(book.replacementFraction(), 0.0);
 }
 
 TEST(Loader, NothingHappensWithoutAnOpenFile)

@@ -20,20 +20,7 @@ namespace {
 // The file's non-empty lines, decoded by the C library, each followed by LF.
 std::string expectedText(const std::string& bytes, bool gb18030)
 {
-    const std::string utf8 = gb18030 ? testutil::fromGb18030(bytes) : bytes;
-    std::string text, line;
-    for (char c : utf8) {
-        if (c == '\r' || c == '\n') {
-            if (!line.empty())
-                text += line + "\n";
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        text += line + "\n";
-    return text;
+    return testutil::nonEmptyLines(gb18030 ? testutil::fromGb18030(bytes) : bytes);
 }
 
 struct RealBook {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -90,8 +91,13 @@ std::vector<std::string> linesOf(const std::string& s)
     return out;
 }
 
-std::string convertText(const char* to, const char* from, const std::string& bytes)
+std::string convertText(const char* to, const char* from, const std::string& bytes, bool skipInvalid)
 {
+    // Characters are left out whole when the input is UTF-8, where a
+    // character's bytes are plain to see; any other input goes through it.
+    const bool fromUtf8 = std::string(from) == "UTF-8";
+    if (skipInvalid && !fromUtf8)
+        return convertText(to, "UTF-8", convertText("UTF-8", from, bytes), true);
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1))
         throw std::runtime_error("iconv_open");
@@ -100,10 +106,20 @@ std::string convertText(const char* to, const char* from, const std::string& byt
     size_t inLeft = bytes.size();
     char* o = &out[0];
     size_t outLeft = out.size();
-    if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
-        iconv_close(cd);
-        throw std::runtime_error("iconv");
+    while (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
+        if (!skipInvalid || errno != EILSEQ) {
+            iconv_close(cd);
+            throw std::runtime_error("iconv");
+        }
+        // Leave out one character: its lead byte and continuation bytes.
+        do {
+            ++in;
+            --inLeft;
+        } while (inLeft > 0 && (uint8_t(*in) & 0xC0) == 0x80);
     }
+    // A stateful target (BIG5-HKSCS holds a letter back in case a combining
+    // mark follows) writes what it holds.
+    iconv(cd, nullptr, nullptr, &o, &outLeft);
     iconv_close(cd);
     out.resize(out.size() - outLeft);
     return out;
@@ -116,6 +132,23 @@ std::string fromGb18030(const std::string& gb18030) { return convertText("UTF-8"
 std::string toUtf16(const std::string& utf8, bool bigEndian)
 {
     return convertText(bigEndian ? "UTF-16BE" : "UTF-16LE", "UTF-8", utf8);
+}
+
+std::string nonEmptyLines(const std::string& utf8)
+{
+    std::string text, line;
+    for (char c : utf8) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty())
+                text += line + "\n";
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        text += line + "\n";
+    return text;
 }
 
 } // namespace testutil

@@ -43,12 +43,18 @@ std::vector<std::string> linesOf(const std::string& s);
 inline bs::wstring W(const char* utf8) { return io::utf8ToWideString(utf8); }
 inline std::string U(const bs::wstring& s) { return io::wideToUtf8(s); }
 
-// Converts bytes between encodings with the C library's converter.
-std::string convertText(const char* to, const char* from, const std::string& bytes);
+// Converts bytes between encodings with the C library's converter. With
+// skipInvalid, characters the target cannot hold are left out (iconv -c);
+// otherwise they throw.
+std::string convertText(const char* to, const char* from, const std::string& bytes, bool skipInvalid = false);
 // Encodes UTF-8 text as GB18030, and back.
 std::string toGb18030(const std::string& utf8);
 std::string fromGb18030(const std::string& gb18030);
 // Encodes UTF-8 text as UTF-16 (little- or big-endian), without a mark.
 std::string toUtf16(const std::string& utf8, bool bigEndian = false);
+
+// What the loader makes of a book's text (UTF-8 here): its non-empty lines,
+// split on CR and LF, each followed by one LF.
+std::string nonEmptyLines(const std::string& utf8);
 
 } // namespace testutil

@@ -1,5 +1,5 @@
 // paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
-//                     [--encoding utf8|utf16]
+//                     [--encoding gb18030|big5|utf8|utf16|utf16be]
 //
 // Lays out the page at text offset N (default 0) with PageRenderer on a
 // terminal-cell metric (units below U+0100 one cell, the rest two; one cell
@@ -31,7 +31,7 @@ constexpr int kDefaultRows = 24;
 int pageUsage()
 {
     std::fprintf(stderr, "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
-                         " [--encoding utf8|utf16]\n");
+                         " " PAIVO_ENCODING_OPTION "\n");
     return 2;
 }
 
@@ -57,6 +57,24 @@ void printUtf8(const bs::wstring& s)
 
 } // namespace
 
+bool parseEncodingName(const std::string& name, int& code)
+{
+    static const struct {
+        const char* name;
+        int code;
+    } kNames[] = {
+        {"gb18030", BookText::EncodingAnsi},      {"big5", BookText::EncodingBig5},
+        {"utf8", BookText::EncodingUtf8},         {"utf16", BookText::EncodingUtf16LE},
+        {"utf16be", BookText::EncodingUtf16BE},
+    };
+    for (const auto& n : kNames)
+        if (name == n.name) {
+            code = n.code;
+            return true;
+        }
+    return false;
+}
+
 bool loadBook(const std::string& path, int forcedEncoding, BookText& book)
 {
     book.forcedEncoding = forcedEncoding;
@@ -77,7 +95,7 @@ int runPageCommand(const std::vector<std::string>& args)
     int rows = kDefaultRows;
     int next = -1;
     int prev = -1;
-    int forced = 0;
+    int forced = BookText::kDetectEncoding;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -96,12 +114,8 @@ int runPageCommand(const std::vector<std::string>& args)
                 ok = parseInt(v, 0, next);
             else if (a == "--prev")
                 ok = parseInt(v, 0, prev);
-            else if (v == "utf8")
-                forced = BookText::EncodingUtf8;
-            else if (v == "utf16")
-                forced = BookText::EncodingUtf16LE;
             else
-                ok = false;
+                ok = parseEncodingName(v, forced);
             if (!ok)
                 return pageUsage();
         } else if (bookPath.empty() && !(a.size() > 1 && a[0] == '-')) {

@@ -12,5 +12,11 @@ class BookText;
 // error and returns false when the book cannot be opened.
 bool loadBook(const std::string& path, int forcedEncoding, BookText& book);
 
+// The names --encoding takes and the option's usage text.
+#define PAIVO_ENCODING_OPTION "[--encoding gb18030|big5|utf8|utf16|utf16be]"
+// Sets code to the encoding code of a --encoding name (utf16 is
+// little-endian); false for any other name.
+bool parseEncodingName(const std::string& name, int& code);
+
 // args: everything after "page". Returns the exit status.
 int runPageCommand(const std::vector<std::string>& args);

@@ -1,4 +1,5 @@
-// paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold] [--encoding utf8|utf16]
+// paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]
+//                              [--encoding gb18030|big5|utf8|utf16|utf16be]
 //
 // Loads the book, searches it with the reader's searcher (on its worker
 // thread) and prints one hit a line,
@@ -26,7 +27,7 @@ namespace {
 
 int searchUsage()
 {
-    std::fprintf(stderr, "usage: paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold] [--encoding utf8|utf16]\n");
+    std::fprintf(stderr, "usage: paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold] " PAIVO_ENCODING_OPTION "\n");
     return 2;
 }
 
@@ -40,7 +41,7 @@ void appendUtf8(std::string& out, const bs::wstring& s)
 int runSearchCommand(const std::vector<std::string>& args)
 {
     SearchOptions options;
-    int forced = 0;
+    int forced = BookText::kDetectEncoding;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -54,12 +55,7 @@ int runSearchCommand(const std::vector<std::string>& args)
         } else if (a == "--encoding") {
             if (i + 1 >= args.size())
                 return searchUsage();
-            const std::string& e = args[++i];
-            if (e == "utf8")
-                forced = BookText::EncodingUtf8;
-            else if (e == "utf16")
-                forced = BookText::EncodingUtf16LE;
-            else
+            if (!parseEncodingName(args[++i], forced))
                 return searchUsage();
         } else {
             positional.push_back(a);

@@ -2,13 +2,16 @@
 // library and for checking the core against real books.
 //
 //   paivo-cli info BOOK       encoding=E units=U lines=L chapters=C ms=T
+//                             E: 0 GB18030, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE, 4 Big5
 //   paivo-cli chapters BOOK   one chapter a line: text offset, tab, title
 //   paivo-cli text BOOK       the text buffer as UTF-8
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                             one page laid out in terminal cells (PageCommand.cpp)
 //   paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]
 //                             every hit of QUERY, then hits=N ms=T (SearchCommand.cpp)
-//   --encoding utf8|utf16     decode as UTF-8 or UTF-16LE whatever the file says
+//   --encoding gb18030|big5|utf8|utf16|utf16be
+//                             decode in that encoding (utf16: little-endian)
+//                             whatever the file says
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
@@ -27,7 +30,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: paivo-cli info|chapters|text BOOK [--encoding utf8|utf16]\n"
+                 "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION "\n"
                  "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n"
                  "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n");
     return 2;
@@ -48,18 +51,13 @@ int main(int argc, char** argv)
         return runPageCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     if (!args.empty() && args[0] == "search")
         return runSearchCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-    int forced = 0;
+    int forced = BookText::kDetectEncoding;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--encoding") {
             if (i + 1 >= args.size())
                 return usage();
-            const std::string& e = args[++i];
-            if (e == "utf8")
-                forced = BookText::EncodingUtf8;
-            else if (e == "utf16")
-                forced = BookText::EncodingUtf16LE;
-            else
+            if (!parseEncodingName(args[++i], forced))
                 return usage();
         } else {
             positional.push_back(args[i]);
