@@ -13,11 +13,15 @@
 namespace {
 
 struct Glyph {
-    std::string gb, utf8;
+    std::string gb, utf8, big5; // big5 empty when Big5 lacks the character
     char16_t unit;
 };
 
-Glyph glyph(const std::string& utf8) { return {testutil::toGb18030(utf8), utf8, io::utf8ToWideString(utf8.c_str())[0]}; }
+Glyph glyph(const std::string& utf8)
+{
+    return {testutil::toGb18030(utf8), utf8, testutil::convertText("BIG5-HKSCS", "UTF-8", utf8, true),
+            io::utf8ToWideString(utf8.c_str())[0]};
+}
 
 std::string writeFile(const std::string& path, const std::string& bytes)
 {
@@ -27,18 +31,25 @@ std::string writeFile(const std::string& path, const std::string& bytes)
 
 } // namespace
 
-SyntheticBook::SyntheticBook(uint64_t bytes)
+SyntheticBook::SyntheticBook(uint64_t bytes, bool withBig5)
 {
     char tmpl[] = "/tmp/paivo-bench-XXXXXX";
     dir = ::mkdtemp(tmpl);
-    // A pool of common characters: the first 3000 of the CJK block.
+    // A pool of characters: the first 3000 of the CJK block with a two-byte
+    // code in both GB18030 and Big5.
     std::vector<Glyph> pool;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c)
-        pool.push_back(glyph({char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))}));
+    for (char32_t c = 0x4E00; pool.size() < 3000; ++c) {
+        Glyph g = glyph({char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))});
+        if (g.gb.size() == 2 && g.big5.size() == 2)
+            pool.push_back(std::move(g));
+    }
     const Glyph space = glyph("\xE3\x80\x80"); // U+3000
-    std::string gbText, u8Text;
+    const Glyph heading[] = {glyph("第"), glyph("章"), glyph("大"), glyph("道")};
+    std::string gbText, u8Text, big5Text;
     std::u16string u16Text;
     gbText.reserve(bytes + 4096);
+    if (withBig5)
+        big5Text.reserve(bytes + 4096);
     uint32_t seed = 12345;
     auto rnd = [&seed] {
         seed ^= seed << 13;
@@ -50,10 +61,14 @@ SyntheticBook::SyntheticBook(uint64_t bytes)
         gbText += g.gb;
         u8Text += g.utf8;
         u16Text += g.unit;
+        if (withBig5)
+            big5Text += g.big5;
     };
     auto putAscii = [&](const std::string& s) {
         gbText += s;
         u8Text += s;
+        if (withBig5)
+            big5Text += s;
         for (char c : s)
             u16Text += char16_t(c);
     };
@@ -61,12 +76,12 @@ SyntheticBook::SyntheticBook(uint64_t bytes)
     size_t sinceHeading = 3000;
     while (gbText.size() < bytes) {
         if (sinceHeading >= 3000) {
-            put(glyph("第"));
+            put(heading[0]);
             putAscii(std::to_string(chapter++));
-            put(glyph("章"));
+            put(heading[1]);
             putAscii(" ");
-            put(glyph("标"));
-            put(glyph("题"));
+            put(heading[2]);
+            put(heading[3]);
             putAscii("\r\n");
             sinceHeading = 0;
         }
@@ -81,6 +96,8 @@ SyntheticBook::SyntheticBook(uint64_t bytes)
     units = u16Text.size();
     gb18030 = writeFile(dir + "/book-gb18030.txt", gbText);
     utf8 = writeFile(dir + "/book-utf8.txt", u8Text);
+    if (withBig5)
+        big5 = writeFile(dir + "/book-big5.txt", big5Text);
     std::string le = "\xFF\xFE";
     le.reserve(2 + u16Text.size() * 2);
     for (char16_t u : u16Text) {

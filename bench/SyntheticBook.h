@@ -1,21 +1,24 @@
 #pragma once
 // A synthetic Chinese novel for benchmarks: paragraphs of 100 to 600
-// characters opened by two U+3000, CR LF line ends, a "第N章 标题" heading
+// characters opened by two U+3000, CR LF line ends, a "第N章 大道" heading
 // about every 3000 characters and a blank line now and then, written as
-// GB18030, UTF-8 and UTF-16LE (with its mark) into a temporary folder that
-// goes away with the object.
+// GB18030, UTF-8 and UTF-16LE (with its mark), and on request as Big5, into a
+// temporary folder that goes away with the object. Its characters are the
+// first 3000 of the CJK block that both GB18030's two-byte codes and Big5
+// have, so every file holds the same text.
 
 #include <cstdint>
 #include <string>
 
 struct SyntheticBook {
-    // Writes books of about `bytes` bytes of GB18030.
-    explicit SyntheticBook(uint64_t bytes);
+    // Writes books of about `bytes` bytes of GB18030 (and of Big5).
+    explicit SyntheticBook(uint64_t bytes, bool withBig5 = false);
     ~SyntheticBook();
     SyntheticBook(const SyntheticBook&) = delete;
     SyntheticBook& operator=(const SyntheticBook&) = delete;
 
     std::string dir;
     std::string gb18030, utf8, utf16le; // paths
+    std::string big5;                    // path, when asked for
     uint64_t units = 0;                  // UTF-16 units of the text
 };

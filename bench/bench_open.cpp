@@ -1,10 +1,13 @@
 // Opening a large book: a synthetic 100 MB GB18030 novel (and the same text as
-// UTF-8 and UTF-16LE), loaded with chapter detection through openBook.
+// UTF-8, UTF-16LE and Big5), loaded with chapter detection through openBook;
+// and encoding detection alone on those books, which must not grow with the
+// size of the book.
 // Peak memory is measured on a separate process (paivo-cli info) so that the
 // benchmark's own buffers do not count.
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
+#include "book/EncodingDetect.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
 #include "session/SharedObjects.h"
@@ -32,7 +35,7 @@ constexpr uint64_t kTargetBytes = 100u * 1000 * 1000;
 
 SyntheticBook& books()
 {
-    static SyntheticBook b(kTargetBytes);
+    static SyntheticBook b(kTargetBytes, true);
     static const bool rooted = [] {
         platform::setDataRoot(io::utf8ToWideString(b.dir.c_str()));
         return true;
@@ -73,6 +76,7 @@ void openBook(benchmark::State& state, const std::string& path)
     const double textBytes = double(book.text.length()) * 2;
     const long rss = peakRssOfCli(path);
     state.counters["chapters"] = chapterMgr().chapterList().count();
+    state.counters["encoding"] = book.loadedEncoding();
     state.counters["text_MB"] = textBytes / 1e6;
     state.counters["peak_MB"] = double(rss) / 1e6;
     state.counters["over_text_MB"] = (double(rss) - textBytes) / 1e6;
@@ -81,11 +85,36 @@ void openBook(benchmark::State& state, const std::string& path)
 void BM_OpenGb18030(benchmark::State& state) { openBook(state, books().gb18030); }
 void BM_OpenUtf8(benchmark::State& state) { openBook(state, books().utf8); }
 void BM_OpenUtf16LE(benchmark::State& state) { openBook(state, books().utf16le); }
+void BM_OpenBig5(benchmark::State& state) { openBook(state, books().big5); }
+
+// Detection as the loader runs it on an open file: the samples read with
+// positioned reads, then judged. A GB18030 book goes through every step.
+void detect(benchmark::State& state, const std::string& path)
+{
+    io::CFileW file;
+    if (!file.open(io::CFileW::ModeRead, io::utf8ToWideString(path.c_str()))) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    int encoding = -1;
+    for (auto _ : state) {
+        encoding = book::detectFileEncoding(file);
+        benchmark::DoNotOptimize(encoding);
+    }
+    state.counters["encoding"] = encoding;
+    state.counters["file_MB"] = double(file.size()) / 1e6;
+}
+
+void BM_DetectGb18030(benchmark::State& state) { detect(state, books().gb18030); }
+void BM_DetectBig5(benchmark::State& state) { detect(state, books().big5); }
 
 } // namespace
 
 BENCHMARK(BM_OpenGb18030)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenUtf8)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenUtf16LE)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenBig5)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetectGb18030)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectBig5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -12,8 +12,10 @@
 
 namespace fuzz {
 
-// 0 and -1 detect by mark, 1 to 3 force that code, 7 is an unknown code.
-constexpr int kForcedEncodings[8] = {0, 1, 2, 3, -1, 7, 0, 0};
+// -1 (kDetectEncoding), -2 and the unknown code 7 detect; 0 to 4 force that
+// code. Index 0 detects, as the seeds written before codes 0 and 4 could be
+// forced expect.
+constexpr int kForcedEncodings[8] = {-1, 1, 2, 3, -2, 7, 4, 0};
 constexpr uint8_t kStraddleBit = 0x08;
 constexpr uint32_t kBlockBoundary = 64 * 1024; // the loader's block size
 

@@ -1,5 +1,5 @@
 // The book loader on arbitrary bytes, with every forced encoding and with
-// detection by mark. The text buffer and chapter list that BookText::load
+// detection. The text buffer and chapter list that BookText::load
 // builds (block by block, with the fast bulk decoders) must equal what the
 // plain definition gives for the encoding it chose: the file split on line
 // breaks, empty lines dropped, each line decoded on its own and followed by
@@ -65,6 +65,8 @@ std::vector<std::u16string> referenceLines(const std::string& file, int encoding
             bs::wstring line;
             if (encoding == BookText::EncodingUtf8)
                 io::utf8ToWide(file.data() + start, int64_t(i - start), line);
+            else if (encoding == BookText::EncodingBig5)
+                io::big5ToWide(file.data() + start, int64_t(i - start), line);
             else
                 io::ansiToWide(file.data() + start, int64_t(i - start), line);
             if (!line.empty())
@@ -101,7 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     book.file.close();
 
     const int encoding = book.loadedEncoding();
-    fuzz::check(forced < 1 || encoding == forced, "a forced encoding is used");
+    fuzz::check(BookText::isEncoding(encoding), "the encoding is one of the codes");
+    fuzz::check(!BookText::isEncoding(forced) || encoding == forced, "a forced encoding is used");
+    fuzz::check(book.replacementCount() == io::countReplacements(book.text.data(), book.text.length()),
+                "the replacement count is the text's");
 
     // The text by the definition, and the chapters detection finds in it.
     std::u16string expected;

@@ -108,6 +108,11 @@ void loaderSeeds(const fs::path& books)
             for (size_t i = 0; i + 1 < be.size(); i += 2)
                 std::swap(be[i], be[i + 1]);
             seed("fuzz_loader", stem + "-utf16be-mark", std::string(1, char(loaderMode(0, false, 0))) + "\xFE\xFF" + be);
+            seed("fuzz_loader", stem + "-utf16be-detected", std::string(1, char(loaderMode(0, true, 2))) + be);
+            // And as Big5, detected and forced.
+            const std::string big5 = testutil::convertText("BIG5-HKSCS", "UTF-8", io::wideToUtf8(text), true);
+            seed("fuzz_loader", stem + "-big5", std::string(1, char(loaderMode(0, false, 0))) + big5);
+            seed("fuzz_loader", stem + "-big5-forced", std::string(1, char(loaderMode(6, true, 3))) + big5);
         }
     }
     // Line breaks of every kind, blank lines, a line of spaces, a last line

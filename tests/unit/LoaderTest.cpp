@@ -80,6 +80,9 @@ TEST(Loader, LinesBreaksAndEncodings)
          "第一章 开端\n　　正文。\n", 3},
         {"Big5 is detected", toBig5("第一回　甄士隱\r\n　　賈雨村。\r\n"), kDetect, "第一回　甄士隱\n　　賈雨村。\n", 4},
         {"forced Big5", toBig5("甄士隱"), 4, "甄士隱\n", 4},
+        // Two units from two bytes, and nothing else: the buffer of one unit
+        // per byte, one for the last line feed and the terminator holds it.
+        {"forced Big5, letters with combining marks only", "\x88\x62\x88\xA5", 4, "\u00CA\u0304\u00EA\u030C\n", 4},
         {"forced GB18030 reads UTF-8 bytes as GB18030", "\xE4\xB8\xAD", 0, "涓\xEF\xBF\xBD\n", 0},
         {"an unknown code detects", "\xE4\xB8\xAD", 7, "中\n", 1},
     };
