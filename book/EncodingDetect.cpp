@@ -111,8 +111,8 @@ struct Tally {
     int64_t score() const { return good - bad; }
 };
 
-// Units of a GB18030, Big5 or UTF-8 decoding. ASCII decodes the same in all
-// of them, so it is no evidence and is skipped (a download site's header
+// Units of a GB18030 or Big5 decoding. ASCII decodes the same in both
+// codes, so it is no evidence and is skipped (a download site's header
 // lines weigh nothing).
 void tallyDecoded(const char16_t* u, const char16_t* end, Tally& t)
 {

@@ -279,3 +279,20 @@ TEST(Utf8, WideToUtf8RoundTripAndLoneSurrogates)
     const char16_t lone[] = {0xD800, u'x'};
     EXPECT_EQ(io::wideToUtf8(lone, 2), "\xEF\xBF\xBDx");
 }
+
+TEST(Replacements, CountedInEveryPositionAndPastTheLaneSums)
+{
+    // Every length up to 40 with the mark at every position, so the whole
+    // vector steps and the tail both count.
+    for (size_t n = 0; n <= 40; ++n)
+        for (size_t at = 0; at < n; ++at) {
+            std::u16string s(n, u'中');
+            s[at] = u'\uFFFD';
+            ASSERT_EQ(io::countReplacements(s.data(), n), 1u) << n << " " << at;
+            ASSERT_EQ(io::countReplacements(s.data() + 1, n - 1), at > 0 ? 1u : 0u) << "unaligned";
+        }
+    // More marks than a 16-bit sum holds, in every lane.
+    const std::u16string all(1000003, u'\uFFFD');
+    EXPECT_EQ(io::countReplacements(all.data(), all.size()), all.size());
+    EXPECT_EQ(io::countReplacements(u"\uFFFE\uFFFC\uFFFD", 3), 1u);
+}
