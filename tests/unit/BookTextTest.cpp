@@ -84,7 +84,7 @@ TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndClearsTheForcedEncoding)
 
     // The encoding was forced for the book that could not be opened: the
     // next book is detected as usual (GB18030 here, not UTF-16).
-    EXPECT_EQ(book.forcedEncoding, 0);
+    EXPECT_EQ(book.forcedEncoding, BookText::kDetectEncoding);
     writeFile(books.file("gb.txt"), testutil::toGb18030("第二章\n"));
     ASSERT_TRUE(book.openBook(books.wfile("gb.txt")));
     EXPECT_EQ(U(book.text), "第二章\n");
