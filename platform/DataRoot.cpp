@@ -27,7 +27,7 @@ bs::wstring userDataFolder()
         base = std::string(home) + "/.local/share";
     else
         base = "/tmp";
-    return io::utf8ToWideString((base + "/paivo").c_str());
+    return io::pathToWide(base + "/paivo");
 }
 
 } // namespace
@@ -38,7 +38,7 @@ bs::wstring dataRoot()
         return overrideRoot();
     static const bs::wstring fallback = [] {
         bs::wstring dir = bs::programDirectory();
-        if (!dir.empty() && ::access(io::wideToUtf8(dir).c_str(), W_OK) == 0)
+        if (!dir.empty() && ::access(io::wideToPath(dir).c_str(), W_OK) == 0)
             return dir;
         return userDataFolder();
     }();

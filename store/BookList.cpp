@@ -143,7 +143,7 @@ bool BookList::loadBookList()
     if (!openRootFile(io::CFileW::ModeRead, file, kFileName)) {
         // Nothing stored yet: the lists of this run may be written from now on.
         struct stat st;
-        const std::string path = io::wideToUtf8(platform::dataRoot() + u"/" + kFileName);
+        const std::string path = io::wideToPath(platform::dataRoot() + u"/" + kFileName);
         if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
             fileRead_ = true;
         return false;

@@ -42,7 +42,7 @@ bool openInFolder(int mode, io::CFileW& file, const bs::wstring& folder, const b
         return true;
     if (mode != io::CFileW::ModeWrite)
         return false;
-    const std::string native = io::wideToUtf8(folder);
+    const std::string native = io::wideToPath(folder);
     if (native.empty() || folderExists(native) || !createFolders(native))
         return false;
     return file.open(mode, path);

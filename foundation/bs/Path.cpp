@@ -31,7 +31,7 @@ wstring programDirectory()
         if (n < 0)
             return wstring();
         if (size_t(n) < buf.size()) {
-            wstring exe = io::utf8ToWideString(buf.data(), uint32_t(n));
+            wstring exe = io::pathToWide(buf.data(), size_t(n));
             return directoryPart(exe);
         }
         buf.resize(buf.size() * 2);

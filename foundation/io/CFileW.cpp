@@ -14,7 +14,7 @@
 namespace io {
 namespace {
 
-std::string nativePath(const char16_t* path) { return wideToUtf8(path, bs::wstring::lengthOf(path)); }
+std::string nativePath(const char16_t* path) { return wideToPath(path, bs::wstring::lengthOf(path)); }
 
 bool writeAll(int fd, const void* buffer, size_t n)
 {

@@ -1,8 +1,9 @@
 #pragma once
-// io::CFileW: one file opened by a UTF-16 path, with the length-prefixed string
-// record that every data file of the reader uses (a 32-bit little-endian count
-// of units without terminator, then the units, UTF-16 little-endian for wide
-// strings).
+// io::CFileW: one file opened by a UTF-16 path (given to the system through
+// io::wideToPath, so names that are not UTF-8 open too), with the
+// length-prefixed string record that every data file of the reader uses (a
+// 32-bit little-endian count of units without terminator, then the units,
+// UTF-16 little-endian for wide strings).
 //
 // Write mode (1) replaces a file atomically: the bytes go to a temporary file
 // in the same folder, and close() renames it over the target only when every

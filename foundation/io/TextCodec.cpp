@@ -485,7 +485,34 @@ bs::wstring utf8ToWideString(const char* zeroTerminated)
     return s;
 }
 
-std::string wideToUtf8(const char16_t* s, size_t n)
+namespace {
+
+void appendUtf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// The escape of a byte that is not part of valid UTF-8 in a path.
+constexpr char16_t kEscapeBase = 0xDC00;
+inline bool isEscape(char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; }
+
+// UTF-16 to UTF-8; with escapes, the lone surrogates U+DC80..U+DCFF become the
+// byte they stand for.
+std::string encodeUtf8(const char16_t* s, size_t n, bool escapes)
 {
     std::string out;
     out.reserve(n * 3);
@@ -494,25 +521,61 @@ std::string wideToUtf8(const char16_t* s, size_t n)
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
+        } else if (escapes && isEscape(s[i])) {
+            out += char(cp - kEscapeBase);
+            continue;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = kReplacement;
         }
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
+        appendUtf8(out, cp);
     }
+    return out;
+}
+
+} // namespace
+
+std::string wideToUtf8(const char16_t* s, size_t n) { return encodeUtf8(s, n, false); }
+
+std::string wideToPath(const char16_t* s, size_t n) { return encodeUtf8(s, n, true); }
+
+bs::wstring pathToWide(const char* bytes, size_t n)
+{
+    // At most one unit per byte, as for the text decoders.
+    bs::wstring out;
+    out.setCapacity(uint32_t(n) + 1);
+    char16_t* w = out.data();
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes);
+    const uint8_t* end = p + n;
+    while (p < end) {
+        const uint8_t b = *p;
+        if (b < 0x80) {
+            *w++ = b;
+            ++p;
+            continue;
+        }
+        int need;
+        uint8_t lo, hi;
+        uint32_t cp;
+        const uint8_t* q = p + 1;
+        if (utf8Lead(b, need, lo, hi, cp)) {
+            int got = 0;
+            for (; got < need && q < end && *q >= lo && *q <= hi; ++q, ++got) {
+                cp = (cp << 6) | (*q & 0x3F);
+                lo = 0x80;
+                hi = 0xBF;
+            }
+            if (got == need) {
+                putCodePoint(w, cp);
+                p = q;
+                continue;
+            }
+        }
+        // Not a whole sequence: each byte of it is kept as its escape, and
+        // what follows is decoded afresh.
+        for (; p < q; ++p)
+            *w++ = char16_t(kEscapeBase + *p);
+    }
+    out.setLength(uint32_t(w - out.data()));
     return out;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Text decoders of the reader: GB18030 (the ANSI code page here, a superset of
 // GBK), Big5 with the Hong Kong additions (as the C library's BIG5-HKSCS maps
-// it) and UTF-8 into UTF-16, and UTF-16 into UTF-8 for the system side.
+// it) and UTF-8 into UTF-16, UTF-16 into UTF-8 for text given to the system,
+// and the lossless conversion of file paths between the system's bytes and
+// UTF-16.
 //
 // The bulk decoders write at most one UTF-16 unit per input byte, so an output
 // area as large as the input in units always suffices (the two-byte codes that
@@ -49,5 +51,19 @@ size_t countReplacements(const char16_t* s, size_t n);
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string wideToUtf8(const char16_t* s, size_t n);
 inline std::string wideToUtf8(const bs::wstring& s) { return wideToUtf8(s.data(), s.length()); }
+
+// ---- Paths ------------------------------------------------------------------
+// A file name on Linux is any bytes; names made on other systems (GBK names
+// from unpacked archives) are often not UTF-8. The core keeps paths in UTF-16,
+// so every path that crosses between the system and the core goes through
+// these two, never through the text decoders above: valid UTF-8 becomes its
+// UTF-16, and each byte that is not part of a valid sequence becomes the lone
+// surrogate U+DC00 + byte (U+DC80..U+DCFF), which wideToPath turns back into
+// that byte. pathToWide then wideToPath gives the same bytes for any name.
+// Any other lone surrogate (no system name gives one) becomes U+FFFD.
+bs::wstring pathToWide(const char* bytes, size_t n);
+inline bs::wstring pathToWide(const std::string& path) { return pathToWide(path.data(), path.size()); }
+std::string wideToPath(const char16_t* s, size_t n);
+inline std::string wideToPath(const bs::wstring& s) { return wideToPath(s.data(), s.length()); }
 
 } // namespace io

@@ -123,3 +123,21 @@ TEST_F(OpenBook, CaptionRuleAndNoFrame)
     releaseBookText();
     EXPECT_EQ(U(defaultTitle()), "墨舟TXT阅读器  -  开心墨舟每一天");
 }
+
+TEST_F(OpenBook, ANameThatIsNotUtf8IsKeptWhole)
+{
+    // 红楼梦.txt named in GBK, as archives made on Windows unpack.
+    const std::string name = testutil::toGb18030("红楼梦") + ".txt";
+    writeFile(books.file(name), "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\nabc\n");
+    BookText& book = bookText();
+    ASSERT_TRUE(book.openBook(books.wfile(name)));
+    EXPECT_EQ(io::wideToPath(book.path), books.file(name));
+    EXPECT_EQ(io::wideToPath(book.fileName), name);
+    EXPECT_TRUE(book.title == io::pathToWide(testutil::toGb18030("红楼梦")));
+    EXPECT_EQ(U(book.text), "第一章\nabc\n");
+
+    int status = -1;
+    const std::string info = testutil::runCommand(std::string(PAIVO_CLI) + " info '" + books.file(name) + "'", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(info.find("chapters=1 "), std::string::npos) << info;
+}

@@ -1,6 +1,6 @@
 // Text decoding: GB18030 and Big5 checked exhaustively against the C
-// library's converter, UTF-8 strictness, malformed input, and the conversion
-// functions.
+// library's converter, UTF-8 strictness, malformed input, the conversion
+// functions, and the lossless conversion of path names.
 
 #include "TestUtil.h"
 
@@ -11,6 +11,7 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 using testutil::U;
@@ -295,4 +296,47 @@ TEST(Replacements, CountedInEveryPositionAndPastTheLaneSums)
     const std::u16string all(1000003, u'\uFFFD');
     EXPECT_EQ(io::countReplacements(all.data(), all.size()), all.size());
     EXPECT_EQ(io::countReplacements(u"\uFFFE\uFFFC\uFFFD", 3), 1u);
+}
+
+TEST(PathNames, BytesThatAreNotUtf8BecomeEscapesAndComeBack)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string units;
+    } cases[] = {
+        {"UTF-8 with CJK and a pair", "/书/a\xF0\x9F\x98\x80", u"/书/a\U0001F600"},
+        // 红楼梦 in GBK: C2 A5 happens to be valid UTF-8 (U+00A5) and stays so.
+        {"GBK", "\xBA\xEC\xC2\xA5\xC3\xCE", u"\xDCBA\xDCEC\u00A5\xDCC3\xDCCE"},
+        {"sequence cut by the end", "a\xE4\xB8", u"a\xDCE4\xDCB8"},
+        {"sequence cut by ASCII", "\xE4\xB8/", u"\xDCE4\xDCB8/"},
+        {"overlong", "\xC0\x80", u"\xDCC0\xDC80"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        {"lone continuation and FF", "\x80\xFF", u"\xDC80\xDCFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bs::wstring wide = io::pathToWide(c.bytes);
+        EXPECT_EQ(std::u16string(wide.data(), wide.length()), c.units);
+        EXPECT_EQ(io::wideToPath(wide), c.bytes);
+    }
+
+    // Any bytes come back as they were.
+    std::mt19937 random(12);
+    std::uniform_int_distribution<int> length(0, 8), highByte(0x70, 0xFF);
+    for (int i = 0; i < 20000; ++i) {
+        std::string bytes(size_t(length(random)), '\0');
+        for (char& b : bytes)
+            b = char(highByte(random));
+        ASSERT_EQ(io::wideToPath(io::pathToWide(bytes)), bytes);
+    }
+
+    // Other lone surrogates have no byte: U+FFFD, as for text.
+    const char16_t lone[] = {0xD800, u'x', 0xDC7F, 0xDD00};
+    EXPECT_EQ(io::wideToPath(lone, 4), "\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD");
+
+    // The text decoders are not affected: a book's malformed bytes are U+FFFD.
+    EXPECT_EQ(io::utf8ToWideString("\xBA\xEC")[0], u'\uFFFD');
+    EXPECT_EQ(io::wideToUtf8(io::pathToWide(std::string("\xBA"))), "\xEF\xBF\xBD");
 }

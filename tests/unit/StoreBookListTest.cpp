@@ -315,3 +315,26 @@ TEST_F(StoreBookList, TheFirstSaveMakesAMissingDataRoot)
     EXPECT_EQ(paths(stored.history), (std::vector<std::string>{"/a.txt"}));
     EXPECT_TRUE(testutil::fileExists(root.file("share/paivo/booklist.cfg")));
 }
+
+TEST_F(StoreBookList, ABookWhoseNameIsNotUtf8IsStoredAndOpensFromTheList)
+{
+    testutil::TempDir books;
+    const std::string name = testutil::toGb18030("红楼梦") + ".txt";
+    writeFile(books.file(name), std::string("abc\n"));
+    EXPECT_FALSE(bookList().loadBookList());
+    ASSERT_TRUE(bookText().openBook(books.wfile(name)));
+    bookList().addToFavourites(bookText().path);
+
+    BookList stored;
+    ASSERT_TRUE(stored.loadBookList());
+    for (const bs::listQ<BOOKLST>* list : {&stored.history, &stored.favourites}) {
+        ASSERT_EQ(list->count(), 1u);
+        const BOOKLST& entry = list->head()->value;
+        EXPECT_EQ(io::wideToPath(entry.path), books.file(name));
+        EXPECT_EQ(io::wideToPath(entry.fileName), name);
+        EXPECT_TRUE(entry.title == bookText().title);
+    }
+    releaseBookText();
+    ASSERT_TRUE(bookText().openBook(stored.favourites.head()->value.path));
+    EXPECT_EQ(U(bookText().text), "abc\n");
+}

@@ -216,3 +216,15 @@ TEST_F(StoreOpenBook, APositionBeyondTheTextOrNegativeOpensTheBook)
         EXPECT_EQ(readFile(file), stored);
     }
 }
+
+TEST_F(StoreOpenBook, ABookWhoseNameIsNotUtf8KeepsItsPlace)
+{
+    const std::string name = testutil::toGb18030("红楼梦") + ".txt";
+    writeFile(books.file(name), readFile(books.file("Book.txt")));
+    ASSERT_TRUE(bookText().openBook(books.wfile(name)));
+    pageTo(300, 420);
+    ASSERT_TRUE(open("Book.txt"));
+    EXPECT_TRUE(testutil::fileExists(dataFile(U(cacheFileName(books.wfile(name))) + ".bst")));
+    ASSERT_TRUE(bookText().openBook(books.wfile(name)));
+    EXPECT_EQ(pageRenderer().pageStart, 300);
+}

@@ -20,7 +20,7 @@ public:
 
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
-    bs::wstring wfile(const std::string& name) const { return io::utf8ToWideString(file(name).c_str()); }
+    bs::wstring wfile(const std::string& name) const { return io::pathToWide(file(name)); }
 
 private:
     std::string path_;

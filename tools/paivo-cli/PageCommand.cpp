@@ -78,7 +78,7 @@ bool parseEncodingName(const std::string& name, int& code)
 bool loadBook(const std::string& path, int forcedEncoding, BookText& book)
 {
     book.forcedEncoding = forcedEncoding;
-    if (!book.openFile(io::utf8ToWideString(path.c_str()))) {
+    if (!book.openFile(io::pathToWide(path))) {
         std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, or 2 GiB or larger)\n", path.c_str());
         return false;
     }
