@@ -32,6 +32,25 @@ bool writeAll(int fd, const void* buffer, size_t n)
     return true;
 }
 
+// Opens a regular file only. A named pipe would block the open until a writer
+// comes (forever, for a book), a device would read without end, and a
+// directory would fail only at the first read: each is refused here. The open
+// itself does not block; the descriptor blocks again once the type is known.
+int openRegularFile(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Makes the rename of a fresh file durable: flushes the directory entry.
 void syncDirectoryOf(const std::string& path)
 {
@@ -58,10 +77,8 @@ bool CFileW::open(int mode, const char16_t* path)
     writeFailed_ = false;
     switch (mode) {
     case ModeRead:
-        fd_ = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-        break;
     case ModeReadWrite:
-        fd_ = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        fd_ = openRegularFile(native, mode == ModeRead ? O_RDONLY : O_RDWR | O_CREAT);
         break;
     case ModeWrite: {
         // A directory or an unwritable folder must fail here, as a direct
@@ -80,14 +97,6 @@ bool CFileW::open(int mode, const char16_t* path)
     }
     default:
         return false;
-    }
-    if (fd_ >= 0 && mode == ModeRead) {
-        // Reading a directory would fail only at the first read; refuse it now.
-        struct stat st;
-        if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-            ::close(fd_);
-            fd_ = -1;
-        }
     }
     return fd_ >= 0;
 }

@@ -35,8 +35,10 @@ public:
     virtual bool readString(bs::wstring& s);
 
     // Opens path: 0 read an existing file, 1 create or replace, 2 read and
-    // write, creating it when missing. An object that already holds a file
-    // returns true without opening anything.
+    // write, creating it when missing. Reading opens regular files only (a
+    // named pipe, a device or a folder is refused at once, never waited on).
+    // An object that already holds a file returns true without opening
+    // anything.
     bool open(int mode, const char16_t* path);
     bool open(int mode, const bs::wstring& path) { return open(mode, path.c_str()); }
 

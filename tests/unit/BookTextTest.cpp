@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using testutil::FakeWindow;
 using testutil::TempDir;
@@ -140,4 +143,22 @@ TEST_F(OpenBook, ANameThatIsNotUtf8IsKeptWhole)
     const std::string info = testutil::runCommand(std::string(PAIVO_CLI) + " info '" + books.file(name) + "'", status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(info.find("chapters=1 "), std::string::npos) << info;
+}
+
+TEST_F(OpenBook, ANamedPipeIsRefusedAtOnce)
+{
+    // Nobody writes to the pipe: an open that waited for a writer would never
+    // return, and `timeout` would end the tool with status 124.
+    const std::string pipe = books.file("pipe.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const std::string command = std::string("timeout 20 ") + PAIVO_CLI + " info '" + pipe + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 1) << "the usual cannot-open answer";
+
+    writeFile(books.file("a.txt"), std::string("abc\n"));
+    BookText& book = bookText();
+    ASSERT_TRUE(book.openBook(books.wfile("a.txt")));
+    EXPECT_FALSE(book.openBook(io::pathToWide(pipe)));
+    EXPECT_EQ(U(book.title), "a");
 }

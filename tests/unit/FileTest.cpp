@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -94,6 +97,33 @@ TEST(CFileW, OpenModesAndAlreadyOpen)
     io::CFileW rw;
     ASSERT_TRUE(rw.open(io::CFileW::ModeReadWrite, dir.wfile("c")));
     EXPECT_TRUE(testutil::fileExists(dir.file("c")));
+}
+
+TEST(CFileW, OnlyRegularFilesOpen)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
+    // A writer holds the pipe open, so that even an open that waits for one
+    // returns here.
+    const int writer = ::open(dir.file("pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+    for (const std::string& path : {dir.file("pipe"), dir.file("folder"), std::string("/dev/null")}) {
+        for (int mode : {io::CFileW::ModeRead, io::CFileW::ModeReadWrite}) {
+            io::CFileW f;
+            EXPECT_FALSE(f.open(mode, io::pathToWide(path))) << path << " mode " << mode;
+            EXPECT_FALSE(f.isOpen());
+        }
+    }
+    ::close(writer);
+
+    // A regular file reads as before: the descriptor blocks again.
+    writeFile(dir.file("a"), std::string("A"));
+    io::CFileW f;
+    ASSERT_TRUE(f.open(io::CFileW::ModeRead, dir.wfile("a")));
+    uint8_t byte = 0;
+    EXPECT_TRUE(f.readByte(byte));
+    EXPECT_EQ(byte, 'A');
 }
 
 TEST(CFileW, WriteReplacesAtomicallyAndAFailedWriteKeepsTheOldFile)

@@ -79,7 +79,7 @@ bool loadBook(const std::string& path, int forcedEncoding, BookText& book)
 {
     book.forcedEncoding = forcedEncoding;
     if (!book.openFile(io::pathToWide(path))) {
-        std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, or 2 GiB or larger)\n", path.c_str());
+        std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, not a regular file, or 2 GiB or larger)\n", path.c_str());
         return false;
     }
     book.load();
