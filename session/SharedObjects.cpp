@@ -107,7 +107,7 @@ void releaseSharedObjects()
     readingSession().reset();
 }
 
-void saveReadingState() { saveReadingState(bookText().path, pageRenderer()); }
+bool saveReadingState() { return saveReadingState(bookText().path, pageRenderer()); }
 
 void loadReadingState() { loadReadingState(bookText().path, pageRenderer()); }
 

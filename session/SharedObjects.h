@@ -38,8 +38,9 @@ void createSharedObjects();
 void releaseSharedObjects();
 
 // The store's files for the process-wide objects.
-// The position of the book on screen, to and from its reading-state file.
-void saveReadingState();
+// The position of the book on screen, to and from its reading-state file
+// (false when it could not be written).
+bool saveReadingState();
 void loadReadingState();
 // sys.cfg from and to the renderer and AppConfig's night-mode flag.
 void loadSettingsFile();

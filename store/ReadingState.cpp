@@ -75,19 +75,19 @@ bs::wstring cacheFileName(const bs::wstring& path)
     return name;
 }
 
-void saveReadingState(const bs::wstring& path, const PageRenderer& renderer)
+bool saveReadingState(const bs::wstring& path, const PageRenderer& renderer)
 {
     // No book, or no page laid out: an older state file stays as it is.
     if (path.empty() || renderer.pageEnd == 0)
-        return;
+        return true;
     io::CFileW file;
     if (!openDataFile(io::CFileW::ModeWrite, file, stateFileName(path)))
-        return;
+        return false;
     file.writeInt32(kVersion);
     file.writeInt32(kTagPosition);
     file.writeInt32(renderer.pageStart);
     file.writeInt32(kTagEnd);
-    file.close();
+    return file.close();
 }
 
 void loadReadingState(const bs::wstring& path, PageRenderer& renderer)

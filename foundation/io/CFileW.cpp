@@ -65,7 +65,14 @@ void syncDirectoryOf(const std::string& path)
 
 } // namespace
 
-CFileW::~CFileW() { close(); }
+CFileW::~CFileW()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    if (!temp_.empty())
+        ::unlink(temp_.c_str()); // never committed: the target stays as it was
+}
 
 bool CFileW::open(int mode, const char16_t* path)
 {

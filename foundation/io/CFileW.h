@@ -7,8 +7,9 @@
 //
 // Write mode (1) replaces a file atomically: the bytes go to a temporary file
 // in the same folder, and close() renames it over the target only when every
-// write succeeded. A crash, a full disk or a failed write therefore leaves the
-// old file whole.
+// write succeeded. A crash, a full disk, a failed write or a writer that stops
+// without close() (an early return, an exception) therefore leaves the old
+// file whole.
 
 #include "foundation/bs/String.h"
 
@@ -23,7 +24,8 @@ public:
     CFileW() = default;
     CFileW(const CFileW&) = delete;
     CFileW& operator=(const CFileW&) = delete;
-    // Closes an open file (committing a write, as close() does).
+    // Closes an open file. A write that was not closed is discarded: only
+    // close() commits.
     virtual ~CFileW();
 
     virtual void writeString(const bs::nstring& s);

@@ -136,8 +136,19 @@ TEST(CFileW, WriteReplacesAtomicallyAndAFailedWriteKeepsTheOldFile)
         f.write("new!", 4);
         // Until the commit the old file is still there, whole.
         EXPECT_EQ(readFile(dir.file("data")), (Bytes{'o', 'l', 'd'}));
-    } // the destructor commits
+        EXPECT_TRUE(f.close());
+    }
     EXPECT_EQ(readFile(dir.file("data")), (Bytes{'n', 'e', 'w', '!'}));
+
+    // A writer that stops without closing (an early return, an exception)
+    // commits nothing: the old file stays and the temporary file goes.
+    {
+        io::CFileW f;
+        ASSERT_TRUE(f.open(io::CFileW::ModeWrite, dir.wfile("data")));
+        f.write("half", 4);
+    }
+    EXPECT_EQ(readFile(dir.file("data")), (Bytes{'n', 'e', 'w', '!'}));
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir.path() + "' | wc -l) -eq 1").c_str()), 0);
 
     // A write that fails (here: the file-size limit, as a full disk would)
     // leaves the old file whole and reports the failure.
