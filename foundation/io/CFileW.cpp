@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,6 +34,86 @@ bool writeAll(int fd, const void* buffer, size_t n)
     return true;
 }
 
+// Symbolic links followed before a write gives up: the limit of the system's
+// own path lookup.
+constexpr int kMaxLinks = 40;
+// Names tried for a temporary file before a write gives up.
+constexpr int kTemporaryAttempts = 100;
+
+std::string directoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// The file a write must replace: path itself, or, when path is a symbolic
+// link, the file it leads to (which may not exist yet), so that the link
+// stays and its target is updated. Empty for a loop of links.
+std::string followLinks(std::string path)
+{
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(size_t(st.st_size > 0 ? st.st_size : 256), '\0');
+        for (;;) {
+            const ssize_t n = ::readlink(path.c_str(), &target[0], target.size());
+            if (n < 0)
+                return std::string();
+            if (size_t(n) < target.size()) {
+                target.resize(size_t(n));
+                break;
+            }
+            target.resize(target.size() * 2); // the link changed under us: grow
+        }
+        path = !target.empty() && target[0] == '/' ? target : directoryOf(path) + "/" + target;
+    }
+    return std::string();
+}
+
+// Six letters or digits that make a fresh temporary name, as mkstemp's would.
+std::string temporarySuffix()
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> counter{0};
+    // splitmix64 over the time, the process and a counter.
+    uint64_t x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                 (uint64_t(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    std::string suffix(CFileW::kTemporarySuffixLength, 'A');
+    for (char& c : suffix) {
+        c = kLetters[x % 62];
+        x /= 62;
+    }
+    return suffix;
+}
+
+// Creates target's temporary file beside it. A new file gets the mode the
+// process's umask (and the folder's default access rules) give, as any file
+// the user creates; a file that is replaced keeps its mode, owner and group.
+int createTemporary(const std::string& target, const struct stat* old, std::string& temp)
+{
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        temp = target + CFileW::kTemporaryInfix + temporarySuffix();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        if (old) {
+            // Only root may give a file away: elsewhere the owner stays ours.
+            if (::fchown(fd, old->st_uid, old->st_gid) != 0)
+                (void)::fchown(fd, uid_t(-1), old->st_gid);
+            ::fchmod(fd, old->st_mode & 07777);
+        }
+        return fd;
+    }
+    return -1;
+}
+
 // Opens a regular file only. A named pipe would block the open until a writer
 // comes (forever, for a book), a device would read without end, and a
 // directory would fail only at the first read: each is refused here. The open
@@ -54,8 +136,7 @@ int openRegularFile(const std::string& path, int flags)
 // Makes the rename of a fresh file durable: flushes the directory entry.
 void syncDirectoryOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string dir = directoryOf(path);
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
@@ -88,17 +169,21 @@ bool CFileW::open(int mode, const char16_t* path)
         fd_ = openRegularFile(native, mode == ModeRead ? O_RDONLY : O_RDWR | O_CREAT);
         break;
     case ModeWrite: {
-        // A directory or an unwritable folder must fail here, as a direct
-        // create would.
-        struct stat st;
-        if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        // A symbolic link is written through: its target is replaced.
+        const std::string target = followLinks(native);
+        if (target.empty())
             return false;
-        std::string temp = native + ".tmp-XXXXXX";
-        fd_ = ::mkostemp(&temp[0], O_CLOEXEC);
+        // Only a regular file is replaced: a folder (or a pipe, a device) in
+        // its place fails here, as a direct create would.
+        struct stat st;
+        const bool exists = ::stat(target.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode))
+            return false;
+        std::string temp;
+        fd_ = createTemporary(target, exists ? &st : nullptr, temp);
         if (fd_ < 0)
             return false;
-        ::fchmod(fd_, 0644);
-        target_ = native.c_str();
+        target_ = target.c_str();
         temp_ = temp.c_str();
         break;
     }

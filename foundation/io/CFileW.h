@@ -6,13 +6,16 @@
 // UTF-16 little-endian for wide strings).
 //
 // Write mode (1) replaces a file atomically: the bytes go to a temporary file
-// in the same folder, and close() renames it over the target only when every
-// write succeeded. A crash, a full disk, a failed write or a writer that stops
+// in the same folder (<name>.tmp-XXXXXX, six letters or digits), and close()
+// renames it over the target only when every write succeeded. A new file gets
+// the mode the umask gives, a replaced one keeps its mode, and a symbolic link
+// stays: the file it leads to is replaced. A crash, a full disk, a failed write or a writer that stops
 // without close() (an early return, an exception) therefore leaves the old
 // file whole.
 
 #include "foundation/bs/String.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace io {
@@ -20,6 +23,11 @@ namespace io {
 class CFileW {
 public:
     enum Mode : int { ModeRead = 0, ModeWrite = 1, ModeReadWrite = 2 };
+
+    // A write's temporary file is the target's name, this infix and that many
+    // letters or digits.
+    static constexpr char kTemporaryInfix[] = ".tmp-";
+    static constexpr size_t kTemporarySuffixLength = 6;
 
     CFileW() = default;
     CFileW(const CFileW&) = delete;

@@ -175,3 +175,96 @@ TEST(CFileW, WriteReplacesAtomicallyAndAFailedWriteKeepsTheOldFile)
     io::CFileW f;
     EXPECT_FALSE(f.open(io::CFileW::ModeWrite, dir.wfile("no/such/file")));
 }
+
+namespace {
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Sets the umask until it goes out of scope.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+bool writeAndClose(const bs::wstring& path, const std::string& bytes)
+{
+    io::CFileW f;
+    if (!f.open(io::CFileW::ModeWrite, path))
+        return false;
+    f.write(bytes.data(), uint32_t(bytes.size()));
+    return f.close();
+}
+
+} // namespace
+
+TEST(CFileW, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
+{
+    TempDir dir;
+    for (mode_t mask : {mode_t(077), mode_t(022), mode_t(002), mode_t(0)}) {
+        SCOPED_TRACE(mask);
+        Umask umask(mask);
+        const std::string name = "new" + std::to_string(mask);
+        ASSERT_TRUE(writeAndClose(dir.wfile(name), "x"));
+        EXPECT_EQ(modeOf(dir.file(name)), 0666 & ~mask);
+    }
+
+    Umask umask(022);
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0666), mode_t(0604)}) {
+        SCOPED_TRACE(mode);
+        writeFile(dir.file("old"), std::string("old"));
+        ASSERT_EQ(::chmod(dir.file("old").c_str(), mode), 0);
+        ASSERT_TRUE(writeAndClose(dir.wfile("old"), "new"));
+        EXPECT_EQ(modeOf(dir.file("old")), mode);
+        EXPECT_EQ(readFile(dir.file("old")), (Bytes{'n', 'e', 'w'}));
+    }
+}
+
+TEST(CFileW, AWriteGoesThroughSymbolicLinksToTheirTarget)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0755), 0);
+    writeFile(dir.file("real/data"), std::string("old"));
+    struct Case {
+        const char* link;
+        std::string to;
+    } links[] = {
+        {"relative", "real/data"},
+        {"absolute", dir.file("real/data")},
+        {"chain", "relative"}, // a link to a link
+    };
+    for (const Case& c : links)
+        ASSERT_EQ(::symlink(c.to.c_str(), dir.file(c.link).c_str()), 0);
+    for (const Case& c : links) {
+        SCOPED_TRACE(c.link);
+        const std::string bytes = std::string("via ") + c.link;
+        io::CFileW f;
+        ASSERT_TRUE(f.open(io::CFileW::ModeWrite, dir.wfile(c.link)));
+        f.write(bytes.data(), uint32_t(bytes.size()));
+        // The temporary file lies beside the target, so the rename stays in
+        // its folder (and file system).
+        EXPECT_EQ(std::system(("ls '" + dir.file("real") + "' | grep -q '^data\\.tmp-'").c_str()), 0);
+        ASSERT_TRUE(f.close());
+        struct stat st;
+        ASSERT_EQ(::lstat(dir.file(c.link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+        EXPECT_EQ(readFile(dir.file("real/data")), Bytes(bytes.begin(), bytes.end()));
+    }
+
+    // A link whose target is missing creates the target.
+    ASSERT_EQ(::symlink("real/later", dir.file("dangling").c_str()), 0);
+    ASSERT_TRUE(writeAndClose(dir.wfile("dangling"), "made"));
+    EXPECT_EQ(readFile(dir.file("real/later")), (Bytes{'m', 'a', 'd', 'e'}));
+
+    // A loop of links cannot be written, and nothing is left behind.
+    ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
+    EXPECT_FALSE(writeAndClose(dir.wfile("loop"), "x"));
+    EXPECT_NE(std::system(("ls -R '" + dir.path() + "' | grep -q '\\.tmp-'").c_str()), 0);
+}
