@@ -98,7 +98,7 @@ void releaseSharedObjects()
 {
     saveReadingState();
     readingSession().saveReadingTime();
-    bookList().saveBookList();
+    bookList().saveIfLoaded();
     releaseBookList();
     if (renderer)
         renderer->resetPosition();

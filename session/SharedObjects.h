@@ -33,8 +33,9 @@ void releaseBookList();
 // Makes sure of AppConfig, the settings (read from sys.cfg), BookText,
 // PageRenderer, ChapterMgr and BookList, in this order.
 void createSharedObjects();
-// Saves the reading position of the book on screen, then the book list, then
-// destroys the objects, AppConfig last. The settings are not written here.
+// Saves the reading position of the book on screen, then the book list (when
+// it was loaded: see BookList::saveIfLoaded), then destroys the objects,
+// AppConfig last. The settings are not written here.
 void releaseSharedObjects();
 
 // The store's files for the process-wide objects.

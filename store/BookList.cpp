@@ -2,13 +2,7 @@
 
 #include "foundation/bs/Path.h"
 #include "foundation/io/CFileW.h"
-#include "foundation/io/TextCodec.h"
-#include "platform/DataRoot.h"
 #include "store/DataFiles.h"
-
-#include <sys/stat.h>
-
-#include <cerrno>
 
 // Layout of booklist.cfg (integers 32-bit little-endian, strings as the
 // length-prefixed UTF-16 record of io::CFileW):
@@ -71,6 +65,23 @@ bool readList(io::CFileW& file, bs::listQ<BOOKLST>& list, int32_t& lastId)
     return true;
 }
 
+// Reads both lists, appending to list's lists with its counters.
+FileState readLists(io::CFileW& file, BookList& list)
+{
+    int32_t version, tag;
+    if (!file.readInt32(version))
+        return FileState::Damaged;
+    while (file.readInt32(tag)) {
+        if (tag < 0)
+            return FileState::Whole;
+        if (tag == kTagFavourites && !readList(file, list.favourites, list.lastFavouriteId))
+            return FileState::Damaged;
+        if (tag == kTagHistory && !readList(file, list.history, list.lastHistoryId))
+            return FileState::Damaged;
+    }
+    return FileState::Damaged; // no end mark
+}
+
 } // namespace
 
 void BookList::addToHistory(const bs::wstring& title, const bs::wstring& fileName, const bs::wstring& path)
@@ -84,7 +95,7 @@ void BookList::addToHistory(const bs::wstring& title, const bs::wstring& fileNam
     history.addFront(record);
     while (history.count() > kHistoryLimit)
         history.removeLast();
-    saveAfterChange();
+    saveIfLoaded();
 }
 
 void BookList::addToFavourites(const bs::wstring& path)
@@ -97,19 +108,19 @@ void BookList::addToFavourites(const bs::wstring& path)
     record.fileName = bs::fileName(path);
     record.path = path;
     favourites.addFront(record);
-    saveAfterChange();
+    saveIfLoaded();
 }
 
 void BookList::removeFromHistory(const bs::wstring& path)
 {
     if (removePath(history, path))
-        saveAfterChange();
+        saveIfLoaded();
 }
 
 void BookList::removeFromFavourites(const bs::wstring& path)
 {
     if (removePath(favourites, path))
-        saveAfterChange();
+        saveIfLoaded();
 }
 
 bs::wstring BookList::pathForId(int32_t id) const
@@ -126,7 +137,7 @@ void BookList::clearHistory()
     if (!history.count())
         return;
     history.clear();
-    saveAfterChange();
+    saveIfLoaded();
 }
 
 void BookList::clearFavourites()
@@ -134,39 +145,31 @@ void BookList::clearFavourites()
     if (!favourites.count())
         return;
     favourites.clear();
-    saveAfterChange();
+    saveIfLoaded();
 }
 
 bool BookList::loadBookList()
 {
-    io::CFileW file;
-    if (!openRootFile(io::CFileW::ModeRead, file, kFileName)) {
-        // Nothing stored yet: the lists of this run may be written from now on.
-        struct stat st;
-        const std::string path = io::wideToPath(platform::dataRoot() + u"/" + kFileName);
-        if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
-            fileRead_ = true;
-        return false;
-    }
-    fileRead_ = true;
-    favourites.clear();
-    history.clear();
-    int32_t version, tag;
-    if (!file.readInt32(version))
-        return true;
-    while (file.readInt32(tag) && tag >= 0) {
-        if (tag == kTagFavourites && !readList(file, favourites, lastFavouriteId))
-            break;
-        if (tag == kTagHistory && !readList(file, history, lastHistoryId))
-            break;
-    }
-    return true;
+    const FileState state = readDataFile(rootFilePath(kFileName), [this](io::CFileW& file) {
+        favourites.clear();
+        history.clear();
+        return readLists(file, *this);
+    });
+    // Read, or nothing stored yet: the lists of this run may be written from
+    // now on. A file that exists but cannot be read is never written in this
+    // run, even when it becomes readable: its lists were never seen.
+    fileRead_ = state != FileState::Unreadable;
+    return state == FileState::Whole || state == FileState::Damaged;
 }
 
 bool BookList::saveBookList() const
 {
     io::CFileW file;
-    if (!openRootFile(io::CFileW::ModeWrite, file, kFileName))
+    const FileReader check = [](io::CFileW& stored) {
+        BookList scratch;
+        return readLists(stored, scratch);
+    };
+    if (!openToReplace(file, rootFilePath(kFileName), check))
         return false;
     file.writeInt32(kVersion);
     writeList(file, kTagFavourites, favourites);
@@ -175,8 +178,4 @@ bool BookList::saveBookList() const
     return file.close();
 }
 
-void BookList::saveAfterChange() const
-{
-    if (fileRead_)
-        saveBookList();
-}
+bool BookList::saveIfLoaded() const { return fileRead_ && saveBookList(); }

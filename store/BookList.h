@@ -52,15 +52,17 @@ public:
     // records read whole before the damage.
     bool loadBookList();
     // Writes both lists; false when the file could not be written whole (the
-    // old file then stays as it was).
+    // old file then stays as it was) or the stored file must be kept (it
+    // exists but cannot be read).
     bool saveBookList() const;
+    // Every change of the lists is saved at once with this, so a run that
+    // ends without an orderly shutdown keeps its changes; the shutdown saves
+    // with it too. It saves only once the file was read in this run, or is
+    // known to be missing: before that, a save would replace the stored lists
+    // with a partial one (a tool that opens a book without showing the shelf
+    // must not wipe the user's list, nor a run that could not read the file).
+    bool saveIfLoaded() const;
 
 private:
-    // Every change of the lists is written at once, so a run that ends
-    // without an orderly shutdown keeps its changes. Only once the file was
-    // read in this run, or is known to be missing: before that, a save would
-    // replace the stored lists with a partial one (a tool that opens a book
-    // without showing the shelf must not wipe the user's list).
-    void saveAfterChange() const;
     bool fileRead_ = false;
 };

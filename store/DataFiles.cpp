@@ -6,11 +6,15 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
 
 namespace {
 
 const char16_t kDataFolder[] = u"/bkcache";
+const char16_t kDamagedSuffix[] = u".damaged";
+constexpr uint32_t kCopyBlock = 64 * 1024; // a damaged file is copied in blocks, whatever its size
 
 bool folderExists(const std::string& path)
 {
@@ -32,30 +36,83 @@ bool createFolders(const std::string& path)
     return folderExists(path);
 }
 
-// Opens folder/name. A write that fails because the folder is missing makes
-// the folder and tries once more; when the folder is there, the failure has
-// another cause and nothing is retried.
-bool openInFolder(int mode, io::CFileW& file, const bs::wstring& folder, const bs::wstring& name)
+// Opens path for writing. A write that fails because the folder is missing
+// makes the folder and tries once more; when the folder is there, the failure
+// has another cause and nothing is retried.
+bool openForWrite(io::CFileW& file, const bs::wstring& path)
 {
-    const bs::wstring path = folder + u"/" + name;
-    if (file.open(mode, path))
+    if (file.open(io::CFileW::ModeWrite, path))
         return true;
-    if (mode != io::CFileW::ModeWrite)
+    const std::string native = io::wideToPath(path);
+    const size_t slash = native.rfind('/');
+    if (slash == std::string::npos || slash == 0)
         return false;
-    const std::string native = io::wideToPath(folder);
-    if (native.empty() || folderExists(native) || !createFolders(native))
+    const std::string folder = native.substr(0, slash);
+    if (folderExists(folder) || !createFolders(folder))
         return false;
-    return file.open(mode, path);
+    return file.open(io::CFileW::ModeWrite, path);
+}
+
+// Opens the file at path for reading: Whole when it opened (its reader has
+// the last word), else Missing or Unreadable.
+FileState openStored(io::CFileW& file, const bs::wstring& path)
+{
+    if (file.open(io::CFileW::ModeRead, path))
+        return FileState::Whole;
+    struct stat st;
+    if (::stat(io::wideToPath(path).c_str(), &st) != 0 && errno == ENOENT)
+        return FileState::Missing;
+    return FileState::Unreadable;
+}
+
+// Copies the file at path, byte for byte, to its damaged copy.
+bool keepDamagedCopy(const bs::wstring& path)
+{
+    io::CFileW in, out;
+    if (!in.open(io::CFileW::ModeRead, path) || !openForWrite(out, damagedCopyPath(path)))
+        return false;
+    std::vector<char> block(kCopyBlock);
+    int64_t copied = 0;
+    while (const uint32_t n = in.read(block.data(), kCopyBlock)) {
+        if (!out.write(block.data(), n))
+            return false; // not closed: the copy is discarded
+        copied += n;
+    }
+    if (copied != in.size())
+        return false;
+    return out.close();
 }
 
 } // namespace
 
-bool openDataFile(int mode, io::CFileW& file, const bs::wstring& name)
+bs::wstring dataFilePath(const bs::wstring& name) { return platform::dataRoot() + kDataFolder + u"/" + name; }
+
+bs::wstring rootFilePath(const bs::wstring& name) { return platform::dataRoot() + u"/" + name; }
+
+bs::wstring damagedCopyPath(const bs::wstring& path) { return path + kDamagedSuffix; }
+
+FileState readDataFile(const bs::wstring& path, const FileReader& read)
 {
-    return openInFolder(mode, file, platform::dataRoot() + kDataFolder, name);
+    io::CFileW file;
+    const FileState state = openStored(file, path);
+    return state == FileState::Whole ? read(file) : state;
 }
 
-bool openRootFile(int mode, io::CFileW& file, const bs::wstring& name)
+bool openToReplace(io::CFileW& file, const bs::wstring& path, const FileReader& check)
 {
-    return openInFolder(mode, file, platform::dataRoot(), name);
+    {
+        io::CFileW old;
+        switch (openStored(old, path)) {
+        case FileState::Unreadable:
+            return false; // its content is unknown: it stays
+        case FileState::Whole:
+            // An empty file holds nothing to keep.
+            if (old.size() > 0 && check(old) == FileState::Damaged && !keepDamagedCopy(path))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return openForWrite(file, path);
 }

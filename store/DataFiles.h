@@ -1,16 +1,50 @@
 #pragma once
-// Where the reader's data files live: the data folder bkcache/ under the data
-// root (settings, reading states) and the data root itself (the book list).
+// Where the reader's data files live (the data folder bkcache/ under the data
+// root for settings and reading states, the data root itself for the book
+// list and the reading time), and the one way each of them is read and
+// replaced.
+//
+// A data file holds what the user cannot get back (favourites, places in
+// books), so a save never replaces a file that exists but could not be read
+// (no permission, not a regular file): its content is unknown, not empty. A
+// file that could be read only in part (a count or a length that the file
+// cannot hold, a file cut short) is kept beside it as <name>.damaged, one copy,
+// the newest, before a save replaces it.
 
 #include "foundation/bs/String.h"
+
+#include <functional>
 
 namespace io {
 class CFileW;
 }
 
-// Opens the data folder's file `name` (under <data root>/bkcache): mode 0
-// read, 1 write (creating the data folder when it is missing).
-bool openDataFile(int mode, io::CFileW& file, const bs::wstring& name);
-// The same for a file of the data root itself (the book list), which a write
-// creates when it is missing (the per-user data folder on a first run).
-bool openRootFile(int mode, io::CFileW& file, const bs::wstring& name);
+// What reading a data file found.
+enum class FileState {
+    Missing,    // there is none: a save may create it
+    Whole,      // read to its end mark
+    Damaged,    // read only in part: the reading stopped at a record the file does not hold whole
+    Unreadable, // it exists but cannot be opened for reading
+};
+
+// A format's reader: reads the open file from its start and answers Whole or
+// Damaged.
+using FileReader = std::function<FileState(io::CFileW& file)>;
+
+// <data root>/bkcache/name, and <data root>/name.
+bs::wstring dataFilePath(const bs::wstring& name);
+bs::wstring rootFilePath(const bs::wstring& name);
+
+// Reads the data file at path with read. Missing and Unreadable do not call
+// read.
+FileState readDataFile(const bs::wstring& path, const FileReader& read);
+
+// Opens file (write mode) to replace the data file at path, after checking the
+// file that is there with check, the format's reader applied to a scratch
+// object. False, with nothing written, when that file exists but cannot be
+// read, or reads as damaged and the copy beside it cannot be made, or the new
+// file cannot be created. Missing folders up to the data root are made.
+bool openToReplace(io::CFileW& file, const bs::wstring& path, const FileReader& check);
+
+// The name of the copy kept of a damaged file: path + ".damaged".
+bs::wstring damagedCopyPath(const bs::wstring& path);

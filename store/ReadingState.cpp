@@ -33,7 +33,27 @@ bool hasSeparator(const bs::wstring& s)
 // A double truncated toward zero to 64 bits, of which the low 32 are kept.
 uint32_t low32(double x) { return uint32_t(uint64_t(int64_t(x))); }
 
-bs::wstring stateFileName(const bs::wstring& path) { return cacheFileName(path) + kExtension; }
+bs::wstring stateFilePath(const bs::wstring& path) { return dataFilePath(cacheFileName(path) + kExtension); }
+
+// Reads a state file into position: each position the file holds whole is
+// taken, the last one wins.
+FileState readState(io::CFileW& file, int& position)
+{
+    int32_t version, tag;
+    if (!file.readInt32(version))
+        return FileState::Damaged;
+    while (file.readInt32(tag)) {
+        if (tag < 0)
+            return FileState::Whole;
+        if (tag == kTagPosition) {
+            int32_t value;
+            if (!file.readInt32(value))
+                return FileState::Damaged; // a position the file ends inside of is not taken
+            position = value;
+        }
+    }
+    return FileState::Damaged; // no end mark
+}
 
 } // namespace
 
@@ -81,7 +101,11 @@ bool saveReadingState(const bs::wstring& path, const PageRenderer& renderer)
     if (path.empty() || renderer.pageEnd == 0)
         return true;
     io::CFileW file;
-    if (!openDataFile(io::CFileW::ModeWrite, file, stateFileName(path)))
+    const FileReader check = [](io::CFileW& stored) {
+        int position = 0;
+        return readState(stored, position);
+    };
+    if (!openToReplace(file, stateFilePath(path), check))
         return false;
     file.writeInt32(kVersion);
     file.writeInt32(kTagPosition);
@@ -94,19 +118,5 @@ void loadReadingState(const bs::wstring& path, PageRenderer& renderer)
 {
     if (path.empty())
         return;
-    io::CFileW file;
-    if (!openDataFile(io::CFileW::ModeRead, file, stateFileName(path)))
-        return;
-    int32_t version, tag;
-    if (!file.readInt32(version))
-        return;
-    // A position the file ends inside of is not taken.
-    while (file.readInt32(tag) && tag >= 0) {
-        int32_t position;
-        if (tag == kTagPosition) {
-            if (!file.readInt32(position))
-                return;
-            renderer.pageStart = position;
-        }
-    }
+    readDataFile(stateFilePath(path), [&renderer](io::CFileW& file) { return readState(file, renderer.pageStart); });
 }

@@ -3,7 +3,6 @@
 #include "foundation/io/CFileW.h"
 #include "store/DataFiles.h"
 
-#include <cerrno>
 #include <algorithm>
 
 // Layout of readstats.cfg (integers little-endian, a 64-bit value as its low
@@ -37,6 +36,32 @@ void writeInt64(io::CFileW& file, int64_t value)
 {
     file.writeInt32(int32_t(uint32_t(uint64_t(value))));
     file.writeInt32(int32_t(uint32_t(uint64_t(value) >> 32)));
+}
+
+FileState readStats(io::CFileW& file, ReadingStats& stats)
+{
+    int32_t version, tag;
+    if (!file.readInt32(version))
+        return FileState::Damaged;
+    while (file.readInt32(tag)) {
+        if (tag < 0)
+            return FileState::Whole;
+        if (tag == kTagBook) {
+            BookReading b;
+            if (!file.readString(b.key) || !readInt64(file, b.ms) || !readInt64(file, b.units) ||
+                !file.readInt32(b.days) || !file.readInt32(b.lastDay))
+                return FileState::Damaged;
+            if (stats.books.size() < ReadingStats::kBookLimit && b.ms >= 0 && b.units >= 0)
+                stats.books.push_back(b);
+        } else if (tag == kTagDay) {
+            DayReading d;
+            if (!file.readInt32(d.day) || !readInt64(file, d.ms))
+                return FileState::Damaged;
+            if (stats.days.size() < ReadingStats::kDayLimit && d.ms >= 0)
+                stats.days.push_back(d);
+        }
+    }
+    return FileState::Damaged; // no end mark
 }
 
 } // namespace
@@ -93,35 +118,19 @@ int64_t ReadingStats::speed() const
 bool loadReadingStats(ReadingStats& stats)
 {
     stats = ReadingStats();
-    io::CFileW file;
-    if (!openRootFile(io::CFileW::ModeRead, file, kFileName))
-        return errno == ENOENT;
-    int32_t version, tag;
-    if (!file.readInt32(version))
-        return true;
-    while (file.readInt32(tag) && tag >= 0) {
-        if (tag == kTagBook) {
-            BookReading b;
-            if (!file.readString(b.key) || !readInt64(file, b.ms) || !readInt64(file, b.units) ||
-                !file.readInt32(b.days) || !file.readInt32(b.lastDay))
-                break;
-            if (stats.books.size() < ReadingStats::kBookLimit && b.ms >= 0 && b.units >= 0)
-                stats.books.push_back(b);
-        } else if (tag == kTagDay) {
-            DayReading d;
-            if (!file.readInt32(d.day) || !readInt64(file, d.ms))
-                break;
-            if (stats.days.size() < ReadingStats::kDayLimit && d.ms >= 0)
-                stats.days.push_back(d);
-        }
-    }
-    return true;
+    const FileState state =
+        readDataFile(rootFilePath(kFileName), [&stats](io::CFileW& file) { return readStats(file, stats); });
+    return state != FileState::Unreadable;
 }
 
 bool saveReadingStats(const ReadingStats& stats)
 {
     io::CFileW file;
-    if (!openRootFile(io::CFileW::ModeWrite, file, kFileName))
+    const FileReader check = [](io::CFileW& stored) {
+        ReadingStats scratch;
+        return readStats(stored, scratch);
+    };
+    if (!openToReplace(file, rootFilePath(kFileName), check))
         return false;
     file.writeInt32(kVersion);
     for (size_t i = 0; i < stats.books.size() && i < ReadingStats::kBookLimit; ++i) {

@@ -42,5 +42,7 @@ struct ReadingStats {
 // one the records read whole before the damage (true); false when the file
 // exists but cannot be read at all.
 bool loadReadingStats(ReadingStats& stats);
-// Writes readstats.cfg atomically; false when it could not be written whole.
+// Writes readstats.cfg atomically; false when it could not be written whole or
+// the stored file must be kept (it exists but cannot be read). A damaged file
+// is kept as readstats.cfg.damaged first (see store/DataFiles.h).
 bool saveReadingStats(const ReadingStats& stats);

@@ -22,36 +22,47 @@ constexpr int32_t kTagRenderer = 1;
 constexpr int32_t kTagNightMode = 2;
 constexpr int32_t kTagEnd = -1;
 
-} // namespace
-
-void loadSettingsFile(PageRenderer& renderer, uint8_t& nightMode)
+FileState readSettings(io::CFileW& file, PageRenderer& renderer, uint8_t& nightMode)
 {
-    io::CFileW file;
-    if (!openDataFile(io::CFileW::ModeRead, file, kFileName))
-        return;
     int32_t version, tag;
     if (!file.readInt32(version))
-        return;
-    while (file.readInt32(tag) && tag >= 0) {
+        return FileState::Damaged;
+    while (file.readInt32(tag)) {
+        if (tag < 0)
+            return FileState::Whole;
         if (tag == kTagRenderer) {
             // A block cut short leaves the file's position inside it: what
             // follows is no tag, so reading ends.
             if (!renderer.loadSettings(file))
-                return;
+                return FileState::Damaged;
         } else if (tag == kTagNightMode) {
             // A flag the file ends before is not applied.
             uint8_t night;
             if (!file.readByte(night))
-                return;
+                return FileState::Damaged;
             nightMode = night;
         }
     }
+    return FileState::Damaged; // no end mark
+}
+
+} // namespace
+
+void loadSettingsFile(PageRenderer& renderer, uint8_t& nightMode)
+{
+    readDataFile(dataFilePath(kFileName),
+                 [&](io::CFileW& file) { return readSettings(file, renderer, nightMode); });
 }
 
 bool saveSettingsFile(const PageRenderer& renderer, uint8_t nightMode)
 {
     io::CFileW file;
-    if (!openDataFile(io::CFileW::ModeWrite, file, kFileName))
+    const FileReader check = [](io::CFileW& stored) {
+        PageRenderer scratch;
+        uint8_t night = 0;
+        return readSettings(stored, scratch, night);
+    };
+    if (!openToReplace(file, dataFilePath(kFileName), check))
         return false;
     file.writeInt32(kVersion);
     file.writeInt32(kTagRenderer);

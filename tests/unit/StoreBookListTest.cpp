@@ -191,6 +191,23 @@ TEST_F(StoreBookList, AListNeverLoadedDoesNotOverwriteTheStoredOne)
     EXPECT_EQ(paths(reread.history), (std::vector<std::string>{"/b.txt"}));
 }
 
+TEST_F(StoreBookList, AFileThatCouldNotBeReadIsNotWrittenInThatRunEvenOnceItCanBe)
+{
+    const Bytes stored = FileBytes().i32(1).i32(1).i32(1).str("a").str("a.txt").str("/a.txt").i32(-1).bytes;
+    writeFile(root.file("booklist.cfg"), stored);
+    {
+        testutil::UnreadableFile unreadable(root.file("booklist.cfg"));
+        if (!unreadable.unreadable())
+            GTEST_SKIP() << "this process reads files of mode 0";
+        EXPECT_FALSE(bookList().loadBookList());
+    }
+    // Readable again (the permission was mended while the reader ran): the
+    // lists of this run never saw the stored ones, so they are not written.
+    openedBook(bookList(), "/b.txt");
+    releaseSharedObjects();
+    EXPECT_EQ(readFile(root.file("booklist.cfg")), stored);
+}
+
 TEST_F(StoreBookList, DamagedFilesLoadTheWholeRecordsBeforeTheDamage)
 {
     struct Case {

@@ -15,10 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -114,6 +118,51 @@ public:
 
 private:
     struct rlimit old_;
+};
+
+// Makes the file at path unreadable for this process, as a mode of 0 makes
+// it for a user, until it goes out of scope. Root reads any file whatever its
+// mode: for root the powers to pass over permissions leave the effective
+// capabilities of this thread (they stay permitted and come back at the end).
+// unreadable() says whether it worked.
+class UnreadableFile {
+public:
+    explicit UnreadableFile(const std::string& path) : path_(path)
+    {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0)
+            return;
+        mode_ = st.st_mode & 07777;
+        ::chmod(path.c_str(), 0);
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header_, saved_) == 0) {
+            __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+            lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        unreadable_ = fd < 0 && errno == EACCES;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~UnreadableFile()
+    {
+        if (lowered_)
+            ::syscall(SYS_capset, &header_, saved_);
+        ::chmod(path_.c_str(), mode_);
+    }
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+    bool unreadable() const { return unreadable_; }
+
+private:
+    std::string path_;
+    mode_t mode_ = 0644;
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+    bool unreadable_ = false;
 };
 
 } // namespace testutil
