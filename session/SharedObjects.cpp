@@ -6,6 +6,7 @@
 #include "session/AppConfig.h"
 #include "session/ReadingSession.h"
 #include "store/BookList.h"
+#include "store/DataFiles.h"
 #include "store/ReadingState.h"
 #include "store/SettingsStore.h"
 
@@ -85,6 +86,7 @@ void releaseBookList()
 
 void createSharedObjects()
 {
+    removeStaleTemporaryFiles(); // what saves cut short by a kill left behind
     appConfig();
     loadSettingsFile(); // creates the renderer with the settings it holds
     bookText();

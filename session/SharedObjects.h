@@ -30,7 +30,8 @@ void releasePageRenderer();
 // Destroys the book list with all records; the next bookList() starts empty.
 void releaseBookList();
 
-// Makes sure of AppConfig, the settings (read from sys.cfg), BookText,
+// Removes the temporary files that saves cut short left in the data folders,
+// then makes sure of AppConfig, the settings (read from sys.cfg), BookText,
 // PageRenderer, ChapterMgr and BookList, in this order.
 void createSharedObjects();
 // Saves the reading position of the book on screen, then the book list (when

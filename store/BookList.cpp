@@ -15,7 +15,6 @@
 
 namespace {
 
-const char16_t kFileName[] = u"booklist.cfg";
 constexpr int32_t kVersion = 1;
 constexpr int32_t kTagFavourites = 1;
 constexpr int32_t kTagHistory = 2;
@@ -150,7 +149,7 @@ void BookList::clearFavourites()
 
 bool BookList::loadBookList()
 {
-    const FileState state = readDataFile(rootFilePath(kFileName), [this](io::CFileW& file) {
+    const FileState state = readDataFile(rootFilePath(kBookListFileName), [this](io::CFileW& file) {
         favourites.clear();
         history.clear();
         return readLists(file, *this);
@@ -169,7 +168,7 @@ bool BookList::saveBookList() const
         BookList scratch;
         return readLists(stored, scratch);
     };
-    if (!openToReplace(file, rootFilePath(kFileName), check))
+    if (!openToReplace(file, rootFilePath(kBookListFileName), check))
         return false;
     file.writeInt32(kVersion);
     writeList(file, kTagFavourites, favourites);

@@ -4,9 +4,12 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@ namespace {
 
 const char16_t kDataFolder[] = u"/bkcache";
 const char16_t kDamagedSuffix[] = u".damaged";
+// A temporary file younger than this may belong to a save in progress.
+constexpr time_t kStaleAge = 60;
 constexpr uint32_t kCopyBlock = 64 * 1024; // a damaged file is copied in blocks, whatever its size
 
 bool folderExists(const std::string& path)
@@ -83,7 +88,53 @@ bool keepDamagedCopy(const bs::wstring& path)
     return out.close();
 }
 
+bool endsWith(const std::string& s, const std::string& end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string native(const char16_t* s) { return io::wideToPath(bs::wstring(s)); }
+
+// The data file a temporary file was for, its damaged copy's suffix taken off.
+std::string dataFileOf(const std::string& target)
+{
+    const std::string damaged = native(kDamagedSuffix);
+    return endsWith(target, damaged) ? target.substr(0, target.size() - damaged.size()) : target;
+}
+
+// Removes from folder the stale temporary files of the data files that
+// ownsFile accepts.
+void removeStaleIn(const std::string& folder, bool (*ownsFile)(const std::string& name))
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string target;
+        if (!io::CFileW::isTemporaryName(entry->d_name, target) || !ownsFile(dataFileOf(target)))
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kStaleAge)
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
 } // namespace
+
+void removeStaleTemporaryFiles()
+{
+    const std::string root = io::wideToPath(platform::dataRoot());
+    removeStaleIn(root, [](const std::string& name) {
+        return name == native(kBookListFileName) || name == native(kReadingStatsFileName);
+    });
+    removeStaleIn(root + native(kDataFolder), [](const std::string& name) {
+        const std::string state = native(kStateFileExtension);
+        return name == native(kSettingsFileName) || (name.size() > state.size() && endsWith(name, state));
+    });
+}
 
 bs::wstring dataFilePath(const bs::wstring& name) { return platform::dataRoot() + kDataFolder + u"/" + name; }
 

@@ -19,6 +19,12 @@ namespace io {
 class CFileW;
 }
 
+// The data files' names.
+inline constexpr char16_t kBookListFileName[] = u"booklist.cfg";      // in the data root
+inline constexpr char16_t kReadingStatsFileName[] = u"readstats.cfg"; // in the data root
+inline constexpr char16_t kSettingsFileName[] = u"sys.cfg";      // in the data folder
+inline constexpr char16_t kStateFileExtension[] = u".bst";       // reading states, in the data folder
+
 // What reading a data file found.
 enum class FileState {
     Missing,    // there is none: a save may create it
@@ -48,3 +54,12 @@ bool openToReplace(io::CFileW& file, const bs::wstring& path, const FileReader& 
 
 // The name of the copy kept of a damaged file: path + ".damaged".
 bs::wstring damagedCopyPath(const bs::wstring& path);
+
+// Removes the temporary files that saves cut short (a kill between writing
+// and renaming) left behind, which nothing else would ever remove: in the
+// data root those of booklist.cfg and readstats.cfg, in the data folder those
+// of sys.cfg and the reading states, and those of their damaged copies. Nothing else is touched:
+// only regular files named exactly as io::CFileW names its temporary files,
+// and only those untouched for a minute, since another reader running at the
+// same time may be writing one.
+void removeStaleTemporaryFiles();

@@ -12,7 +12,6 @@
 
 namespace {
 
-const char16_t kExtension[] = u".bst";
 constexpr int32_t kVersion = 1;
 constexpr int32_t kTagPosition = 1;
 constexpr int32_t kTagEnd = -1;
@@ -33,7 +32,7 @@ bool hasSeparator(const bs::wstring& s)
 // A double truncated toward zero to 64 bits, of which the low 32 are kept.
 uint32_t low32(double x) { return uint32_t(uint64_t(int64_t(x))); }
 
-bs::wstring stateFilePath(const bs::wstring& path) { return dataFilePath(cacheFileName(path) + kExtension); }
+bs::wstring stateFilePath(const bs::wstring& path) { return dataFilePath(cacheFileName(path) + kStateFileExtension); }
 
 // Reads a state file into position: each position the file holds whole is
 // taken, the last one wins.

@@ -17,7 +17,6 @@
 
 namespace {
 
-const char16_t kFileName[] = u"readstats.cfg";
 constexpr int32_t kVersion = 1;
 constexpr int32_t kTagBook = 1;
 constexpr int32_t kTagDay = 2;
@@ -119,7 +118,7 @@ bool loadReadingStats(ReadingStats& stats)
 {
     stats = ReadingStats();
     const FileState state =
-        readDataFile(rootFilePath(kFileName), [&stats](io::CFileW& file) { return readStats(file, stats); });
+        readDataFile(rootFilePath(kReadingStatsFileName), [&stats](io::CFileW& file) { return readStats(file, stats); });
     return state != FileState::Unreadable;
 }
 
@@ -130,7 +129,7 @@ bool saveReadingStats(const ReadingStats& stats)
         ReadingStats scratch;
         return readStats(stored, scratch);
     };
-    if (!openToReplace(file, rootFilePath(kFileName), check))
+    if (!openToReplace(file, rootFilePath(kReadingStatsFileName), check))
         return false;
     file.writeInt32(kVersion);
     for (size_t i = 0; i < stats.books.size() && i < ReadingStats::kBookLimit; ++i) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-const char16_t kFileName[] = u"sys.cfg";
 constexpr int32_t kVersion = 1;
 constexpr int32_t kTagRenderer = 1;
 constexpr int32_t kTagNightMode = 2;
@@ -50,7 +49,7 @@ FileState readSettings(io::CFileW& file, PageRenderer& renderer, uint8_t& nightM
 
 void loadSettingsFile(PageRenderer& renderer, uint8_t& nightMode)
 {
-    readDataFile(dataFilePath(kFileName),
+    readDataFile(dataFilePath(kSettingsFileName),
                  [&](io::CFileW& file) { return readSettings(file, renderer, nightMode); });
 }
 
@@ -62,7 +61,7 @@ bool saveSettingsFile(const PageRenderer& renderer, uint8_t nightMode)
         uint8_t night = 0;
         return readSettings(stored, scratch, night);
     };
-    if (!openToReplace(file, dataFilePath(kFileName), check))
+    if (!openToReplace(file, dataFilePath(kSettingsFileName), check))
         return false;
     file.writeInt32(kVersion);
     file.writeInt32(kTagRenderer);

@@ -146,6 +146,23 @@ void syncDirectoryOf(const std::string& path)
 
 } // namespace
 
+bool CFileW::isTemporaryName(const std::string& name, std::string& target)
+{
+    const size_t infix = sizeof kTemporaryInfix - 1;
+    if (name.size() <= infix + kTemporarySuffixLength)
+        return false;
+    const size_t suffix = name.size() - kTemporarySuffixLength;
+    if (name.compare(suffix - infix, infix, kTemporaryInfix) != 0)
+        return false;
+    for (size_t i = suffix; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    target = name.substr(0, suffix - infix);
+    return true;
+}
+
 CFileW::~CFileW()
 {
     if (fd_ < 0)

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace io {
 
@@ -28,6 +29,9 @@ public:
     // letters or digits.
     static constexpr char kTemporaryInfix[] = ".tmp-";
     static constexpr size_t kTemporarySuffixLength = 6;
+    // Whether name (a name within its folder) has the form of a write's
+    // temporary file; target then gets the name of the file it was for.
+    static bool isTemporaryName(const std::string& name, std::string& target);
 
     CFileW() = default;
     CFileW(const CFileW&) = delete;

@@ -1,7 +1,8 @@
 // Crash safety of the data files: a child process saves sys.cfg, booklist.cfg
 // and a reading-state file in a loop, switching between two versions of each,
 // and is killed with SIGKILL at random moments, hundreds of times. After every
-// kill each file must be one of the two versions, whole, and load as such.
+// kill each file must be one of the two versions, whole, and load as such; the
+// next start removes the temporary files the kills left.
 //
 // The child counts its finished saves in shared memory. Each kill waits for a
 // random number of them (0 to 5: the first two rounds of three saves), then a
@@ -16,8 +17,10 @@
 #include "store/SettingsStore.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,15 +129,27 @@ bool bookListMatches(const Version& v)
 
 bool positionMatches(const Version& v) { return pageRenderer().pageStart == v.position; }
 
-int countTemporaryFiles(const std::string& dir)
+std::vector<std::string> temporaryFiles(const std::string& dir)
 {
-    int n = 0;
+    std::vector<std::string> names;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d))
-            n += std::string(e->d_name).find(".tmp-") != std::string::npos;
+            if (std::string(e->d_name).find(".tmp-") != std::string::npos)
+                names.push_back(e->d_name);
         ::closedir(d);
     }
-    return n;
+    return names;
+}
+
+// Sets a file's modification time minutes back, as a file left by an earlier
+// run has it.
+void makeOld(const std::string& path)
+{
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 10 * 60;
+    times[1] = times[0];
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 class CrashSafety : public testutil::StoreTest {
@@ -262,5 +277,64 @@ TEST_F(CrashSafety, FilesAreWholeOldOrNewVersionsWhenTheSaverIsKilledAtAnyMoment
         EXPECT_GT(f.seen[0], 0) << f.name;
         EXPECT_GT(f.seen[1], 0) << f.name;
     }
-    EXPECT_GT(countTemporaryFiles(root.path()) + countTemporaryFiles(root.file("bkcache")), 0);
+    std::vector<std::string> left = temporaryFiles(root.path());
+    for (const std::string& name : temporaryFiles(root.file("bkcache")))
+        left.push_back("bkcache/" + name);
+    EXPECT_GT(left.size(), 0u);
+
+    // The next start removes them.
+    for (const std::string& name : left)
+        makeOld(root.file(name));
+    testutil::releaseProcessObjects();
+    createSharedObjects();
+    EXPECT_TRUE(temporaryFiles(root.path()).empty());
+    EXPECT_TRUE(temporaryFiles(root.file("bkcache")).empty());
+}
+
+TEST_F(CrashSafety, TheStartRemovesOnlyItsOwnStaleTemporaryFiles)
+{
+    struct Entry {
+        const char* name;
+        bool removed;
+    } entries[] = {
+        {"booklist.cfg.tmp-Ab3xY9", true},
+        {"booklist.cfg.damaged.tmp-QWERTY", true},
+        {"readstats.cfg.tmp-r2d2c3", true},
+        {"bkcache/sys.cfg.tmp-000000", true},
+        {"bkcache/sys.cfg.damaged.tmp-a1b2c3", true},
+        {"bkcache/1XT0L@1K6TVQ$S18XYT#178WGIRWU%WJ.bst.tmp-zzzzzz", true},
+        {"bkcache/abc.bst.damaged.tmp-ZZZZZZ", true},
+        // Not of the pattern: five or seven characters, a character outside it.
+        {"booklist.cfg.tmp-Ab3xY", false},
+        {"booklist.cfg.tmp-Ab3xY9x", false},
+        {"booklist.cfg.tmp-Ab3x-9", false},
+        // Not a data file's, or not in that file's folder.
+        {"notes.txt.tmp-Ab3xY9", false},
+        {"sys.cfg.tmp-Ab3xY9", false},
+        {"bkcache/booklist.cfg.tmp-Ab3xY9", false},
+        {"bkcache/.bst.tmp-Ab3xY9", false},
+        {"bkcache/notes.txt.tmp-Ab3xY9", false},
+        // The data files themselves.
+        {"booklist.cfg", false},
+        {"bkcache/sys.cfg", false},
+    };
+    dataFile("");
+    for (const Entry& e : entries) {
+        writeFile(root.file(e.name), std::string("x"));
+        makeOld(root.file(e.name));
+    }
+    // A fresh one may be a save of another reader in progress; a folder or a
+    // link of the pattern is no file of ours.
+    writeFile(root.file("booklist.cfg.tmp-fresh1"), std::string("x"));
+    ASSERT_EQ(::mkdir(root.file("bkcache/sys.cfg.tmp-folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("booklist.cfg", root.file("booklist.cfg.tmp-link00").c_str()), 0);
+    makeOld(root.file("booklist.cfg.tmp-link00"));
+
+    createSharedObjects();
+    for (const Entry& e : entries)
+        EXPECT_EQ(testutil::fileExists(root.file(e.name)), !e.removed) << e.name;
+    EXPECT_TRUE(testutil::fileExists(root.file("booklist.cfg.tmp-fresh1")));
+    EXPECT_TRUE(testutil::fileExists(root.file("bkcache/sys.cfg.tmp-folder")));
+    struct stat st;
+    EXPECT_EQ(::lstat(root.file("booklist.cfg.tmp-link00").c_str(), &st), 0);
 }
