@@ -132,7 +132,9 @@ void removeStaleTemporaryFiles()
     });
     removeStaleIn(root + native(kDataFolder), [](const std::string& name) {
         const std::string state = native(kStateFileExtension);
-        return name == native(kSettingsFileName) || (name.size() > state.size() && endsWith(name, state));
+        const std::string book = native(kBookFileExtension);
+        return name == native(kSettingsFileName) || (name.size() > state.size() && endsWith(name, state)) ||
+               (name.size() > book.size() && endsWith(name, book));
     });
 }
 

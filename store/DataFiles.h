@@ -24,6 +24,7 @@ inline constexpr char16_t kBookListFileName[] = u"booklist.cfg";      // in the 
 inline constexpr char16_t kReadingStatsFileName[] = u"readstats.cfg"; // in the data root
 inline constexpr char16_t kSettingsFileName[] = u"sys.cfg";      // in the data folder
 inline constexpr char16_t kStateFileExtension[] = u".bst";       // reading states, in the data folder
+inline constexpr char16_t kBookFileExtension[] = u".bkf";        // per-book files (store/BookFile.h), beside them
 
 // What reading a data file found.
 enum class FileState {
