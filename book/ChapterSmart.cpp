@@ -25,6 +25,8 @@ constexpr uint32_t kContentsRunMin = 3;
 // Between two candidates further apart than this there is text; a shorter gap
 // is read line by line.
 constexpr uint32_t kGapScanLimit = 1024;
+// A line this long or longer may be a book's text wrapped at a fixed width.
+constexpr uint32_t kWrappedLineMin = 20;
 // A part's title: this many units of its first line.
 constexpr uint32_t kPartTitleUnits = 12;
 
@@ -55,6 +57,21 @@ bool textBetween(const char16_t* text, uint32_t begin, uint32_t end)
     if (end - begin > kGapScanLimit)
         return true;
     return hasWords(text + begin, end - begin);
+}
+
+// In a book wrapped at a fixed width a sentence runs on over line breaks: a
+// long line that ends in a word, followed by an unindented line such as
+// 他考了第一 or 第三章裡面說的, is one sentence. Only the forms prose can take
+// are judged so; a short line before (the book's title) ends no sentence.
+bool continuesSentence(const char16_t* text, const SmartChapters::Candidate& c)
+{
+    const bool proseLike = c.h.form == HeadingForm::TitleDi || (c.h.form == HeadingForm::Di && c.h.attached);
+    if (!proseLike || c.offset < 2 || isBlank(text[c.offset]) || !isWordUnit(text[c.offset - 2]))
+        return false;
+    uint32_t lineStart = c.offset - 1;
+    while (lineStart > 0 && text[lineStart - 1] != u'\n' && c.offset - 1 - lineStart < kWrappedLineMin)
+        --lineStart;
+    return c.offset - 1 - lineStart >= kWrappedLineMin;
 }
 
 uint32_t familyOf(const HeadingLine& h) { return uint32_t(h.form) << 16 | h.unit; }
@@ -94,6 +111,9 @@ struct Family {
     bool volume = false;
     uint32_t count = 0;
     uint32_t steps = 0; // steps in sequence
+    // One line of this form can be a book's only chapter (第一章 of a short
+    // story); a lone 學而第一 or 1. is more likely a line of prose.
+    bool canStandAlone = false;
     bool sound() const { return count <= 1 || double(steps) >= kSequenceShare * double(count - 1); }
 };
 
@@ -224,6 +244,8 @@ private:
                 f.key = key;
                 f.tier = tierOf(x.h.form);
                 f.volume = x.h.volume;
+                f.canStandAlone = x.h.form == HeadingForm::Di || x.h.form == HeadingForm::UnitNum ||
+                                  x.h.form == HeadingForm::Latin;
                 families_.append(f);
             } else if (inSequence(lastNumber.valueOf(key), x.h.number)) {
                 ++families_[index.valueOf(key)].steps;
@@ -235,7 +257,7 @@ private:
         int best[3] = {-1, -1, -1};
         for (uint32_t f = 0; f < families_.count(); ++f) {
             const Family& fam = families_[f];
-            if (!fam.sound())
+            if (!fam.sound() || (fam.count < 2 && !fam.canStandAlone))
                 continue;
             int& b = best[fam.tier];
             if (b < 0 || fam.count > families_[uint32_t(b)].count)
@@ -253,11 +275,27 @@ private:
             // One numbered line is no list, unless nothing else is there; a
             // few strong headings outweigh many numbered lines (the sayings
             // of a chapter), but not a great many.
-            if ((n >= 2 || weaker == 0) && uint64_t(n) * kWeakerFormRatio >= weaker && (tier < 2 || n >= 2))
+            if ((n >= 2 || weaker == 0) && uint64_t(n) * kWeakerFormRatio >= weaker)
                 primary = best[tier];
         }
         if (primary < 0)
             return;
+        // Numbered lines of two kinds, one counting again after each line of
+        // the other ("一、" sections over "1." points): the outer kind is the
+        // chapters.
+        if (families_[uint32_t(primary)].tier > 0) {
+            int outer = -1;
+            for (uint32_t f = 0; f < families_.count(); ++f) {
+                const Family& fam = families_[f];
+                if (int(f) == primary || fam.tier != families_[uint32_t(primary)].tier || !fam.sound() ||
+                    fam.count < 2 || !holdsChapters(fam.key, families_[uint32_t(primary)].key, true))
+                    continue;
+                if (outer < 0 || fam.count > families_[uint32_t(outer)].count)
+                    outer = int(f);
+            }
+            if (outer >= 0)
+                primary = outer;
+        }
         const Family& p = families_[uint32_t(primary)];
         chosen_.set(p.key, true);
         for (uint32_t f = 0; f < families_.count(); ++f) {
@@ -401,6 +439,8 @@ void SmartChapters::build(const char16_t* text, uint32_t n, bs::array<SmartHeadi
     for (Candidate& c : candidates_) {
         c.textBefore = textBetween(text, previousEnd, c.offset);
         previousEnd = c.offset + c.length;
+        if (continuesSentence(text, c))
+            c.keep = false;
     }
     Judge(candidates_, n).run();
     for (const Candidate& c : candidates_) {
