@@ -150,7 +150,6 @@ public:
         dropRepeats();
         dropContents();
         chooseFamilies();
-        dropOutliers();
         acceptSections();
     }
 
@@ -179,8 +178,9 @@ private:
     // A contents block: a run of heading lines with no text between them whose
     // entries appear again further on. An entry goes when its words recur
     // later, or its marker does (a contents line may carry page numbers or
-    // dots); the run's last line may be the first real chapter, so a marker
-    // alone does not take it.
+    // dots). The run's last line may be the first real chapter straight after
+    // the contents (第十章 of the contents, then 第一章): when its number does
+    // not go on from the line before it, a marker alone does not take it.
     void dropContents()
     {
         LastIndex byWords, byMarker;
@@ -190,12 +190,15 @@ private:
             uint32_t j = i + 1;
             while (j < c_.count() && !c_[j].textBefore)
                 ++j;
-            uint32_t members = 0, recurring = 0, lastKept = i;
+            uint32_t members = 0, recurring = 0, lastKept = i, beforeLast = i;
             for (uint32_t k = i; k < j; ++k)
                 if (c_[k].keep) {
                     ++members;
+                    beforeLast = lastKept;
                     lastKept = k;
                 }
+            const bool lastGoesOn = members >= 2 && familyOf(c_[lastKept].h) == familyOf(c_[beforeLast].h) &&
+                                    c_[lastKept].h.number == c_[beforeLast].h.number + 1;
             if (members >= kContentsRunMin) {
                 if (!indexed) {
                     for (uint32_t k = 0; k < c_.count(); ++k) {
@@ -212,7 +215,8 @@ private:
                 auto recursLater = [&](uint32_t k) {
                     if (byWords.last(c_[k].words) > int64_t(k))
                         return true;
-                    return k != lastKept && c_[k].h.number >= 0 && byMarker.last(markerKey(c_[k].h)) > int64_t(k);
+                    return (k != lastKept || lastGoesOn) && c_[k].h.number >= 0 &&
+                           byMarker.last(markerKey(c_[k].h)) > int64_t(k);
                 };
                 for (uint32_t k = i; k < j; ++k)
                     recurring += c_[k].keep && recursLater(k);
@@ -330,33 +334,6 @@ private:
             }
         }
         return outers > 0 && 2 * holding >= outers;
-    }
-
-    // A chosen line out of sequence on both sides whose title clings to its
-    // marker is prose that slipped through ("第二回了" in chapter 41).
-    void dropOutliers()
-    {
-        int prev = -1;
-        for (uint32_t i = 0; i < c_.count(); ++i) {
-            SmartChapters::Candidate& x = c_[i];
-            if (!x.chosen)
-                continue;
-            int next = -1;
-            for (uint32_t k = i + 1; k < c_.count(); ++k)
-                if (c_[k].chosen && familyOf(c_[k].h) == familyOf(x.h)) {
-                    next = int(k);
-                    break;
-                }
-            if (x.h.attached && prev >= 0 && next >= 0) {
-                const int32_t a = c_[uint32_t(prev)].h.number, b = c_[uint32_t(next)].h.number;
-                if (familyOf(c_[uint32_t(prev)].h) == familyOf(x.h) && !inSequence(a, x.h.number) &&
-                    !inSequence(x.h.number, b) && inSequence(a, b)) {
-                    x.chosen = false;
-                    continue;
-                }
-            }
-            prev = int(i);
-        }
     }
 
     // Section words stand for front and back matter: before the first chapter

@@ -11,7 +11,8 @@
 //   sound number sequence; volume lines that hold its chapters, and a coarser
 //   level after which its numbers start again, join it; numbered lines that
 //   only count within a chapter (1. 子曰…) lose to a few strong headings;
-// - a chosen line out of sequence whose title clings to its marker is prose;
+// - a line that goes on from a long line ending in a word is wrapped prose
+//   (他考了第一, 第三章裡面說的…), in a book wrapped at a fixed width;
 // - section words (楔子, 序, 番外, 后记…) before the first or after the last
 //   chapter, or with a title or number of their own.
 //
