@@ -414,6 +414,11 @@ void SmartChapters::build(const char16_t* text, uint32_t n, bs::array<SmartHeadi
     out.clear();
     uint32_t previousEnd = 0;
     for (Candidate& c : candidates_) {
+        if (c.offset < previousEnd || c.offset + c.length > n) {
+            // Lines out of order or of another text: judged as nothing.
+            c.keep = false;
+            continue;
+        }
         c.textBefore = textBetween(text, previousEnd, c.offset);
         previousEnd = c.offset + c.length;
         if (continuesSentence(text, c))
