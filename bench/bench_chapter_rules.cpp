@@ -114,6 +114,15 @@ void BM_CustomUnanchored(benchmark::State& state)
 // others share; the mean carries their noise.
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
+// Caseless alternatives with a bounded gap: no single unit to look for first.
+void BM_CustomAlternatives(benchmark::State& state)
+{
+    ChapterRules rules;
+    rules.kind = ChapterRules::Custom;
+    rules.pattern = io::utf8ToWideString("(?i)(chapter|第.{1,9}[章回节])");
+    rulesOnText(state, rules);
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenBasic)
@@ -132,5 +141,6 @@ BENCHMARK(BM_SmartStage)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetiti
 BENCHMARK(BM_BasicOnText)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CustomAnchored)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CustomUnanchored)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CustomAlternatives)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();
