@@ -82,6 +82,10 @@ uint64_t markerKey(const HeadingLine& h)
     return uint64_t(familyOf(h)) << 32 | uint32_t(h.number);
 }
 
+// How strong a form is: 第一章 and its kin, 一章, 1. 标题, a number alone.
+constexpr int kTiers = 4;
+constexpr int kNumberLineTier = 3;
+
 int tierOf(HeadingForm f)
 {
     switch (f) {
@@ -92,8 +96,10 @@ int tierOf(HeadingForm f)
         return 0;
     case HeadingForm::NumUnit:
         return 1;
-    default:
+    case HeadingForm::NumSep:
         return 2;
+    default:
+        return 3;
     }
 }
 
@@ -258,7 +264,7 @@ private:
             lastNumber.set(key, x.h.number);
         }
 
-        int best[3] = {-1, -1, -1};
+        int best[kTiers] = {-1, -1, -1, -1};
         for (uint32_t f = 0; f < families_.count(); ++f) {
             const Family& fam = families_[f];
             if (!fam.sound() || (fam.count < 2 && !fam.canStandAlone))
@@ -269,16 +275,18 @@ private:
         }
         auto countOf = [&](int f) { return f < 0 ? 0u : families_[uint32_t(f)].count; };
         int primary = -1;
-        for (int tier = 0; tier < 3 && primary < 0; ++tier) {
+        for (int tier = 0; tier < kTiers && primary < 0; ++tier) {
             const uint32_t n = countOf(best[tier]);
             if (n == 0)
                 continue;
             uint32_t weaker = 0;
-            for (int t = tier + 1; t < 3; ++t)
+            for (int t = tier + 1; t < kNumberLineTier; ++t)
                 weaker = countOf(best[t]) > weaker ? countOf(best[t]) : weaker;
             // One numbered line is no list, unless nothing else is there; a
             // few strong headings outweigh many numbered lines (the sayings
-            // of a chapter), but not a great many.
+            // of a chapter), but not a great many. Numbers alone on their
+            // lines (一, 二…) are taken only when nothing else is there: a
+            // book converted from pages carries a page number on every page.
             if ((n >= 2 || weaker == 0) && uint64_t(n) * kWeakerFormRatio >= weaker)
                 primary = best[tier];
         }

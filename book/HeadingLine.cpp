@@ -369,6 +369,46 @@ HeadingLine readNumUnit(const char16_t* s, uint32_t p, uint32_t e)
     return fromMarker(HeadingForm::NumUnit, m, tail);
 }
 
+// Closing decoration after a number: "- 12 -", "【一】".
+bool isClosingDecoration(char16_t c)
+{
+    switch (c) {
+    case u'】': case u'〗': case u']': case u'」': case u'』': case u'〕': case u'>': case u'〉': case u'=':
+    case u'*': case u'#': case u'~': case u'～': case u'-': case u'—': case u'─':
+        return true;
+    default:
+        return isBlank(c);
+    }
+}
+
+// "一", "二十四", "- 12 -", "001 重生": a number alone on its line, or a
+// title after it and a space.
+HeadingLine readNumberLine(const char16_t* s, uint32_t p, uint32_t e)
+{
+    HeadingLine h;
+    const Number num = readNumber(s, p, e);
+    if (!num.length)
+        return h;
+    uint32_t q = p + num.length;
+    if (q < e && !isBlank(s[q]) && !isClosingDecoration(s[q]))
+        return h; // 一个, 12月
+    uint32_t t = q;
+    while (t < e && isClosingDecoration(s[t]))
+        ++t;
+    if (t < e) {
+        if (!isBlank(s[q]))
+            return h;
+        for (uint32_t i = t; i < e; ++i)
+            if (isProseStop(s[i]) || s[i] == u'：' || s[i] == u':' || s[i] == u'、')
+                return h;
+    }
+    h.form = HeadingForm::Number;
+    h.unit = u'#';
+    h.number = num.value;
+    h.titled = t < e;
+    return h;
+}
+
 // A marker after a short prefix and a space: "正文 第一章", "VIP卷 第9章".
 HeadingLine readPrefixedDi(const char16_t* s, uint32_t p, uint32_t e)
 {
@@ -474,7 +514,9 @@ HeadingLine classifyHeadingLine(const char16_t* s, uint32_t n)
         return h;
     if ((h = readNumUnit(s, p, e)).form != HeadingForm::None)
         return h;
-    if (e - b <= kNumberedLineLimit)
-        return readNumberSeparator(s, p, e);
-    return none;
+    if (e - b > kNumberedLineLimit)
+        return none;
+    if ((h = readNumberSeparator(s, p, e)).form != HeadingForm::None)
+        return h;
+    return readNumberLine(s, p, e);
 }

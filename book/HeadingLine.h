@@ -14,6 +14,7 @@ enum class HeadingForm : uint8_t {
     Latin,    // Chapter 1, CHAPTER IV, Part Two
     NumUnit,  // number unit, no 第: 一章, 十回
     NumSep,   // number separator title: 1. 标题, 三、标题, （一）标题
+    Number,   // a number alone, or before a title after a space: 一, 二十四, 001 重生
     Section,  // section word: 楔子, 序章, 番外一, 后记, Prologue
 };
 

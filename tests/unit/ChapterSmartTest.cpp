@@ -105,6 +105,10 @@ TEST(ChapterSmart, WholeBookRules)
           "CHAPTER II", "The rain fell.", "CHAPTER III", "The end."},
          {"CHAPTER I", "CHAPTER II", "CHAPTER III"}},
         {"a lone title that ends in 第N is no chapter", {"他说：", "全班他考了第一", "*", "*"}, {}},
+        {"numbers alone on their lines", {"骆驼祥子", "一", "*", "*", "二", "*", "三", "*"}, {"一", "二", "三"}},
+        {"page numbers lose to the chapters",
+         {"第一章 开端", "*", "1", "*", "2", "*", "3", "*", "4", "*", "第二章 风起", "*", "5", "*", "6", "*"},
+         {"第一章 开端", "第二章 风起"}},
     };
     for (const BookCase& c : cases) {
         const ChapterEntries entries = smart(bookOf(c.lines));

@@ -28,6 +28,7 @@ const char* formName(HeadingForm f)
     case HeadingForm::Latin: return "Latin";
     case HeadingForm::NumUnit: return "NumUnit";
     case HeadingForm::NumSep: return "NumSep";
+    case HeadingForm::Number: return "Number";
     case HeadingForm::Section: return "Section";
     }
     return "?";
@@ -110,6 +111,12 @@ TEST(HeadingLine, FormsAndNumbers)
         {"第一章开端", HeadingForm::Di, 1},
         {"第一部分 总论", HeadingForm::Di, 1},
         {"（三）余论", HeadingForm::NumSep, 3},
+        // A number alone on its line.
+        {"二十四", HeadingForm::Number, 24},
+        {"　　一", HeadingForm::Number, 1},
+        {"- 12 -", HeadingForm::Number, 12},
+        {"【七】", HeadingForm::Number, 7},
+        {"001 重生", HeadingForm::Number, 1},
         // Prose that merely holds 第…回, measure words, words that start with
         // a unit, prose after a section word or a number.
         {"此開卷第一回也．作者自云：因曾歷過一番夢幻之后，故將真事隱去，", HeadingForm::None, -1},
@@ -129,6 +136,9 @@ TEST(HeadingLine, FormsAndNumbers)
         {"五六．又值人來回，有雨村處遣人回話．", HeadingForm::None, -1},
         {"1. 子曰：學而時習之，不亦說乎？", HeadingForm::None, -1},
         {"1.5倍的速度", HeadingForm::None, -1},
+        {"一个人", HeadingForm::None, -1},
+        {"12月3日", HeadingForm::None, -1},
+        {"3 个人，走了", HeadingForm::None, -1},
         {"Chapter and verse", HeadingForm::None, -1},
         {"", HeadingForm::None, -1},
         {"　　", HeadingForm::None, -1},
