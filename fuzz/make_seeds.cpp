@@ -162,6 +162,7 @@ void chapterRuleSeeds(const fs::path& books)
         "(a+)+$\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!\n",
         "第(.+章\n第一章\n",
         "\n\n第一章\n\n",
+        "一\n　　正文。\n二\n　　正文。\n- 3 -\n001 重生\n",
     };
     for (size_t i = 0; i < sizeof texts / sizeof *texts; ++i)
         seed("fuzz_chapter_rules", "case-" + std::to_string(i), utf16le(io::utf8ToWideString(texts[i])));
