@@ -55,10 +55,10 @@ public:
 
     // A candidate line and what the book judges of it.
     struct Candidate {
+        uint64_t words = 0;       // hash of the line's words, blanks and punctuation left out
         uint32_t offset = 0;
         uint32_t length = 0;
         HeadingLine h;
-        uint64_t words = 0;       // hash of the line's words, blanks and punctuation left out
         bool textBefore = false;  // a line with words stands between the previous candidate and this one
         bool keep = true;         // not a repeat or a contents entry
         bool chosen = false;      // a heading of the chapter list
