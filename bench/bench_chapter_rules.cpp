@@ -12,6 +12,7 @@
 #include "book/ChapterRules.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
+#include "session/SharedObjects.h"
 
 #include "SyntheticBook.h"
 

@@ -62,13 +62,14 @@ TEST(ChapterBooks, SmartRulesScoreOnTheHeadingLists)
     Score all;
     for (const char* name : kBooks) {
         TempDir dir;
-        BookText book;
+        ChapterMgr chapters;
+        BookText book(chapters);
         load(book, dir, name);
-        chapterMgr().buildSmartList(book.text.data(), book.text.length());
+        chapters.buildSmartList(book.text.data(), book.text.length());
         const std::map<int, std::string> truth = trueHeadings(name);
         Score s;
         s.truth = uint32_t(truth.size());
-        for (const auto& c : chapterMgr().chapterList()) {
+        for (const auto& c : chapters.chapterList()) {
             ++s.found;
             s.right += truth.count(c.first) ? 1 : 0;
         }
@@ -89,14 +90,15 @@ TEST(ChapterBooks, RebuildingOnTheLoadedTextGivesWhatTheLoaderBuilt)
 {
     for (const char* name : kBooks) {
         TempDir dir;
-        BookText book;
+        ChapterMgr chapters;
+        BookText book(chapters);
         load(book, dir, name);
         ChapterEntries entries;
         bs::wstring message;
         ChapterRules rules;
 
         // The basic rules are the loader's own detector, unchanged.
-        const bs::array<ChapterMgr::Chapter> basic = chapterMgr().chapterList();
+        const bs::array<ChapterMgr::Chapter> basic = chapters.chapterList();
         rules.kind = ChapterRules::Basic;
         ASSERT_EQ(buildChapters(book.text.data(), book.text.length(), rules, entries, message), ChapterBuild::Built);
         ASSERT_EQ(entries.count(), basic.count()) << name;
@@ -105,8 +107,8 @@ TEST(ChapterBooks, RebuildingOnTheLoadedTextGivesWhatTheLoaderBuilt)
             EXPECT_EQ(entries[i].title, basic[i].second) << name;
         }
 
-        chapterMgr().buildSmartList(book.text.data(), book.text.length());
-        const auto& smart = chapterMgr().chapterList();
+        chapters.buildSmartList(book.text.data(), book.text.length());
+        const auto& smart = chapters.chapterList();
         rules.kind = ChapterRules::Smart;
         ASSERT_EQ(buildChapters(book.text.data(), book.text.length(), rules, entries, message), ChapterBuild::Built);
         ASSERT_EQ(entries.count(), smart.count()) << name;
