@@ -124,7 +124,7 @@ void ChapterMgr::examineLine(const char16_t* line, uint32_t n, int offset)
 
 void ChapterMgr::buildChapterList()
 {
-    partsOnly_ = false;
+    listIsParts = false;
     if (candidates.empty()) {
         chapters.clear();
         kindCounts.clear();
@@ -167,7 +167,7 @@ void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n)
 void ChapterMgr::setChapters(bs::array<Chapter> list, bool parts)
 {
     chapters = std::move(list);
-    partsOnly_ = parts && !chapters.empty();
+    listIsParts = parts && !chapters.empty();
 }
 
 uint32_t ChapterMgr::firstChapterAtOrAfter(int position) const

@@ -65,12 +65,12 @@ public:
     {
         if (n < kBasicLineLimit)
             examineLine(line, n, offset);
-        if (secondStage_)
+        if (collectSmart)
             smart.examineLine(line, n, offset);
     }
     // Whether loads collect the second stage's candidates (on at first); a
     // book read under the basic rules needs none.
-    void setSecondStage(bool on) { secondStage_ = on; }
+    void setSecondStage(bool on) { collectSmart = on; }
     // Keeps the candidates of the dominant kind as the chapter list.
     void buildChapterList();
     // Title of the last chapter starting before position, when a later chapter
@@ -92,7 +92,7 @@ public:
     // without headings, not chapters.
     void setChapters(bs::array<Chapter> list, bool parts);
     // True while the list holds evenly spaced parts rather than chapters.
-    bool partsOnly() const { return partsOnly_; }
+    bool partsOnly() const { return listIsParts; }
     // Per-kind counters of the load in progress (for tests and tools).
     int kindCount(int kind) const { return kindCounts.valueOf(kind); }
 
@@ -105,6 +105,6 @@ private:
     bs::array<TMPCHP> candidates;
     bs::map<int, int> kindCounts;
     SmartChapters smart;
-    bool secondStage_ = true;
-    bool partsOnly_ = false;
+    bool collectSmart = true;
+    bool listIsParts = false;
 };
