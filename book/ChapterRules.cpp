@@ -142,7 +142,9 @@ ChapterBuild buildCustom(const char16_t* text, uint32_t n, const bs::wstring& pa
         case Regex::Failed:
             message = u"规则太复杂，已停止：在第 ";
             append(message, std::to_string(lineNumber));
-            message.append(u" 行超出匹配步数上限");
+            message.append(u" 行超出匹配步数上限（");
+            message.append(regex.error());
+            message.append(u"）");
             result = ChapterBuild::Refused;
             return false;
         }

@@ -8,7 +8,8 @@
 //                             rules default to smart, any other word is a
 //                             regular expression matched against each line;
 //                             parts of a book without headings end in a tab
-//                             and "part"
+//                             and "part"; page and search name chapters by
+//                             the smart rules
 //   paivo-cli text BOOK       the text buffer as UTF-8
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                             one page laid out in terminal cells (PageCommand.cpp)
@@ -91,21 +92,8 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     ChapterMgr chapterList;
     BookText book(chapterList);
-    if (!loadBook(positional[1], forced, book))
+    if (!loadBook(positional[1], forced, book, rules))
         return 1;
-    // The loader built the basic rules' list and collected the smart stage's
-    // candidates on the way; a custom rule reads the loaded text again.
-    if (rules.kind == ChapterRules::Smart) {
-        chapterList.buildSmartList(book.text.data(), book.text.length());
-    } else if (rules.kind == ChapterRules::Custom) {
-        ChapterEntries entries;
-        bs::wstring message;
-        if (buildChapters(book.text.data(), book.text.length(), rules, entries, message) != ChapterBuild::Built) {
-            std::fprintf(stderr, "paivo-cli: %s\n", io::wideToUtf8(message).c_str());
-            return 1;
-        }
-        installChapters(chapterList, entries);
-    }
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
 
