@@ -76,6 +76,8 @@ void rulesOnText(benchmark::State& state, const ChapterRules& rules)
             state.SkipWithError("build failed");
         benchmark::DoNotOptimize(entries.count());
     }
+    if (entries.empty())
+        state.SkipWithError("the rules found no heading: does the synthetic book still write 第N章 大道?");
     state.counters["chapters"] = entries.count();
     state.counters["text_MUnits"] = double(book.text.length()) / 1e6;
 }
@@ -107,7 +109,7 @@ void BM_CustomUnanchored(benchmark::State& state)
 {
     ChapterRules rules;
     rules.kind = ChapterRules::Custom;
-    rules.pattern = io::utf8ToWideString("章\\s+标题$");
+    rules.pattern = io::utf8ToWideString("章\\s+大道$"); // the book's headings are 第N章 大道
     rulesOnText(state, rules);
 }
 
