@@ -1,5 +1,7 @@
 #include "book/ChapterMgr.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char16_t kDi = u'第';
@@ -70,6 +72,7 @@ const char16_t ChapterMgr::numberChars[] = u"1234567890一二三四五六七八�
 
 void ChapterMgr::resetKindCounts()
 {
+    smart.clear();
     for (int kind = FirstKind; kind <= LastKind; kind <<= 1)
         kindCounts.set(kind, 0);
 }
@@ -121,6 +124,7 @@ void ChapterMgr::examineLine(const char16_t* line, uint32_t n, int offset)
 
 void ChapterMgr::buildChapterList()
 {
+    listIsParts = false;
     if (candidates.empty()) {
         chapters.clear();
         kindCounts.clear();
@@ -141,6 +145,29 @@ void ChapterMgr::buildChapterList()
         if (c.kinds & dominant)
             chapters.append(Chapter(c.offset, c.line));
     candidates.clear();
+}
+
+void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n)
+{
+    bs::array<SmartHeading> headings;
+    smart.build(text, n, headings);
+    // Where both stages agree (a well-kept book) the list stays as it is.
+    bool same = headings.count() == chapters.count();
+    for (uint32_t i = 0; same && i < headings.count(); ++i)
+        same = !headings[i].isPart && int(headings[i].offset) == chapters[i].first;
+    if (same)
+        return;
+    bs::array<Chapter> list;
+    list.grow(headings.count());
+    for (const SmartHeading& h : headings)
+        list.append(Chapter(int(h.offset), smartTitle(text, h)));
+    setChapters(std::move(list), !headings.empty() && headings[0].isPart);
+}
+
+void ChapterMgr::setChapters(bs::array<Chapter> list, bool parts)
+{
+    chapters = std::move(list);
+    listIsParts = parts && !chapters.empty();
 }
 
 uint32_t ChapterMgr::firstChapterAtOrAfter(int position) const

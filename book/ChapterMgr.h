@@ -2,8 +2,15 @@
 // ChapterMgr: finds the chapter headings of a book while it loads and keeps the
 // book's chapter list. The loader shows it every line shorter than 36 units with
 // the line's text offset; lines that look like headings become candidates, and
-// once the whole file is read the most frequent kind of heading wins.
+// once the whole file is read the most frequent kind of heading wins. These are
+// the basic rules.
+//
+// The loader also shows it lines up to kLineLimit units long for the second
+// stage (ChapterSmart.h), which collects its candidates during the same read;
+// buildSmartList then replaces the basic list with the smart one without a
+// second pass over the text.
 
+#include "book/ChapterSmart.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/Map.h"
 #include "foundation/bs/Pair.h"
@@ -42,11 +49,28 @@ public:
 
     using Chapter = bs::pair<int, bs::wstring>;
 
+    // The basic rules read lines shorter than this; the loader shows every
+    // line of at most kLineLimit units to showLine.
+    static constexpr uint32_t kBasicLineLimit = 36;
+    static constexpr uint32_t kLineLimit = kHeadingLineLimit;
+
     // Every kind's counter to 0.
     void resetKindCounts();
     // Looks at one line (n units) that starts at a text offset.
     void examineLine(const char16_t* line, uint32_t n, int offset);
     void examineLine(const bs::wstring& line, int offset) { examineLine(line.data(), line.length(), offset); }
+    // A line of the load: the basic rules examine it when it is shorter than
+    // kBasicLineLimit, the second stage collects it when it could be a heading.
+    void showLine(const char16_t* line, uint32_t n, int offset)
+    {
+        if (n < kBasicLineLimit)
+            examineLine(line, n, offset);
+        if (collectSmart)
+            smart.examineLine(line, n, offset);
+    }
+    // Whether loads collect the second stage's candidates (on at first); a
+    // book read under the basic rules needs none.
+    void setSecondStage(bool on) { collectSmart = on; }
     // Keeps the candidates of the dominant kind as the chapter list.
     void buildChapterList();
     // Title of the last chapter starting before position, when a later chapter
@@ -60,6 +84,15 @@ public:
     uint32_t firstChapterAtOrAfter(int position) const;
 
     const bs::array<Chapter>& chapterList() const { return chapters; }
+    // Replaces the chapter list with the second stage's, judged on the lines
+    // shown since resetKindCounts; text is the loaded text they belong to.
+    void buildSmartList(const char16_t* text, uint32_t n);
+    // Replaces the chapter list with one built under other rules (see
+    // ChapterRules.h); parts: the entries are evenly spaced parts of a book
+    // without headings, not chapters.
+    void setChapters(bs::array<Chapter> list, bool parts);
+    // True while the list holds evenly spaced parts rather than chapters.
+    bool partsOnly() const { return listIsParts; }
     // Per-kind counters of the load in progress (for tests and tools).
     int kindCount(int kind) const { return kindCounts.valueOf(kind); }
 
@@ -71,4 +104,7 @@ private:
     bs::array<Chapter> chapters;
     bs::array<TMPCHP> candidates;
     bs::map<int, int> kindCounts;
+    SmartChapters smart;
+    bool collectSmart = true;
+    bool listIsParts = false;
 };

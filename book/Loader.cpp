@@ -20,8 +20,9 @@ namespace {
 // Reads of 64 KiB: far fewer system calls than small blocks, while a block
 // and the units decoded from it stay in the processor's cache.
 constexpr uint32_t kBlockSize = 64 * 1024;
-// Lines shorter than this are shown to chapter detection.
-constexpr uint32_t kHeadingLimit = 36;
+// Lines of at most this many units are shown to chapter detection (the basic
+// rules read those shorter than 36 of them).
+constexpr uint32_t kHeadingLimit = ChapterMgr::kLineLimit;
 
 // Asks for large pages on a big text buffer: filling 100 MB of fresh memory in
 // 4 KiB pages costs tens of thousands of page faults.
@@ -56,8 +57,8 @@ public:
         const uint32_t n = length_ - lineStart_;
         if (n == 0)
             return;
-        if (n < kHeadingLimit)
-            chapters_.examineLine(base_ + lineStart_, n, int(lineStart_));
+        if (n <= kHeadingLimit)
+            chapters_.showLine(base_ + lineStart_, n, int(lineStart_));
         base_[length_++] = u'\n';
         lineStart_ = length_;
     }

@@ -146,6 +146,28 @@ void chapterSeeds(const fs::path& books)
     }
 }
 
+// Whole texts for the chapter rules: the heads of the real books, small
+// books of the smart rules' cases, and first lines that are custom rules.
+void chapterRuleSeeds(const fs::path& books)
+{
+    for (const char* name : kBooks)
+        if (loadBook(books / name))
+            seed("fuzz_chapter_rules", fs::path(name).stem().string() + "-head",
+                 utf16le(bookText().text.substr(0, kSliceBytes)));
+    const char* const texts[] = {
+        "目录\n第一章 开端\n第二章 风起\n第三章 云涌\n第一章 开端\n　　正文。\n第二章 风起\n　　正文。\n第三章 云涌\n",
+        "序\n　　正文。\n第一部\n第一章\n　　正文。\n附录\n第二章\n------\n第二章\n第二部\n第一章\n后记\n",
+        "學而第一\n1. 子曰學而時習之\n2. 有子曰\n為政第二\n1. 子曰\n卷一 ◎题目\nChapter IV\n",
+        "^第.+章$\n第一章\n正文第二章的话\n第二章\n",
+        "(a+)+$\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!\n",
+        "第(.+章\n第一章\n",
+        "\n\n第一章\n\n",
+        "一\n　　正文。\n二\n　　正文。\n- 3 -\n001 重生\n",
+    };
+    for (size_t i = 0; i < sizeof texts / sizeof *texts; ++i)
+        seed("fuzz_chapter_rules", "case-" + std::to_string(i), utf16le(io::utf8ToWideString(texts[i])));
+}
+
 void layoutSeeds(const fs::path& books)
 {
     fuzz::LayoutHeader page;
@@ -247,6 +269,7 @@ int main(int argc, char** argv)
     const fs::path books = PAIVO_TESTDATA_DIR;
     loaderSeeds(books);
     chapterSeeds(books);
+    chapterRuleSeeds(books);
     layoutSeeds(books);
     dataFileSeeds();
     releaseAll();

@@ -75,7 +75,7 @@ bool parseEncodingName(const std::string& name, int& code)
     return false;
 }
 
-bool loadBook(const std::string& path, int forcedEncoding, BookText& book)
+bool loadBook(const std::string& path, int forcedEncoding, BookText& book, const ChapterRules& rules)
 {
     book.forcedEncoding = forcedEncoding;
     if (!book.openFile(io::pathToWide(path))) {
@@ -84,6 +84,19 @@ bool loadBook(const std::string& path, int forcedEncoding, BookText& book)
     }
     book.load();
     book.file.close();
+    // The loader built the basic rules' list and collected the smart stage's
+    // candidates on the way; a custom rule reads the loaded text again.
+    if (rules.kind == ChapterRules::Smart) {
+        book.chapters().buildSmartList(book.text.data(), book.text.length());
+    } else if (rules.kind == ChapterRules::Custom) {
+        ChapterEntries entries;
+        bs::wstring message;
+        if (buildChapters(book.text.data(), book.text.length(), rules, entries, message) != ChapterBuild::Built) {
+            std::fprintf(stderr, "paivo-cli: %s\n", io::wideToUtf8(message).c_str());
+            return false;
+        }
+        installChapters(book.chapters(), entries);
+    }
     return true;
 }
 

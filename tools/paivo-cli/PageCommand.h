@@ -2,15 +2,19 @@
 // paivo-cli page: one page of a book laid out by the reader's own layout code
 // on a terminal-cell metric, printed as text.
 
+#include "book/ChapterRules.h"
+
 #include <string>
 #include <vector>
 
 class BookText;
 
 // Loads a book into book as the reader loads it, without the rest of opening
-// one: no stored position, no book list, no data file is touched. Prints an
-// error and returns false when the book cannot be opened.
-bool loadBook(const std::string& path, int forcedEncoding, BookText& book);
+// one: no stored position, no book list, no data file is touched; its
+// chapters are found under rules (smart unless told). Prints an error and
+// returns false when the book cannot be opened or a custom rule is refused.
+bool loadBook(const std::string& path, int forcedEncoding, BookText& book,
+              const ChapterRules& rules = ChapterRules());
 
 // The names --encoding takes and the option's usage text.
 #define PAIVO_ENCODING_OPTION "[--encoding gb18030|big5|utf8|utf16|utf16be]"

@@ -3,7 +3,13 @@
 //
 //   paivo-cli info BOOK       encoding=E units=U lines=L chapters=C ms=T
 //                             E: 0 GB18030, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE, 4 Big5
-//   paivo-cli chapters BOOK   one chapter a line: text offset, tab, title
+//   paivo-cli chapters BOOK [--rules basic|smart|REGEX]
+//                             one chapter a line: text offset, tab, title; the
+//                             rules default to smart, any other word is a
+//                             regular expression matched against each line;
+//                             parts of a book without headings end in a tab
+//                             and "part"; page and search name chapters by
+//                             the smart rules
 //   paivo-cli text BOOK       the text buffer as UTF-8
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                             one page laid out in terminal cells (PageCommand.cpp)
@@ -15,6 +21,7 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
+#include "book/ChapterRules.h"
 #include "foundation/io/TextCodec.h"
 #include "tools/paivo-cli/PageCommand.h"
 #include "tools/paivo-cli/SearchCommand.h"
@@ -30,7 +37,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION "\n"
+                 "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
                  "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n"
                  "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n");
     return 2;
@@ -52,9 +59,22 @@ int main(int argc, char** argv)
     if (!args.empty() && args[0] == "search")
         return runSearchCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     int forced = BookText::kDetectEncoding;
+    ChapterRules rules;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--encoding") {
+        if (args[i] == "--rules") {
+            if (i + 1 >= args.size())
+                return usage();
+            const std::string& r = args[++i];
+            if (r == "basic") {
+                rules.kind = ChapterRules::Basic;
+            } else if (r == "smart") {
+                rules.kind = ChapterRules::Smart;
+            } else {
+                rules.kind = ChapterRules::Custom;
+                rules.pattern = io::utf8ToWideString(r.c_str());
+            }
+        } else if (args[i] == "--encoding") {
             if (i + 1 >= args.size())
                 return usage();
             if (!parseEncodingName(args[++i], forced))
@@ -72,7 +92,7 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     ChapterMgr chapterList;
     BookText book(chapterList);
-    if (!loadBook(positional[1], forced, book))
+    if (!loadBook(positional[1], forced, book, rules))
         return 1;
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
@@ -89,7 +109,7 @@ int main(int argc, char** argv)
         for (const auto& c : chapters) {
             std::printf("%d\t", c.first);
             writeUtf8(c.second.data(), c.second.length());
-            std::fputc('\n', stdout);
+            std::fputs(chapterList.partsOnly() ? "\tpart\n" : "\n", stdout);
         }
     } else {
         writeUtf8(book.text.data(), book.text.length());

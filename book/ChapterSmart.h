@@ -1,0 +1,75 @@
+#pragma once
+// The second stage of chapter detection ("smart"). The loader's detector
+// (ChapterMgr) judges each short line alone and keeps the most frequent kind;
+// this stage reads the same lines with a finer parser (HeadingLine.h) and
+// then judges the candidates on what the whole book tells:
+//
+// - a heading repeated on the next line (perhaps under a rule of dashes);
+// - a contents block: heading lines with no text between them whose entries
+//   appear again further on;
+// - the family of headings (one form, one unit) with the most members in a
+//   sound number sequence; volume lines that hold its chapters, and a coarser
+//   level after which its numbers start again, join it; numbered lines that
+//   only count within a chapter (1. 子曰…) lose to a few strong headings;
+// - a line that goes on from a long line ending in a word is wrapped prose
+//   (他考了第一, 第三章裡面說的…), in a book wrapped at a fixed width;
+// - section words (楔子, 序, 番外, 后记…) before the first or after the last
+//   chapter, or with a title or number of their own.
+//
+// A book that ends up with no heading gets evenly spaced parts instead.
+//
+// The stage is fed line by line, so the loader can feed it while it reads
+// (opening a book costs no second pass over the text), and a rebuild on a
+// loaded text feeds it the same lines.
+
+#include "book/ChapterRules.h"
+#include "book/HeadingLine.h"
+
+#include "foundation/bs/Array.h"
+
+#include <cstdint>
+
+// One entry of the smart list, by position: a heading line, or an evenly
+// spaced part whose title is the start of its first line.
+struct SmartHeading {
+    uint32_t offset = 0;      // text offset of the line (of the part)
+    uint32_t titleStart = 0;  // the title is text[titleStart, titleStart + titleLength)
+    uint32_t titleLength = 0;
+    bool isPart = false;
+    bool cut = false;         // a part's title stops before its line does (shown with …)
+};
+
+// The title of a smart list entry.
+bs::wstring smartTitle(const char16_t* text, const SmartHeading& heading);
+
+class SmartChapters {
+public:
+    // Forgets the lines seen so far.
+    void clear() { candidates_.clear(); }
+    // Looks at one line of n units that starts at a text offset; lines must
+    // come in text order. Lines over kHeadingLineLimit units are ignored.
+    void examineLine(const char16_t* line, uint32_t n, int offset);
+    // The chapter list of text[0, n), whose lines were examined: the chosen
+    // headings, or evenly spaced parts when there are none. Forgets the lines.
+    void build(const char16_t* text, uint32_t n, bs::array<SmartHeading>& out);
+
+    // A candidate line and what the book judges of it.
+    struct Candidate {
+        uint64_t words = 0;       // hash of the line's words, blanks and punctuation left out
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        HeadingLine h;
+        bool textBefore = false;  // a line with words stands between the previous candidate and this one
+        bool keep = true;         // not a repeat or a contents entry
+        bool chosen = false;      // a heading of the chapter list
+    };
+
+private:
+    bs::array<Candidate> candidates_;
+};
+
+// Evenly spaced parts, about every kPartSpacing units, each at the start of a
+// paragraph and titled by its first words. A text shorter than two spacings
+// gets none.
+constexpr uint32_t kPartSpacing = 20000;
+void addEvenParts(const char16_t* text, uint32_t n, bs::array<SmartHeading>& out);
