@@ -4,6 +4,8 @@
 // book has been loaded (the reader restores its place and shows it). The
 // session implements it; tools and tests may leave it unset.
 
+#include "foundation/bs/String.h"
+
 class BookText;
 
 class BookObserver {
@@ -12,6 +14,13 @@ public:
     // Before the file of the next book is opened, also when the same book is
     // opened again; the book still holds the old text and path.
     virtual void leavingBook(const BookText& book) = 0;
+    // After that, before the new file is opened and read: the observer may
+    // still choose how it is read (a forced encoding, the chapter stage).
+    virtual void bookOpening(BookText& book, const bs::wstring& path)
+    {
+        (void)book;
+        (void)path;
+    }
     // After the new book's text and chapter list are in place.
     virtual void bookLoaded(BookText& book) = 0;
 };

@@ -23,8 +23,10 @@ bool BookText::openBook(const bs::wstring& newPath)
 {
     // The book being left is announced first, also when the same book is
     // reopened: its saved place is then found again once it is loaded.
-    if (observer_)
+    if (observer_) {
         observer_->leavingBook(*this);
+        observer_->bookOpening(*this, newPath);
+    }
     if (!openFile(newPath)) {
         // A forced encoding was chosen for this book alone.
         forcedEncoding = kDetectEncoding;

@@ -20,6 +20,10 @@ public:
     virtual void refreshBookshelf() = 0;
     // Sets the main window's caption.
     virtual void setCaption(const bs::wstring& text) = 0;
+    // Tells the reader something about the book once, without a modal box.
+    virtual void showNotice(const bs::wstring& text) { (void)text; }
+    // Rebuilds the bookmarks pane from the book's bookmarks.
+    virtual void refreshBookmarks() {}
 };
 
 class ReadingViewInterface {

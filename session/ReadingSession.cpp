@@ -26,6 +26,7 @@ void ReadingSession::bookLoaded(BookText& book)
 {
     back_.clear();
     forward_.clear();
+    installChapterRules(book);
     PageRenderer& renderer = pageRenderer();
     renderer.resetPosition();
     loadReadingState(book.path, renderer);
@@ -46,8 +47,13 @@ void ReadingSession::bookLoaded(BookText& book)
         view->startWebRefreshTimer(1000);
         view->takeFocus();
     }
-    if (platform::MainFrameInterface* frame = config.mainFrame)
+    if (platform::MainFrameInterface* frame = config.mainFrame) {
         frame->selectChapterAt(renderer.pageEnd);
+        frame->refreshBookmarks();
+        // A book read in the wrong encoding shows as replacement marks.
+        if (book.replacementFraction() > BookText::kReplacementWarning)
+            frame->showNotice(u"这本书有不少字无法识别，可能不是这种编码：请在页面右键菜单的“编码”中另选一种。");
+    }
 }
 
 void ReadingSession::pageLaidOut(const PageRenderer& renderer)

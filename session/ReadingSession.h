@@ -5,8 +5,11 @@
 // interfaces published in AppConfig, and it is the one place for a jump.
 
 #include "book/BookObserver.h"
+#include "book/ChapterRules.h"
 #include "foundation/bs/String.h"
 #include "render/PageObserver.h"
+#include "store/BookFile.h"
+#include "store/ReaderPrefs.h"
 #include "store/ReadingStats.h"
 
 #include <cstddef>
@@ -17,6 +20,10 @@ class ReadingSession : public BookObserver, public PageObserver {
 public:
     // Saves the place in the book being left.
     void leavingBook(const BookText& book) override;
+    // Reads the new book's own file: an encoding chosen for it by hand is
+    // forced (unless the command that opens it forces one), and the chapter
+    // stage its rule needs is set.
+    void bookOpening(BookText& book, const bs::wstring& path) override;
     // Restores the new book's place and shows it: the page, the history, the
     // panes, the caption, the web-refresh timer, the focus, the chapter
     // selection, in this order.
@@ -45,6 +52,37 @@ public:
     // Places kept on either side; older ones are forgotten.
     static constexpr std::size_t kHistoryLimit = 100;
 
+    // ---- What is kept per book (session/BookChoices.cpp) -------------------------
+
+    // The per-book file of the book on screen.
+    const BookFileData& bookFile() const { return bookFile_; }
+
+    // Reopens the book on screen in an encoding (kDetectEncoding: detect), as
+    // near its page as the new text allows, and remembers the choice for it.
+    bool chooseEncoding(int code);
+
+    // The chapter rule of the book on screen (its own, else the default).
+    ChapterRules chapterRules() const;
+    // The rule for books without one of their own.
+    ChapterRules defaultChapterRules();
+    // Rebuilds the chapter list of the book on screen under rules without
+    // reopening it, keeps the page, and remembers the rule for the book (and
+    // as the default for new books when asDefault). False with message when
+    // the rule is refused (an invalid or too costly pattern).
+    bool applyChapterRules(const ChapterRules& rules, bool asDefault, bs::wstring& message);
+
+    // Bookmarks of the book on screen, in text order. Adding marks the page
+    // on screen; each change is written at once.
+    const std::vector<Bookmark>& bookmarks() const { return bookFile_.bookmarks; }
+    bool addBookmark();
+    bool removeBookmark(size_t index);
+    bool renameBookmark(size_t index, const bs::wstring& name);
+    // Goes to a bookmark (a jump); one past the end of a shorter, edited book
+    // shows the end page.
+    void goToBookmark(size_t index);
+    // Whether a bookmark lies on the page on screen.
+    bool pageHasBookmark() const;
+
     // ---- Reading time ----------------------------------------------------------
     // A page counts for the time it is on screen while the window is active,
     // from 3 s (less is leafing through) up to 2 minutes (more is not reading
@@ -70,6 +108,19 @@ private:
     // book's statistics.
     void endPage(uint32_t now);
     void startPage(const PageRenderer& renderer, uint32_t now);
+
+    // Installs a chapter list built under rules for book (the smart stage on
+    // what the loader collected, or a rule of one's own on the text).
+    bool buildChapterList(BookText& book, const ChapterRules& rules, bs::wstring& message);
+    // The new book's file becomes the one on screen, and its chapter rule
+    // builds the list the loader prepared.
+    void installChapterRules(BookText& book);
+    bool saveBookFile();
+
+    BookFileData bookFile_;    // of the book on screen
+    BookFileData openingFile_; // of the book being opened
+    ReaderPrefs prefs_;
+    bool prefsLoaded_ = false;
 
     // The page on screen, for the reading time.
     bs::wstring pageBook_;      // state-file name of its book; empty: none

@@ -1,0 +1,211 @@
+// What the reader keeps per book: the encoding chosen by hand, the chapter
+// rule, the bookmarks. They live in the book's own file (store/BookFile.h),
+// read when the book is opened and written at each change.
+
+#include "session/ReadingSession.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "platform/WindowInterfaces.h"
+#include "render/PageRenderer.h"
+#include "session/AppConfig.h"
+#include "session/SharedObjects.h"
+
+#include <ctime>
+
+namespace {
+
+// The length of a bookmark's excerpt, in units.
+constexpr uint32_t kExcerptLength = 30;
+
+ChapterRules rulesOf(int32_t kind, const bs::wstring& pattern)
+{
+    ChapterRules rules;
+    if (kind == ChapterRules::Basic || kind == ChapterRules::Custom)
+        rules.kind = ChapterRules::Kind(kind);
+    if (rules.kind == ChapterRules::Custom)
+        rules.pattern = pattern;
+    return rules;
+}
+
+// The first unit of the line that holds offset.
+int lineStartOf(const bs::wstring& text, int offset)
+{
+    if (offset <= 0)
+        return 0;
+    int64_t p = offset < int64_t(text.length()) ? offset : int64_t(text.length());
+    while (p > 0 && text[uint32_t(p - 1)] != u'\n')
+        --p;
+    return int(p);
+}
+
+} // namespace
+
+void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
+{
+    loadBookFile(path, openingFile_);
+    if (!BookText::isEncoding(book.forcedEncoding) && BookText::isEncoding(openingFile_.encoding))
+        book.forcedEncoding = openingFile_.encoding;
+    const ChapterRules rules = openingFile_.chapterRule != BookFileData::kNone
+                                   ? rulesOf(openingFile_.chapterRule, openingFile_.chapterPattern)
+                                   : defaultChapterRules();
+    // Only the smart rules need the loader's second collection.
+    book.chapters().setSecondStage(rules.kind == ChapterRules::Smart);
+}
+
+ChapterRules ReadingSession::defaultChapterRules()
+{
+    if (!prefsLoaded_) {
+        prefsLoaded_ = true;
+        loadReaderPrefs(prefs_);
+    }
+    return rulesOf(prefs_.chapterRule, prefs_.chapterPattern);
+}
+
+ChapterRules ReadingSession::chapterRules() const
+{
+    if (bookFile_.chapterRule != BookFileData::kNone)
+        return rulesOf(bookFile_.chapterRule, bookFile_.chapterPattern);
+    return const_cast<ReadingSession*>(this)->defaultChapterRules();
+}
+
+bool ReadingSession::buildChapterList(BookText& book, const ChapterRules& rules, bs::wstring& message)
+{
+    ChapterEntries entries;
+    if (buildChapters(book.text.data(), book.text.length(), rules, entries, message) != ChapterBuild::Built)
+        return false;
+    installChapters(book.chapters(), std::move(entries));
+    return true;
+}
+
+void ReadingSession::installChapterRules(BookText& book)
+{
+    bookFile_ = std::move(openingFile_);
+    openingFile_ = BookFileData();
+    const ChapterRules rules = chapterRules();
+    if (rules.kind == ChapterRules::Smart) {
+        // From what the loader collected while it read.
+        book.chapters().buildSmartList(book.text.data(), book.text.length());
+    } else if (rules.kind == ChapterRules::Custom) {
+        bs::wstring message;
+        if (!buildChapterList(book, rules, message))
+            if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+                frame->showNotice(bs::wstring(u"章节规则无效，已使用基本规则：") + message);
+    }
+}
+
+bool ReadingSession::applyChapterRules(const ChapterRules& rules, bool asDefault, bs::wstring& message)
+{
+    BookText& book = bookText();
+    if (!book.path.empty() && !buildChapterList(book, rules, message))
+        return false;
+    if (asDefault) {
+        defaultChapterRules();
+        prefs_.chapterRule = rules.kind;
+        prefs_.chapterPattern = rules.pattern;
+        saveReaderPrefs(prefs_);
+    }
+    if (book.path.empty())
+        return true;
+    bookFile_.chapterRule = rules.kind;
+    bookFile_.chapterPattern = rules.kind == ChapterRules::Custom ? rules.pattern : bs::wstring();
+    saveBookFile();
+    // The page stays; the pane and the status line show the new list.
+    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+        frame->fillChapters();
+    moveTo(pageRenderer().pageStart);
+    return true;
+}
+
+bool ReadingSession::chooseEncoding(int code)
+{
+    BookText& book = bookText();
+    if (book.path.empty())
+        return false;
+    const bs::wstring path = book.path;
+    const double fraction =
+        book.text.empty() ? 0.0 : double(pageRenderer().pageStart) / double(book.text.length());
+    const int before = book.loadedEncoding();
+    bookFile_.encoding = BookText::isEncoding(code) ? code : BookFileData::kNone;
+    saveBookFile();
+    book.forcedEncoding = code;
+    if (!book.openBook(path))
+        return false;
+    // The same bytes read another way give other offsets: the place is kept
+    // as the same share of the book, at the start of its line.
+    if (book.loadedEncoding() != before && !book.text.empty()) {
+        const int at = int(fraction * double(book.text.length()));
+        moveTo(lineStartOf(book.text, at));
+    }
+    return true;
+}
+
+bool ReadingSession::saveBookFile() { return ::saveBookFile(bookText().path, bookFile_); }
+
+bool ReadingSession::addBookmark()
+{
+    const BookText& book = bookText();
+    const PageRenderer& renderer = pageRenderer();
+    if (book.path.empty() || renderer.lines.empty())
+        return false;
+    Bookmark mark;
+    mark.offset = renderer.pageStart;
+    mark.time = int64_t(std::time(nullptr));
+    mark.chapter = book.chapters().chapterTitleAt(renderer.pageStart);
+    // The page's first characters, its lines joined.
+    for (const CLine& line : renderer.lines) {
+        for (uint32_t i = 0; i < line.text.length() && mark.excerpt.length() < kExcerptLength; ++i)
+            mark.excerpt.append(line.text[i]);
+        if (mark.excerpt.length() >= kExcerptLength)
+            break;
+    }
+    bookFile_.addBookmark(mark);
+    const bool saved = saveBookFile();
+    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+        frame->refreshBookmarks();
+    if (platform::ReadingViewInterface* view = appConfig().viewWindow)
+        view->requestRepaint(); // the page's mark
+    return saved;
+}
+
+bool ReadingSession::removeBookmark(size_t index)
+{
+    if (index >= bookFile_.bookmarks.size())
+        return false;
+    bookFile_.bookmarks.erase(bookFile_.bookmarks.begin() + std::ptrdiff_t(index));
+    const bool saved = saveBookFile();
+    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+        frame->refreshBookmarks();
+    if (platform::ReadingViewInterface* view = appConfig().viewWindow)
+        view->requestRepaint();
+    return saved;
+}
+
+bool ReadingSession::renameBookmark(size_t index, const bs::wstring& name)
+{
+    if (index >= bookFile_.bookmarks.size())
+        return false;
+    bookFile_.bookmarks[index].name = name;
+    const bool saved = saveBookFile();
+    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+        frame->refreshBookmarks();
+    return saved;
+}
+
+void ReadingSession::goToBookmark(size_t index)
+{
+    if (index >= bookFile_.bookmarks.size())
+        return;
+    goTo(bookFile_.bookmarks[index].offset);
+}
+
+bool ReadingSession::pageHasBookmark() const
+{
+    const PageRenderer& renderer = pageRenderer();
+    if (renderer.lines.empty())
+        return false;
+    for (const Bookmark& mark : bookFile_.bookmarks)
+        if (mark.offset >= renderer.pageStart && mark.offset < renderer.pageEnd)
+            return true;
+    return false;
+}
