@@ -23,6 +23,8 @@ enum Id : int {
     Repaint = 32771,
     GoBack = 32820,
     GoForward = 32821,
+    AddBookmark = 32822,
+    EncodingMenu = 32823,
 };
 
 } // namespace cmd
@@ -33,6 +35,7 @@ inline constexpr const char* kFrameTitle = "墨舟TXT阅读器";
 inline constexpr const char* kDocumentTitle = "开心墨舟每一天";
 inline constexpr const char* kBookshelfCaption = "我的书籍";
 inline constexpr const char* kChapterCaption = "章节目录";
+inline constexpr const char* kBookmarkCaption = "书签";
 inline constexpr const char* kWebCaption = "推荐书籍";
 inline constexpr const char* kToolbarTitle = "标准";
 inline constexpr const char* kViewMenuTitle = "主视图";

@@ -8,6 +8,7 @@
 #include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
 #include "store/BookList.h"
+#include "ui/BookmarkView.h"
 #include "ui/ChapterView.h"
 #include "ui/Commands.h"
 #include "ui/FileView.h"
@@ -35,6 +36,8 @@ constexpr platform::ColorRef kWhite = 0x00FFFFFF;
 constexpr platform::ColorRef kBlack = 0x00000000;
 constexpr int kLeftPaneWidth = 300;
 constexpr int kPaneHeight = 200;
+// How long a notice about the book stays in the status bar.
+constexpr int kNoticeMs = 15000;
 // The status bar's text while no prompt and no page status is shown.
 const char* const kIdleText = "就绪";
 
@@ -136,6 +139,9 @@ void CMainFrame::createToolBar()
     bar->addSeparator();
     add({"document-properties", "fileinfo", "", "", cmd::FileInfo}, &CPaivoView::fileInfoCommand);
     add({"go-home", "home", "访问官方网站", "官网", cmd::HomePage}, &CPaivoView::homePage);
+    QAction* mark = add({"bookmark-new", "favourite", "为本页添加书签", "添加书签 (Ctrl+D)", cmd::AddBookmark},
+                        &CPaivoView::addBookmark);
+    mark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     bar->addSeparator();
     // The way back after a jump, as in a browser (Alt+Left, Alt+Right).
     const struct {
@@ -178,11 +184,16 @@ void CMainFrame::createPanes()
     bookshelfDock_ = makeDock(this, fileView_, u8(texts::kBookshelfCaption), "bookshelfPane");
     chapterView_ = new CChapterView;
     chapterDock_ = makeDock(this, chapterView_, u8(texts::kChapterCaption), "chapterPane");
+    bookmarkView_ = new CBookmarkView;
+    bookmarkDock_ = makeDock(this, bookmarkView_, u8(texts::kBookmarkCaption), "bookmarkPane");
     webView_ = new CRightWebView;
     webDock_ = makeDock(this, webView_, u8(texts::kWebCaption), "webPane");
 
     addDockWidget(Qt::LeftDockWidgetArea, bookshelfDock_);
     splitDockWidget(bookshelfDock_, chapterDock_, Qt::Vertical);
+    // The bookmarks share the chapters' place as a second tab.
+    tabifyDockWidget(chapterDock_, bookmarkDock_);
+    chapterDock_->raise();
     addDockWidget(Qt::RightDockWidgetArea, webDock_);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 1024;
@@ -206,6 +217,10 @@ void CMainFrame::refreshBookshelf() { fileView_->refresh(); }
 
 void CMainFrame::setCaption(const bs::wstring& text) { setWindowTitle(toQString(text)); }
 
+void CMainFrame::showNotice(const bs::wstring& text) { statusBar()->showMessage(toQString(text), kNoticeMs); }
+
+void CMainFrame::refreshBookmarks() { bookmarkView_->refresh(); }
+
 void CMainFrame::refreshWebPane() { webView_->refreshForCurrentBook(); }
 
 void CMainFrame::toggleNightMode()
@@ -214,6 +229,7 @@ void CMainFrame::toggleNightMode()
     const bool night = !config.nightMode;
     fileView_->applyColours(night);
     chapterView_->applyColours(night);
+    bookmarkView_->applyColours(night);
     PageRenderer& renderer = pageRenderer();
     renderer.textColor = night ? kWhite : kBlack;
     renderer.backColor = night ? kBlack : kWhite;

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 
+class CBookmarkView;
 class CChapterView;
 class CFileView;
 class CPaivoView;
@@ -29,6 +30,8 @@ public:
     void selectChapterAt(int position) override;
     void refreshBookshelf() override;
     void setCaption(const bs::wstring& text) override;
+    void showNotice(const bs::wstring& text) override;
+    void refreshBookmarks() override;
 
     // The day/night switch: fixed colour pairs for the trees and the page,
     // stored in the settings file.
@@ -47,6 +50,8 @@ public:
     QDockWidget* webDock() const { return webDock_; }
     CFileView* fileView() const { return fileView_; }
     CChapterView* chapterView() const { return chapterView_; }
+    CBookmarkView* bookmarkView() const { return bookmarkView_; }
+    QDockWidget* bookmarkDock() const { return bookmarkDock_; }
     CRightWebView* webView() const { return webView_; }
     QTreeWidget* bookshelfTree() const;
     QTreeWidget* chapterTree() const;
@@ -71,6 +76,8 @@ private:
     QDockWidget* webDock_ = nullptr;
     CFileView* fileView_ = nullptr;
     CChapterView* chapterView_ = nullptr;
+    CBookmarkView* bookmarkView_ = nullptr;
+    QDockWidget* bookmarkDock_ = nullptr;
     CRightWebView* webView_ = nullptr;
     bool promptShown_ = false; // a menu or button prompt covers the status line
 };

@@ -30,6 +30,7 @@ CPaivoView* readingView = nullptr;
 namespace {
 
 constexpr int kTimerDelayMs = 1000;
+constexpr int kBookmarkMarkSize = 14; // the corner mark of a page with a bookmark
 
 // The TXT file dialog (open) and the book file dialog (reopen without a book).
 QString askForBook(QWidget* parent, const QString& title, const QString& filter)
@@ -117,6 +118,15 @@ void CPaivoView::paintEvent(QPaintEvent*)
     PageRenderer& renderer = pageRenderer();
     renderer.measureGlyphs(dc);
     renderer.paint(&dc);
+    // A page that holds a bookmark carries a small mark in its top right corner.
+    if (readingSession().pageHasBookmark()) {
+        const int s = kBookmarkMarkSize;
+        const QPoint corner(width() - 1, 0);
+        const QPolygon triangle({corner, corner - QPoint(s, 0), corner + QPoint(0, s)});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 40, 40));
+        painter.drawPolygon(triangle);
+    }
 }
 
 void CPaivoView::resizeEvent(QResizeEvent* event)
@@ -195,6 +205,31 @@ QMenu* CPaivoView::buildContextMenu()
     again->setData(int(cmd::FileReopen));
     QAction* utf8 = menu->addAction(QString::fromUtf8("转码UTF-8"), this, [this] { reopen(BookText::EncodingUtf8); });
     utf8->setData(int(cmd::ReopenUtf8));
+    // The encodings a book can be read in; the one in use is checked.
+    QMenu* encodings = menu->addMenu(QString::fromUtf8("编码"));
+    encodings->setObjectName("encodingMenu");
+    encodings->menuAction()->setData(int(cmd::EncodingMenu));
+    encodings->setEnabled(hasBook);
+    const struct {
+        const char* text;
+        int code;
+    } choices[] = {
+        {"自动检测", BookText::kDetectEncoding}, {"GB18030", BookText::EncodingAnsi},
+        {"Big5", BookText::EncodingBig5},       {"UTF-8", BookText::EncodingUtf8},
+        {"UTF-16LE", BookText::EncodingUtf16LE}, {"UTF-16BE", BookText::EncodingUtf16BE},
+    };
+    const int chosen = readingSession().bookFile().encoding;
+    for (const auto& c : choices) {
+        QAction* a = encodings->addAction(QString::fromUtf8(c.text), this, [code = c.code] {
+            readingSession().chooseEncoding(code);
+        });
+        a->setData(c.code);
+        a->setCheckable(true);
+        // 自动检测 is checked while no encoding was chosen by hand; a chosen
+        // one is checked by its code.
+        a->setChecked(BookText::isEncoding(chosen) ? c.code == chosen : c.code == BookText::kDetectEncoding);
+    }
+    add("添加书签", cmd::AddBookmark, &CPaivoView::addBookmark, true);
     add("收藏本书", cmd::Favourite, &CPaivoView::favourite, true);
     add("文件信息", cmd::FileInfo, &CPaivoView::fileInfoCommand, true);
     add("进度控制", cmd::Progress, &CPaivoView::progressCommand, true);
@@ -302,6 +337,8 @@ void CPaivoView::toggleMode()
 }
 
 void CPaivoView::homePage() { QDesktopServices::openUrl(QUrl(toQString(appConfig().serviceBase))); }
+
+void CPaivoView::addBookmark() { readingSession().addBookmark(); }
 
 void CPaivoView::goBack() { readingSession().goBack(); }
 

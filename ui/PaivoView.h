@@ -49,6 +49,8 @@ public slots:
     // The way back and forth through the jumps (Alt+Left, Alt+Right).
     void goBack();
     void goForward();
+    // A bookmark for the page on screen (Ctrl+D).
+    void addBookmark();
     // After the settings dialog's OK: measure, lay out, title, repaint, save.
     void applySettings();
 

@@ -28,32 +28,7 @@ using testutil::TempDir;
 
 namespace {
 
-// The reader started on a data root the test filled first.
-class ReaderOn {
-public:
-    ReaderOn(const TempDir& data, const QStringList& arguments = {})
-    {
-        platform::setDataRoot(W(data.path().c_str()));
-        app_.initInstance(arguments);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(app_.mainFrame()));
-    }
-    ~ReaderOn()
-    {
-        quit();
-        platform::setDataRoot(bs::wstring());
-    }
-    CMainFrame* frame() const { return app_.mainFrame(); }
-    void quit()
-    {
-        if (!app_.mainFrame())
-            return;
-        app_.mainFrame()->close();
-        app_.exitInstance();
-    }
-
-private:
-    CPaivoApp app_;
-};
+using uitest::ReaderOn;
 
 std::string dataFolder(const TempDir& data)
 {

@@ -59,4 +59,25 @@ int countPixels(const QImage& image, const QRect& rect, QRgb rgb)
     return n;
 }
 
+ReaderOn::ReaderOn(const testutil::TempDir& data, const QStringList& arguments)
+{
+    platform::setDataRoot(testutil::W(data.path().c_str()));
+    app_.initInstance(arguments);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(app_.mainFrame()));
+}
+
+ReaderOn::~ReaderOn()
+{
+    quit();
+    platform::setDataRoot(bs::wstring());
+}
+
+void ReaderOn::quit()
+{
+    if (!app_.mainFrame())
+        return;
+    app_.mainFrame()->close();
+    app_.exitInstance();
+}
+
 } // namespace uitest

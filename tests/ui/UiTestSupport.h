@@ -36,6 +36,19 @@ private:
     CPaivoApp app_;
 };
 
+// The reader started on a data root the test filled first (or one an earlier
+// reader of the same test left): restarts keep their files.
+class ReaderOn {
+public:
+    explicit ReaderOn(const testutil::TempDir& data, const QStringList& arguments = {});
+    ~ReaderOn();
+    CMainFrame* frame() const { return app_.mainFrame(); }
+    void quit();
+
+private:
+    CPaivoApp app_;
+};
+
 // Runs answer on the next modal dialog of type T as soon as it shows. The
 // returned watcher deletes itself once it answered; delete it to stop waiting.
 template <typename T>

@@ -1,0 +1,109 @@
+// Bookmarks and the encoding chosen by hand: added, listed, kept across a
+// restart in the book's own file, and each going to its page; the encoding
+// submenu reopening a book and remembering the choice.
+
+#include "UiTestSupport.h"
+
+#include "book/BookText.h"
+#include "render/PageRenderer.h"
+#include "session/ReadingSession.h"
+#include "session/SharedObjects.h"
+#include "ui/BookmarkView.h"
+#include "ui/Commands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using testutil::TempDir;
+using uitest::ReaderOn;
+
+namespace {
+
+bool waitForTitle(const char* title)
+{
+    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, 5000);
+}
+
+QAction* actionWithId(QWidget* widget, int id)
+{
+    for (QAction* a : widget->findChildren<QAction*>())
+        if (a->data().toInt() == id)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Bookmarks, AddedListedKeptAndEachGoesToItsPage)
+{
+    TempDir data, books;
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    std::vector<int> marked;
+    {
+        ReaderOn r(data, {QString::fromStdString(path)});
+        ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+        CPaivoView* view = r.frame()->view();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier); // the toolbar's shortcut
+        marked.push_back(pageRenderer().pageStart);
+        const QImage withMark = uitest::grabView(view);
+        EXPECT_GT(uitest::countPixels(withMark, QRect(withMark.width() - 8, 0, 8, 4), qRgb(200, 40, 40)), 0)
+            << "the page's corner mark";
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(view, Qt::Key_Space);
+        const QImage without = uitest::grabView(view);
+        EXPECT_EQ(uitest::countPixels(without, QRect(without.width() - 8, 0, 8, 4), qRgb(200, 40, 40)), 0);
+        actionWithId(r.frame(), cmd::AddBookmark)->trigger();
+        marked.push_back(pageRenderer().pageStart);
+        ASSERT_EQ(readingSession().bookmarks().size(), 2u);
+        EXPECT_EQ(readingSession().bookmarks()[0].excerpt.length(), 30u);
+    }
+    ReaderOn r(data, {QString::fromStdString(path)});
+    ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+    QTreeWidget* list = r.frame()->bookmarkView()->tree();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    // In text order, each going to its page.
+    for (int i : {1, 0}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->topLevelItem(i)).center());
+        EXPECT_EQ(pageRenderer().pageStart, marked[size_t(i)]) << i;
+    }
+    // Renamed and deleted, the list follows.
+    EXPECT_TRUE(readingSession().renameBookmark(0, testutil::W("开头")));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromUtf8("开头"));
+    EXPECT_TRUE(readingSession().removeBookmark(1));
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+}
+
+TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)
+{
+    TempDir data, books;
+    // Traditional text stored as Big5 reads as GB18030 garbage unless chosen.
+    const std::string text = "第一回　甄士隱夢幻識通靈\n" + std::string(200, 'a') + "\n第二回　賈夫人仙逝揚州城\n正文\n";
+    const std::string path = books.file("big5.txt");
+    testutil::writeFile(path, testutil::convertText("BIG5-HKSCS", "UTF-8", text));
+    {
+        ReaderOn r(data, {QString::fromStdString(path)});
+        ASSERT_TRUE(waitForTitle("big5"));
+        readingSession().chooseEncoding(BookText::EncodingBig5);
+        EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingBig5);
+        EXPECT_TRUE(testutil::U(bookText().text).find("甄士隱") != std::string::npos);
+        // The view's menu shows the choice.
+        QMenu* menu = r.frame()->view()->buildContextMenu();
+        QMenu* encodings = menu->findChild<QMenu*>("encodingMenu");
+        ASSERT_NE(encodings, nullptr);
+        for (QAction* a : encodings->actions())
+            EXPECT_EQ(a->isChecked(), a->data().toInt() == BookText::EncodingBig5) << a->text().toStdString();
+        delete menu;
+    }
+    ReaderOn r(data, {QString::fromStdString(path)});
+    ASSERT_TRUE(waitForTitle("big5"));
+    EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingBig5);
+    // 自动检测 forgets the choice.
+    readingSession().chooseEncoding(BookText::kDetectEncoding);
+    EXPECT_EQ(readingSession().bookFile().encoding, -1);
+}

@@ -1,0 +1,73 @@
+// The per-book file: its bytes, records in text order, what a damaged file
+// gives, and that an unreadable one is never replaced.
+
+#include "StoreFixture.h"
+
+#include "store/BookFile.h"
+#include "store/ReadingState.h"
+
+using BookFile = testutil::StoreTest;
+
+namespace {
+
+const char kBook[] = "/books/小说.txt";
+
+} // namespace
+
+TEST_F(BookFile, BytesInTextOrderAndBack)
+{
+    BookFileData data;
+    data.encoding = 4;
+    data.chapterRule = 2;
+    data.chapterPattern = W("^第");
+    Bookmark later;
+    later.offset = 900;
+    later.time = 0x100000002;
+    later.chapter = W("第二回");
+    later.excerpt = W("正文");
+    Bookmark earlier = later;
+    earlier.offset = 10;
+    earlier.name = W("开头");
+    data.addBookmark(later);
+    data.addBookmark(earlier);
+    ASSERT_TRUE(saveBookFile(W(kBook), data));
+
+    FileBytes expected;
+    expected.i32(1);
+    expected.i32(1).i32(4);                 // the encoding chosen
+    expected.i32(2).i32(2).str("^第");      // the chapter rule and its pattern
+    expected.i32(3).i32(10).i32(2).i32(1); // a bookmark: offset, time (low, high)
+    expected.str("第二回").str("正文").str("开头");
+    expected.i32(3).i32(900).i32(2).i32(1).str("第二回").str("正文").str("");
+    expected.i32(-1);
+    const std::string file = dataFile(U(cacheFileName(W(kBook))) + ".bkf");
+    EXPECT_EQ(readFile(file), expected.bytes);
+
+    BookFileData loaded;
+    EXPECT_EQ(loadBookFile(W(kBook), loaded), FileState::Whole);
+    ASSERT_EQ(loaded.bookmarks.size(), 2u);
+    EXPECT_EQ(loaded.bookmarks[0].offset, 10);
+    EXPECT_EQ(U(loaded.bookmarks[0].name), "开头");
+    EXPECT_EQ(loaded.bookmarks[1].time, 0x100000002);
+    EXPECT_EQ(loaded.encoding, 4);
+    EXPECT_EQ(U(loaded.chapterPattern), "^第");
+
+    // Cut inside the second bookmark: the rest is read, the file is damaged,
+    // and the next save keeps a copy of it first.
+    Bytes cut = expected.bytes;
+    cut.resize(cut.size() - 12);
+    writeNew(file, cut);
+    EXPECT_EQ(loadBookFile(W(kBook), loaded), FileState::Damaged);
+    EXPECT_EQ(loaded.bookmarks.size(), 1u);
+    EXPECT_EQ(loaded.encoding, 4);
+    ASSERT_TRUE(saveBookFile(W(kBook), loaded));
+    EXPECT_EQ(readFile(file + ".damaged"), cut);
+
+    // A length the file cannot hold allocates nothing.
+    FileBytes huge;
+    huge.i32(1).i32(3).i32(5).i32(0).i32(0).i32(0x7fffffff);
+    writeNew(file, huge.bytes);
+    EXPECT_EQ(loadBookFile(W(kBook), loaded), FileState::Damaged);
+    EXPECT_TRUE(loaded.bookmarks.empty());
+    EXPECT_EQ(loadBookFile(W("/books/none.txt"), loaded), FileState::Missing);
+}
