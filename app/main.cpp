@@ -1,5 +1,6 @@
 // Paivo, the reader: paivo [book.txt]
 
+#include "foundation/io/TextCodec.h"
 #include "render/PageRenderer.h"
 #include "session/SharedObjects.h"
 #include "ui/PaivoApp.h"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -47,8 +49,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Paivo");
     QApplication::setOrganizationName("Paivo");
     QApplication::setDesktopFileName("paivo");
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // Taken from the bytes themselves: a book's name that is not UTF-8 (GBK
+    // names from archives made on Windows) is kept whole (io::pathToWide).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const bs::wstring wide = io::pathToWide(argv[i], std::strlen(argv[i]));
+        arguments << QString::fromUtf16(wide.data(), qsizetype(wide.length()));
+    }
     FirstPageReporter reporter;
     if (arguments.removeAll(QStringLiteral("--report-first-page")) > 0)
         application.installEventFilter(&reporter);

@@ -6,7 +6,7 @@
 #include "ui/MainFrame.h"
 
 #include <QDialogButtonBox>
-#include <QFileInfo>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QGridLayout>
@@ -75,7 +75,12 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
     if (!arguments.isEmpty()) {
         // Made absolute here: the history, the reading-state file's name and
         // a later start from another directory all need the whole path.
-        const bs::wstring path = toWide(QFileInfo(arguments.first()).absoluteFilePath());
+        // Lexically, on the units: a name kept whole with escaped bytes
+        // (see io::pathToWide) must not go through the file system's codec.
+        QString given = arguments.first();
+        if (!QDir::isAbsolutePath(given))
+            given = QDir::currentPath() + QLatin1Char('/') + given;
+        const bs::wstring path = toWide(QDir::cleanPath(given));
         QTimer::singleShot(0, frame_, [path] { bookText().openBook(path); });
     }
     return true;

@@ -1,6 +1,7 @@
 #include "ui/PaivoView.h"
 
 #include "book/BookText.h"
+#include "foundation/io/TextCodec.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
@@ -21,6 +22,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QFile>
+#include <QMessageBox>
 #include <QPainter>
 #include <QUrl>
 #include <QWheelEvent>
@@ -42,7 +45,18 @@ QString askForBook(QWidget* parent, const QString& title, const QString& filter)
     dialog.setObjectName("bookFileDialog");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    // Qt's dialog reads file names as UTF-8: the bytes of a name in another
+    // encoding (GBK names from archives made on Windows) are lost on the way,
+    // and such a file can only be opened from a drop, the shelf or the
+    // command line.
+    if (chosen.contains(QChar::ReplacementCharacter) && !QFile::exists(chosen)) {
+        QMessageBox::warning(parent, QString::fromUtf8("提示"),
+                             QString::fromUtf8("这个文件名不是 UTF-8 编码，无法在对话框里打开：请把文件拖到页面上，"
+                                               "或从命令行打开。"));
+        return QString();
+    }
+    return chosen;
 }
 
 bool openPath(const QString& path)
@@ -262,7 +276,12 @@ void CPaivoView::dropEvent(QDropEvent* event)
 {
     QString taken;
     for (const QUrl& url : event->mimeData()->urls()) {
-        const QString path = url.toLocalFile();
+        if (!url.isLocalFile())
+            continue;
+        // The name's own bytes, kept whole also when they are not UTF-8.
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        const bs::wstring wide = io::pathToWide(bytes.constData(), size_t(bytes.size()));
+        const QString path = toQString(wide);
         if (isDroppableBook(path)) {
             taken = path;
             break;

@@ -328,6 +328,35 @@ TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
     platform::setTickSource(nullptr);
 }
 
+TEST(ReaderWindow, ABookWhoseNameIsNotUtf8OpensFromTheCommandLineAndADrop)
+{
+    TempDir books;
+    // 小说.txt with its name in GBK, as archives made on Windows leave it.
+    const std::string gbkName = "\xD0\xA1\xCB\xB5.txt";
+    const std::string path = books.path() + "/" + gbkName;
+    testutil::writeFile(path, std::string("\xE6\xAD\xA3\xE6\x96\x87\n"));
+    const bs::wstring wide = io::pathToWide(path);
+    {
+        // As the reader's main hands its arguments over.
+        Reader r({QString::fromUtf16(wide.data(), qsizetype(wide.length()))});
+        EXPECT_TRUE(QTest::qWaitFor([] { return !bookText().text.empty(); }, 5000));
+        EXPECT_EQ(io::wideToPath(bookText().path), path);
+    }
+    Reader r;
+    auto* mime = new QMimeData;
+    QUrl url;
+    url.setScheme(QStringLiteral("file"));
+    url.setPath(QString::fromLatin1(QByteArray(path.c_str()).toPercentEncoding("/")), QUrl::TolerantMode);
+    mime->setUrls({url});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(r.view(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(r.view(), &drop);
+    EXPECT_EQ(io::wideToPath(bookText().path), path);
+    EXPECT_EQ(testutil::U(bookText().text), "正文\n");
+    delete mime;
+}
+
 TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)
 {
     TempDir books;
