@@ -18,6 +18,8 @@ bs::wstring& overrideRoot()
     return root;
 }
 
+} // namespace
+
 bs::wstring userDataFolder()
 {
     std::string base;
@@ -29,8 +31,6 @@ bs::wstring userDataFolder()
         base = "/tmp";
     return io::pathToWide(base + "/paivo");
 }
-
-} // namespace
 
 bs::wstring dataRoot()
 {

@@ -10,6 +10,10 @@ namespace platform {
 // The data root, without a trailing separator.
 bs::wstring dataRoot();
 
+// The per-user data folder ($XDG_DATA_HOME/paivo, by default
+// ~/.local/share/paivo), whatever the data root is.
+bs::wstring userDataFolder();
+
 // Makes root the data root from now on; an empty root restores the default.
 void setDataRoot(const bs::wstring& root);
 

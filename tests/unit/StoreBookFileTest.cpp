@@ -71,3 +71,30 @@ TEST_F(BookFile, BytesInTextOrderAndBack)
     EXPECT_TRUE(loaded.bookmarks.empty());
     EXPECT_EQ(loadBookFile(W("/books/none.txt"), loaded), FileState::Missing);
 }
+
+TEST_F(BookFile, TheCommandLineListsABooksBookmarksAndWritesNothing)
+{
+    const std::string book = root.file("书.txt");
+    testutil::writeFile(book, std::string("abc\n"));
+    BookFileData data;
+    Bookmark mark;
+    mark.offset = 42;
+    mark.chapter = W("第一章");
+    mark.excerpt = W("开头的字");
+    data.addBookmark(mark);
+    mark.offset = 7;
+    mark.name = W("我的书签");
+    data.addBookmark(mark);
+    ASSERT_TRUE(saveBookFile(W(book.c_str()), data));
+    const Bytes before = readFile(dataFile(U(cacheFileName(W(book.c_str()))) + ".bkf"));
+
+    int status = -1;
+    // The book named relative to its folder is the same book.
+    const std::string out = testutil::runCommand("cd '" + root.path() + "' && '" PAIVO_CLI "' bookmarks ./書.txt --data '" +
+                                                     root.path() + "' ; '" PAIVO_CLI "' bookmarks ./书.txt --data '" +
+                                                     root.path() + "'",
+                                                 status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "7\t第一章\t我的书签\n42\t第一章\t开头的字\n");
+    EXPECT_EQ(readFile(dataFile(U(cacheFileName(W(book.c_str()))) + ".bkf")), before);
+}

@@ -23,6 +23,7 @@
 #include "book/ChapterMgr.h"
 #include "book/ChapterRules.h"
 #include "foundation/io/TextCodec.h"
+#include "tools/paivo-cli/BookmarksCommand.h"
 #include "tools/paivo-cli/PageCommand.h"
 #include "tools/paivo-cli/SearchCommand.h"
 
@@ -39,7 +40,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
                  "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n"
-                 "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n");
+                 "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
+                 "       paivo-cli bookmarks BOOK [--data DIR]\n");
     return 2;
 }
 
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
         return runPageCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     if (!args.empty() && args[0] == "search")
         return runSearchCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (!args.empty() && args[0] == "bookmarks")
+        return runBookmarksCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     int forced = BookText::kDetectEncoding;
     ChapterRules rules;
     std::vector<std::string> positional;
