@@ -16,8 +16,10 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/SharedObjects.h"
+#include "store/BookFile.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
+#include "store/ReadingStats.h"
 #include "store/SettingsStore.h"
 
 #include <cstdio>
@@ -245,6 +247,30 @@ void dataFileSeeds()
         saveReadingState();
         const std::string name = io::wideToUtf8(cacheFileName(bookText().path)) + ".bst";
         seed("fuzz_readingstate", "position" + std::to_string(position), readAll(scratch / "bkcache" / name));
+    }
+
+    {
+        // A per-book file with every record, and a reading-time file.
+        const bs::wstring book = io::utf8ToWideString("/books/小说.txt");
+        BookFileData data;
+        data.encoding = 4;
+        data.chapterRule = 2;
+        data.chapterPattern = io::utf8ToWideString("^第");
+        Bookmark mark;
+        mark.offset = 120;
+        mark.time = 1700000000;
+        mark.chapter = io::utf8ToWideString("第一回");
+        mark.excerpt = io::utf8ToWideString("话说天下大势");
+        data.addBookmark(mark);
+        mark.name = io::utf8ToWideString("书签");
+        data.addBookmark(mark);
+        saveBookFile(book, data);
+        const std::string name = io::wideToUtf8(cacheFileName(book)) + ".bkf";
+        seed("fuzz_bookfile", "bookmarks", readAll(scratch / "bkcache" / name));
+        ReadingStats stats;
+        stats.add(cacheFileName(book), 90000, 1200, 19700);
+        saveReadingStats(stats);
+        seed("fuzz_bookfile", "readstats", readAll(scratch / "readstats.cfg"));
     }
 
     // Records: empty, wide "ab", narrow bytes, and a count past the end.
