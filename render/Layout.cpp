@@ -178,3 +178,26 @@ void PageRenderer::previousPage()
     pageStart = newStart;
     layoutPage(false);
 }
+
+int PageRenderer::lineStartAt(int offset) const
+{
+    const bs::wstring& text = this->text();
+    const int64_t length = text.length();
+    if (offset <= 0 || length == 0)
+        return 0;
+    if (offset > length)
+        offset = int(length);
+    const char16_t* units = text.data();
+    int64_t paragraph = offset;
+    while (paragraph > 0 && units[paragraph - 1] != kLineFeed)
+        --paragraph;
+    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+        return int(paragraph);
+    // Only the units up to the offset decide where its line begins; its own
+    // line feed (or the end of the text) takes no width.
+    uint32_t n = uint32_t(offset - paragraph);
+    if (offset < length && units[offset] != kLineFeed)
+        ++n;
+    const bs::array<int> starts = paragraphLineStarts(units + paragraph, n, int(paragraph));
+    return starts.empty() ? int(paragraph) : starts[starts.count() - 1];
+}

@@ -23,6 +23,7 @@
 
 class BookText;
 class PageObserver;
+struct SearchHit;
 
 namespace io {
 class CFileW;
@@ -108,12 +109,29 @@ public:
     // Positions at which the display lines of one paragraph (n units starting
     // at text position s) begin; empty for an empty paragraph.
     bs::array<int> paragraphLineStarts(const char16_t* paragraph, uint32_t n, int s) const;
+    // The position at which the display line holding text offset `offset`
+    // begins, as the lines of its paragraph break from the paragraph's start
+    // (just after the line feed before it): a page laid out from there pages
+    // back and forth like any other. A line feed belongs to the line it
+    // ends; an offset outside the text is clamped to it; without room for a
+    // line, the paragraph's start.
+    int lineStartAt(int offset) const;
 
     // ---- Painting and status -------------------------------------
 
     // Draws the whole client area: the page and its progress figure, or the
     // centred message. A null device context draws nothing.
     void paint(platform::DeviceContext* dc);
+    // Search hits to mark on the page: none by default. The array (in text
+    // order, as a search finds them) is borrowed: it may grow between paints
+    // but must outlive the renderer or be unset first.
+    void setHighlights(const bs::array<SearchHit>* hits) { highlights_ = hits; }
+    const bs::array<SearchHit>* highlights() const { return highlights_; }
+    // The background of marked hits on a page of background `back`: a
+    // strong yellow on light pages, a dark amber on dark ones, so that the
+    // text colour of either mode reads on it; another hue where the page
+    // itself is close to that one.
+    static platform::ColorRef highlightColorFor(platform::ColorRef back);
     // The centred "end of book" or "open a book" message.
     void paintMessage(platform::DeviceContext& dc);
     // Tells the observer that a page was laid out.
@@ -148,11 +166,15 @@ public:
 
 private:
     void computeMetrics();
+    // Draws line (at y) in runs, those inside hits on the highlight colour;
+    // firstHit is the first hit that ends after the line's start.
+    void paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y, uint32_t firstHit);
     // The attached book's text, or an empty one.
     const bs::wstring& text() const;
 
     const BookText* book_ = nullptr;
     PageObserver* observer_ = nullptr;
+    const bs::array<SearchHit>* highlights_ = nullptr;
 
     // glyphWidths as a flat table, so that the layout loops index instead of
     // searching the tree; measureGlyphs writes both.

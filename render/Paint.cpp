@@ -1,13 +1,16 @@
 // Painting the page and publishing the status line. Positions come
-// from margin and lineHeight only: nothing is measured while painting.
+// from margin and lineHeight only: nothing is measured while painting,
+// except the runs of a line that holds search hits (see paintMarkedLine).
 
 #include "render/PageRenderer.h"
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
+#include "book/Search.h"
 #include "render/PageObserver.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 
 namespace {
@@ -52,13 +55,91 @@ void PageRenderer::paint(platform::DeviceContext* dc)
         return;
     }
     dc->selectFont(bodyFont);
-    for (uint32_t i = 0; i < lines.count(); ++i) {
-        const CLine& line = lines[i];
-        const int y = saturate(int64_t(margin) + int64_t(i) * lineHeight);
-        dc->textOut(margin, y, line.text.data(), line.text.length());
+    if (!highlights_ || highlights_->empty() || !book_) {
+        for (uint32_t i = 0; i < lines.count(); ++i) {
+            const CLine& line = lines[i];
+            const int y = saturate(int64_t(margin) + int64_t(i) * lineHeight);
+            dc->textOut(margin, y, line.text.data(), line.text.length());
+        }
+    } else {
+        const bs::array<SearchHit>& hits = *highlights_;
+        // The first hit that ends after the page's start: a hit can begin on
+        // the line above (wrapped) and go on at the top of the page.
+        uint32_t h = firstHitAtOrAfter(hits, uint32_t(lines[0].start));
+        if (h > 0 && uint64_t(hits[h - 1].offset) + hits[h - 1].length > uint64_t(uint32_t(lines[0].start)))
+            --h;
+        for (uint32_t i = 0; i < lines.count(); ++i) {
+            const CLine& line = lines[i];
+            const int y = saturate(int64_t(margin) + int64_t(i) * lineHeight);
+            while (h < hits.count() && int64_t(hits[h].offset) + hits[h].length <= line.start)
+                ++h;
+            if (h < hits.count() && int64_t(hits[h].offset) < line.end)
+                paintMarkedLine(*dc, line, y, h);
+            else
+                dc->textOut(margin, y, line.text.data(), line.text.length());
+        }
     }
     const bs::wstring figure = percentText(progress);
     dc->textOut(margin, saturate(int64_t(clientRect.bottom) - fontHeight - margin), figure.data(), figure.length());
+}
+
+void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y, uint32_t firstHit)
+{
+    const bs::array<SearchHit>& hits = *highlights_;
+    const bs::wstring& text = book_->text;
+    const int64_t end = line.end < int64_t(text.length()) ? line.end : int64_t(text.length());
+    const platform::ColorRef marked = highlightColorFor(backColor);
+    // The line's units are those of [start, end) without line feeds and
+    // without U+0000 (never placed): k follows the text position p into
+    // line.text. A run ends where p enters or leaves a hit.
+    const uint32_t placed = line.text.length();
+    uint32_t h = firstHit;
+    uint32_t k = 0;
+    uint32_t runStart = 0;
+    bool runMarked = false;
+    int x = margin;
+    auto flush = [&](uint32_t runEnd) {
+        if (runEnd == runStart)
+            return;
+        const char16_t* run = line.text.data() + runStart;
+        const uint32_t n = runEnd - runStart;
+        dc.setBackgroundColor(runMarked ? marked : backColor);
+        dc.textOut(x, y, run, n);
+        // The next run starts where this one's glyphs end as drawn: the
+        // sum of the layout's per-unit widths can differ from the shaped
+        // advance (a character from another face, kerning).
+        if (runEnd < placed)
+            x = saturate(int64_t(x) + dc.textExtent(run, n).cx);
+        runStart = runEnd;
+    };
+    for (int64_t p = line.start; p < end && k < placed; ++p) {
+        const char16_t u = text[uint32_t(p)];
+        if (u == u'\n' || u == u'\0')
+            continue;
+        while (h < hits.count() && int64_t(hits[h].offset) + hits[h].length <= p)
+            ++h;
+        const bool inHit = h < hits.count() && int64_t(hits[h].offset) <= p;
+        if (inHit != runMarked) {
+            flush(k);
+            runMarked = inHit;
+        }
+        ++k;
+    }
+    flush(placed);
+    dc.setBackgroundColor(backColor);
+}
+
+platform::ColorRef PageRenderer::highlightColorFor(platform::ColorRef back)
+{
+    const int r = platform::redOf(back);
+    const int g = platform::greenOf(back);
+    const int b = platform::blueOf(back);
+    const bool light = r * 299 + g * 587 + b * 114 >= 128 * 1000;
+    const platform::ColorRef first = light ? platform::makeColorRef(255, 214, 0) : platform::makeColorRef(140, 92, 0);
+    const platform::ColorRef other = light ? platform::makeColorRef(140, 200, 255) : platform::makeColorRef(0, 84, 140);
+    const int distance = std::abs(r - platform::redOf(first)) + std::abs(g - platform::greenOf(first)) +
+                         std::abs(b - platform::blueOf(first));
+    return distance < 120 ? other : first;
 }
 
 void PageRenderer::paintMessage(platform::DeviceContext& dc)

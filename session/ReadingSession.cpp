@@ -6,6 +6,7 @@
 #include "platform/WindowInterfaces.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
+#include "session/BookSearch.h"
 #include "session/SharedObjects.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
@@ -16,6 +17,8 @@
 
 void ReadingSession::leavingBook(const BookText& book)
 {
+    // The search reads the text that is about to be replaced.
+    bookSearch().stop();
     saveReadingState(book.path, pageRenderer());
     endPage(platform::tickCount());
     pageBook_ = bs::wstring();
@@ -26,6 +29,7 @@ void ReadingSession::bookLoaded(BookText& book)
 {
     back_.clear();
     forward_.clear();
+    bookSearch().clear(); // the hits were the last book's
     installChapterRules(book);
     PageRenderer& renderer = pageRenderer();
     renderer.resetPosition();

@@ -1,6 +1,7 @@
 #include "session/SharedObjects.h"
 
 #include "book/BookText.h"
+#include "session/BookSearch.h"
 #include "book/ChapterMgr.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
@@ -16,6 +17,7 @@ ChapterMgr* chapters = nullptr;
 BookText* book = nullptr;
 PageRenderer* renderer = nullptr;
 BookList* list = nullptr;
+BookSearch* search = nullptr;
 ReadingSession session;
 
 const char16_t kSlogan[] = u"墨舟TXT阅读器  -  开心墨舟每一天";
@@ -45,6 +47,7 @@ PageRenderer& pageRenderer()
         renderer = new PageRenderer;
         renderer->attach(&bookText());
         renderer->setObserver(&session);
+        renderer->setHighlights(&bookSearch().hits());
     }
     return *renderer;
 }
@@ -58,6 +61,21 @@ BookList& bookList()
 
 ReadingSession& readingSession() { return session; }
 
+BookSearch& bookSearch()
+{
+    if (!search)
+        search = new BookSearch;
+    return *search;
+}
+
+void releaseBookSearch()
+{
+    if (renderer)
+        renderer->setHighlights(nullptr);
+    delete search; // waits for its worker
+    search = nullptr;
+}
+
 void releasePageRenderer()
 {
     delete renderer;
@@ -67,6 +85,8 @@ void releasePageRenderer()
 void releaseBookText()
 {
     releasePageRenderer();
+    if (search)
+        search->clear(); // its worker reads the book's text
     delete book; // closes the file when it is still open
     book = nullptr;
 }
@@ -105,6 +125,7 @@ void releaseSharedObjects()
     if (renderer)
         renderer->resetPosition();
     releaseChapterMgr(); // with the book and the renderer built on it
+    releaseBookSearch();
     releaseAppConfig();
     readingSession().reset();
 }

@@ -7,12 +7,14 @@
 // book is given the chapter list and the session as its observer, the
 // renderer is attached to the book with the session as its observer.
 // Releasing an object first releases the objects built on it (the chapter
-// list takes the book with it, the book takes the renderer); the next access
-// creates fresh ones.
+// list takes the book with it, the book takes the renderer and stops the
+// search of its text); the next access creates fresh ones. The renderer
+// marks the hits of the book search.
 
 #include "foundation/bs/String.h"
 
 class BookList;
+class BookSearch;
 class BookText;
 class ChapterMgr;
 class PageRenderer;
@@ -23,12 +25,15 @@ BookText& bookText();
 PageRenderer& pageRenderer();
 BookList& bookList();
 ReadingSession& readingSession();
+BookSearch& bookSearch();
 
 void releaseChapterMgr();
 void releaseBookText();
 void releasePageRenderer();
 // Destroys the book list with all records; the next bookList() starts empty.
 void releaseBookList();
+// Stops the search and destroys it with its hits.
+void releaseBookSearch();
 
 // Removes the temporary files that saves cut short left in the data folders,
 // then makes sure of AppConfig, the settings (read from sys.cfg), BookText,

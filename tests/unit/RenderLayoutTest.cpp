@@ -459,3 +459,62 @@ TEST_F(RenderLayout, RandomTextsPageForwardAndBackConsistently)
         EXPECT_LE(steps, int(starts.size()) + 1);
     }
 }
+
+// The line that holds an offset begins where forward layout starts that
+// line: with one line a page, every page start is a line start, and every
+// offset of a line (its NULs and its line feed among them) maps to it.
+TEST_F(RenderLayout, LineStartAtAgreesWithForwardLayout)
+{
+    std::mt19937 rng(20240917);
+    for (int round = 0; round < 100; ++round) {
+        std::u16string text;
+        const int paragraphs = 1 + int(rng() % 12);
+        for (int p = 0; p < paragraphs; ++p) {
+            const int n = 1 + int(rng() % 80);
+            for (int i = 0; i < n; ++i) {
+                const unsigned k = rng() % 12;
+                text += k < 6 ? char16_t(u'一' + rng() % 50) : k < 10 ? char16_t(u'a' + rng() % 26) : k < 11 ? u'\0'
+                                                                                                            : char16_t(0xE9);
+            }
+            text += u'\n';
+        }
+        setBook(text);
+        const int L = int(text.size());
+        pageRenderer().widthsMeasured = false;
+        dc.widthOf[0xE9] = 3;
+        PageRenderer& r = measured(dc, 20 + int(rng() % 200), 1);
+
+        // [start, end) of each line; a page of one line (a paragraph of
+        // NULs alone stores none, but is still one line's step).
+        std::vector<std::pair<int, int>> lineSpans;
+        r.pageStart = 0;
+        r.layoutPage(false);
+        while (r.pageStart < L) {
+            ASSERT_LE(r.lines.count(), 1u);
+            lineSpans.emplace_back(r.pageStart, r.pageEnd);
+            r.layoutPage(true);
+        }
+        for (const auto& [start, end] : lineSpans)
+            for (int offset = start; offset < end; ++offset)
+                ASSERT_EQ(r.lineStartAt(offset), start) << "round " << round << " offset " << offset;
+    }
+}
+
+TEST_F(RenderLayout, LineStartAtOutsideTheTextAndWithoutRoom)
+{
+    setBook(u"一二三四五六七八九十\n甲乙丙丁戊己庚辛\n");
+    dc.wideWidth = 20;
+    PageRenderer& r = measured(dc, 100, 10); // five a line
+    const struct {
+        int offset;
+        int start;
+    } cases[] = {
+        {-7, 0}, {0, 0}, {4, 0}, {5, 5}, {10, 5}, {11, 11}, {16, 16}, {19, 16}, {20, 20}, {25, 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(r.lineStartAt(c.offset), c.start) << c.offset;
+
+    r.lineWidth = PageRenderer::MinLineWidth - 1; // no room: the paragraph's start
+    EXPECT_EQ(r.lineStartAt(9), 0);
+    EXPECT_EQ(r.lineStartAt(18), 11);
+}

@@ -3,6 +3,7 @@
 
 #include "FakeWindow.h"
 #include "RenderFixture.h"
+#include "book/Search.h"
 #include "session/SharedObjects.h"
 
 using testutil::FakeDeviceContext;
@@ -124,6 +125,90 @@ TEST_F(RenderPaint, LinesAndProgressFigure)
     EXPECT_EQ(texts[3].text, "0.00%");
     EXPECT_EQ(texts[3].x, 8);
     EXPECT_EQ(texts[3].y, 572); // 600 - 20 - 8
+}
+
+// Hits on the page are drawn in runs on the highlight colour, each run where
+// the one before it ends; a NUL (never placed) shifts the line's units
+// against the text, a hit can wrap to the next line, a line without hits is
+// one call, and the figure after is on the page's own background.
+TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
+{
+    setBook(std::u16string(u"一a\0b二三四五\n六七\n八九\n十\n", 17));
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc); // narrow 8, wide 16
+    r.updateMetrics({0, 0, 800, 600});
+    r.lineWidth = 64;
+    r.linesPerPage = 4;
+    r.pageStart = 0;
+    r.layoutPage(false);
+    ASSERT_EQ(r.lines.count(), 4u); // 一ab二三 | 四五 | 六七 | 八九, 十 below
+
+    bs::array<SearchHit> hits;
+    for (const SearchHit& h : {SearchHit{3, 1}, SearchHit{5, 2}, SearchHit{10, 1}})
+        hits.append(h);
+    r.setHighlights(&hits);
+    dc.calls.clear();
+    r.paint(&dc);
+    r.setHighlights(nullptr);
+
+    const platform::ColorRef plain = r.backColor;
+    const platform::ColorRef marked = PageRenderer::highlightColorFor(plain);
+    ASSERT_NE(marked, plain);
+    struct Run {
+        std::string text;
+        int x;
+        int y;
+        platform::ColorRef back;
+        bool operator==(const Run& o) const { return text == o.text && x == o.x && y == o.y && back == o.back; }
+    };
+    std::vector<Run> runs;
+    platform::ColorRef back = 0xFFFFFFFF;
+    for (const auto& c : dc.calls) {
+        if (c.op == "backColor")
+            back = c.color;
+        else if (c.op == "text")
+            runs.push_back({c.text, c.x, c.y, back});
+    }
+    const std::vector<Run> expected = {
+        {"一a", 8, 8, plain},  {"b", 32, 8, marked},   {"二", 40, 8, plain}, {"三", 56, 8, marked},
+        {"四", 8, 38, marked}, {"五", 24, 38, plain},  {"六", 8, 68, plain},                   {"七", 24, 68, marked},
+        {"八九", 8, 98, plain}, {"0.00%", 8, 572, plain},
+    };
+    ASSERT_EQ(runs.size(), expected.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_TRUE(runs[i] == expected[i]) << i << ": " << runs[i].text << " at " << runs[i].x << "," << runs[i].y
+                                            << " on " << std::hex << runs[i].back;
+
+    // Without hits on the page, or without any, every line is one call.
+    for (bool none : {false, true}) {
+        bs::array<SearchHit> far;
+        if (!none)
+            far.append(SearchHit{15, 1}); // 十, below the page
+        r.setHighlights(&far);
+        dc.calls.clear();
+        r.paint(&dc);
+        r.setHighlights(nullptr);
+        EXPECT_EQ(dc.ops(), (Ops{"backColor", "fill", "textColor", "font", "text", "text", "text", "text", "text"}));
+    }
+}
+
+TEST_F(RenderPaint, TheHighlightReadsOnDayAndNightPages)
+{
+    const platform::ColorRef pages[] = {0x00FFFFFF, 0x00000000, platform::makeColorRef(250, 220, 30),
+                                        platform::makeColorRef(30, 40, 60)};
+    for (platform::ColorRef page : pages) {
+        const platform::ColorRef mark = PageRenderer::highlightColorFor(page);
+        auto luma = [](platform::ColorRef c) {
+            return platform::redOf(c) * 299 + platform::greenOf(c) * 587 + platform::blueOf(c) * 114;
+        };
+        // Light pages (dark text) get a light mark, dark pages a dark one,
+        // and the mark stands out from the page.
+        EXPECT_EQ(luma(mark) >= 128000, luma(page) >= 128000) << std::hex << page;
+        const int distance = std::abs(platform::redOf(mark) - platform::redOf(page)) +
+                             std::abs(platform::greenOf(mark) - platform::greenOf(page)) +
+                             std::abs(platform::blueOf(mark) - platform::blueOf(page));
+        EXPECT_GE(distance, 120) << std::hex << page;
+    }
 }
 
 TEST_F(RenderPaint, ProgressFigureFormat)

@@ -1,0 +1,230 @@
+// The search of the book on screen: reports taken only from the current
+// search, steps from hit to hit from the page on screen (each a jump the way
+// back returns from), waiting while the hit is not known yet, going around
+// at the ends, and a new book forgetting the hits.
+
+#include "FakeWindow.h"
+#include "RenderFixture.h"
+
+#include "session/BookSearch.h"
+#include "session/ReadingSession.h"
+
+#include <mutex>
+
+using testutil::FakeWindow;
+using testutil::W;
+using testutil::writeFile;
+
+namespace {
+
+class BookSearchTest : public testutil::RenderFixture {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        readingSession().reset();
+    }
+    void TearDown() override
+    {
+        bookSearch().clear();
+        readingSession().reset();
+        RenderFixture::TearDown();
+    }
+
+    // Searches the book for query and takes every report, as the window
+    // does once they are posted back to it.
+    static void searchAll(const char* query)
+    {
+        std::mutex lock;
+        std::vector<Searcher::Report> reports;
+        ASSERT_TRUE(bookSearch().start(W(query), SearchOptions(), [&](Searcher::Report& r) {
+            std::lock_guard<std::mutex> hold(lock);
+            reports.push_back(std::move(r));
+        }));
+        bookSearch().wait();
+        for (Searcher::Report& r : reports)
+            EXPECT_TRUE(bookSearch().take(r));
+        EXPECT_FALSE(bookSearch().running());
+    }
+
+    static std::vector<uint32_t> offsets()
+    {
+        std::vector<uint32_t> out;
+        for (const SearchHit& h : bookSearch().hits())
+            out.push_back(h.offset);
+        return out;
+    }
+
+    // The page on screen holds hit i, laid out from the start of its line.
+    static void expectOnPage(uint32_t i)
+    {
+        const PageRenderer& r = pageRenderer();
+        const int at = int(bookSearch().hits()[i].offset);
+        EXPECT_EQ(bookSearch().current(), int(i));
+        EXPECT_LE(r.pageStart, at);
+        EXPECT_LT(at, r.pageEnd);
+        EXPECT_EQ(r.pageStart, r.lineStartAt(at));
+    }
+};
+
+// Forty paragraphs of 12 characters; 孙悟空 in paragraphs 3, 4 (twice),
+// 20 and 37. Ten characters a line, three lines a page.
+std::u16string fortyParagraphs()
+{
+    std::u16string text;
+    for (int p = 0; p < 40; ++p) {
+        std::u16string para = testutil::repeat(u'字', 12);
+        if (p == 3 || p == 20 || p == 37)
+            para.replace(8, 3, u"孙悟空"); // wraps: 孙悟 end the first line
+        if (p == 4) {
+            para.replace(0, 3, u"孙悟空");
+            para.replace(5, 3, u"孫悟空");
+        }
+        text += para + u"\n";
+    }
+    return text;
+}
+
+constexpr uint32_t kParagraph = 13;
+
+} // namespace
+
+TEST_F(BookSearchTest, ReportsOfAnotherSearchAreDropped)
+{
+    setBook(fortyParagraphs());
+    searchAll("孙悟空");
+    const std::vector<uint32_t> all = {3 * kParagraph + 8, 4 * kParagraph, 4 * kParagraph + 5, 20 * kParagraph + 8,
+                                       37 * kParagraph + 8};
+    EXPECT_EQ(offsets(), all);
+
+    // A report made by the search before is not taken by the next one.
+    Searcher::Report stale;
+    stale.searchId = bookSearch().searchId();
+    stale.hits.append(SearchHit{1, 1});
+    ASSERT_TRUE(bookSearch().start(W("字字"), SearchOptions(), [](Searcher::Report&) {}));
+    EXPECT_TRUE(bookSearch().hits().empty());
+    EXPECT_FALSE(bookSearch().take(stale));
+    bookSearch().stop();
+    Searcher::Report late; // posted before the stop
+    late.searchId = stale.searchId + 1;
+    EXPECT_FALSE(bookSearch().take(late));
+
+    // An invalid pattern: no search, a reason.
+    SearchOptions regex;
+    regex.regex = true;
+    EXPECT_FALSE(bookSearch().start(W("孙("), regex, [](Searcher::Report&) {}));
+    EXPECT_FALSE(bookSearch().error().empty());
+    EXPECT_EQ(bookSearch().searchId(), 0u);
+}
+
+TEST_F(BookSearchTest, StepsGoFromThePageOnScreenAndAroundTheEnds)
+{
+    FakeWindow window;
+    setBook(fortyParagraphs());
+    PageRenderer& r = measured(dc, 160, 3);
+    r.pageStart = 0;
+    r.layoutPage(false);
+    searchAll("孙悟空");
+    BookSearch& search = bookSearch();
+
+    // Forward from the first page: hit 0, laid out from its line; its
+    // neighbour on the same page follows, then on through the book.
+    for (uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(search.step(true), BookSearch::Step::Found);
+        expectOnPage(i);
+    }
+    // Past the last: around to the first; before the first: the last.
+    EXPECT_EQ(search.step(true), BookSearch::Step::Found);
+    expectOnPage(0);
+    EXPECT_EQ(search.step(false), BookSearch::Step::Found);
+    expectOnPage(4);
+    EXPECT_EQ(search.step(false), BookSearch::Step::Found);
+    expectOnPage(3);
+
+    // Paged away from the current hit: the step starts from the page.
+    r.pageStart = 10 * int(kParagraph);
+    r.layoutPage(false);
+    EXPECT_EQ(search.step(true), BookSearch::Step::Found);
+    expectOnPage(3);
+    r.pageStart = 10 * int(kParagraph);
+    r.layoutPage(false);
+    EXPECT_EQ(search.step(false), BookSearch::Step::Found);
+    expectOnPage(2);
+
+    // Each step is a jump: the way back returns through them.
+    const int before = r.pageStart;
+    EXPECT_EQ(search.step(true), BookSearch::Step::Found);
+    EXPECT_NE(r.pageStart, before);
+    EXPECT_TRUE(readingSession().goBack());
+    EXPECT_EQ(r.pageStart, before);
+}
+
+TEST_F(BookSearchTest, StepsWaitForHitsNotFoundYet)
+{
+    setBook(fortyParagraphs());
+    PageRenderer& r = measured(dc, 160, 3);
+    r.pageStart = 10 * int(kParagraph);
+    r.layoutPage(false);
+    BookSearch& search = bookSearch();
+    // A search whose reports are made up here, to hold it half-way.
+    ASSERT_TRUE(search.start(W("孙悟空"), SearchOptions(), [](Searcher::Report&) {}));
+    search.wait();
+    ASSERT_TRUE(search.running());
+    uint32_t index = 0;
+    EXPECT_EQ(search.stepTarget(true, index), BookSearch::Step::Wait);
+    EXPECT_EQ(search.stepTarget(false, index), BookSearch::Step::Wait);
+
+    Searcher::Report first;
+    first.searchId = search.searchId();
+    first.hits.append(SearchHit{3 * kParagraph + 8, 3});
+    first.searched = 5 * kParagraph;
+    ASSERT_TRUE(search.take(first));
+    EXPECT_EQ(search.stepTarget(true, index), BookSearch::Step::Wait); // nothing after the page yet
+    EXPECT_EQ(search.stepTarget(false, index), BookSearch::Step::Wait); // the text up to the page is not searched
+
+    Searcher::Report second;
+    second.searchId = search.searchId();
+    second.hits.append(SearchHit{20 * kParagraph + 8, 3});
+    second.searched = 25 * kParagraph;
+    ASSERT_TRUE(search.take(second));
+    ASSERT_EQ(search.stepTarget(true, index), BookSearch::Step::Found);
+    EXPECT_EQ(index, 1u);
+    ASSERT_EQ(search.stepTarget(false, index), BookSearch::Step::Found);
+    EXPECT_EQ(index, 0u);
+
+    // Around the end only once the search is done; nothing found: nowhere.
+    r.pageStart = 30 * int(kParagraph);
+    r.layoutPage(false);
+    EXPECT_EQ(search.stepTarget(true, index), BookSearch::Step::Wait);
+    Searcher::Report last;
+    last.searchId = search.searchId();
+    last.searched = r.pageEnd + 1000;
+    last.finished = true;
+    ASSERT_TRUE(search.take(last));
+    ASSERT_EQ(search.stepTarget(true, index), BookSearch::Step::Found);
+    EXPECT_EQ(index, 0u);
+
+    search.clear();
+    EXPECT_EQ(search.stepTarget(true, index), BookSearch::Step::None);
+    EXPECT_EQ(search.step(false), BookSearch::Step::None);
+}
+
+TEST_F(BookSearchTest, AnotherBookForgetsTheHits)
+{
+    FakeWindow window;
+    writeFile(dir.file("a.txt"), "\xEF\xBB\xBF孙悟空\n");
+    writeFile(dir.file("b.txt"), "\xEF\xBB\xBF孙悟空孙悟空\n");
+    ASSERT_TRUE(bookText().openBook(dir.wfile("a.txt")));
+    searchAll("孙悟空");
+    ASSERT_EQ(bookSearch().hits().count(), 1u);
+    const uint32_t id = bookSearch().searchId();
+    ASSERT_TRUE(bookText().openBook(dir.wfile("b.txt")));
+    EXPECT_TRUE(bookSearch().hits().empty());
+    EXPECT_TRUE(bookSearch().query().empty());
+    Searcher::Report late;
+    late.searchId = id;
+    late.hits.append(SearchHit{0, 3});
+    EXPECT_FALSE(bookSearch().take(late));
+    // The renderer marks the session's hits.
+    EXPECT_EQ(pageRenderer().highlights(), &bookSearch().hits());
+}
