@@ -25,6 +25,9 @@ enum Id : int {
     GoForward = 32821,
     AddBookmark = 32822,
     EncodingMenu = 32823,
+    Find = 32830,
+    FindNext = 32831,
+    FindPrevious = 32832,
 };
 
 } // namespace cmd
@@ -37,6 +40,7 @@ inline constexpr const char* kBookshelfCaption = "我的书籍";
 inline constexpr const char* kChapterCaption = "章节目录";
 inline constexpr const char* kBookmarkCaption = "书签";
 inline constexpr const char* kWebCaption = "推荐书籍";
+inline constexpr const char* kSearchCaption = "查找结果";
 inline constexpr const char* kToolbarTitle = "标准";
 inline constexpr const char* kViewMenuTitle = "主视图";
 

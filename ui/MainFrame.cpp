@@ -5,6 +5,7 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
+#include "session/BookSearch.h"
 #include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
 #include "store/BookList.h"
@@ -12,7 +13,9 @@
 #include "ui/ChapterView.h"
 #include "ui/Commands.h"
 #include "ui/FileView.h"
+#include "ui/FindBar.h"
 #include "ui/PaivoView.h"
+#include "ui/SearchResultsView.h"
 #include "web/RightWebView.h"
 
 #include <QAction>
@@ -29,6 +32,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -59,13 +63,24 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     initUiResources();
     setObjectName("mainFrame");
     setWindowIcon(QIcon(QStringLiteral(":/icons/paivo.png")));
-    // The view first: its creation publishes it in AppConfig.
-    view_ = new CPaivoView(this);
-    setCentralWidget(view_);
+    // The view first: its creation publishes it in AppConfig. The find bar
+    // sits below it, so that the page shrinks while the bar is open and a
+    // hit is never hidden under it.
+    auto* centre = new QWidget(this);
+    centre->setObjectName("readingArea");
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    view_ = new CPaivoView(centre);
+    findBar_ = new FindBar(view_, centre);
+    column->addWidget(view_, 1);
+    column->addWidget(findBar_);
+    setCentralWidget(centre);
     createMenus();
     createToolBar();
     createStatusBar();
     createPanes();
+    connectSearch();
     appConfig().mainFrame = this;
     setWindowTitle(u8(texts::kFrameTitle) + " - " + u8(texts::kDocumentTitle));
     readingSession().setWindowActive(true); // about to be shown as the active window
@@ -103,6 +118,25 @@ void CMainFrame::createMenus()
     options->addAction(u8("字体(&F)"), view_, &CPaivoView::chooseFontCommand)->setData(int(cmd::Font));
     prompt(options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand), "系统设置")
         ->setData(int(cmd::Settings));
+    options->addSeparator();
+    // The find keys work from the page and from the bar alike.
+    const struct {
+        const char* text;
+        const char* prompt;
+        QKeySequence keys;
+        int id;
+        void (FindBar::*slot)();
+    } finds[] = {
+        {"查找(&I)...", "在书中查找文字", QKeySequence(Qt::CTRL | Qt::Key_F), cmd::Find, &FindBar::open},
+        {"查找下一个", "前往下一处查找结果", QKeySequence(Qt::Key_F3), cmd::FindNext, &FindBar::findNext},
+        {"查找上一个", "前往上一处查找结果", QKeySequence(Qt::SHIFT | Qt::Key_F3), cmd::FindPrevious,
+         &FindBar::findPrevious},
+    };
+    for (const auto& f : finds) {
+        QAction* a = prompt(options->addAction(u8(f.text), findBar_, f.slot), f.prompt);
+        a->setShortcut(f.keys);
+        a->setData(f.id);
+    }
 
     QMenu* help = menuBar()->addMenu(u8("帮助(&H)"));
     prompt(help->addAction(u8("关于墨舟TXT阅读器(&A)..."), this, &CMainFrame::aboutRequested),
@@ -188,17 +222,30 @@ void CMainFrame::createPanes()
     bookmarkDock_ = makeDock(this, bookmarkView_, u8(texts::kBookmarkCaption), "bookmarkPane");
     webView_ = new CRightWebView;
     webDock_ = makeDock(this, webView_, u8(texts::kWebCaption), "webPane");
+    searchResults_ = new SearchResultsView;
+    searchDock_ = makeDock(this, searchResults_, u8(texts::kSearchCaption), "searchPane");
 
     addDockWidget(Qt::LeftDockWidgetArea, bookshelfDock_);
     splitDockWidget(bookshelfDock_, chapterDock_, Qt::Vertical);
-    // The bookmarks share the chapters' place as a second tab.
+    // The bookmarks and the search results share the chapters' place, a tab
+    // each; the chapters show until a search begins.
     tabifyDockWidget(chapterDock_, bookmarkDock_);
+    tabifyDockWidget(chapterDock_, searchDock_);
     chapterDock_->raise();
     addDockWidget(Qt::RightDockWidgetArea, webDock_);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 1024;
     resizeDocks({bookshelfDock_, webDock_}, {kLeftPaneWidth, webPaneWidthFor(screenWidth)}, Qt::Horizontal);
     resizeDocks({bookshelfDock_, chapterDock_}, {kPaneHeight, kPaneHeight}, Qt::Vertical);
+}
+
+void CMainFrame::connectSearch()
+{
+    connect(findBar_, &FindBar::hitsCleared, searchResults_, &SearchResultsView::hitsCleared);
+    connect(findBar_, &FindBar::hitsAdded, searchResults_, &SearchResultsView::hitsAdded);
+    connect(findBar_, &FindBar::currentHitChanged, searchResults_, &SearchResultsView::followHit);
+    connect(findBar_, &FindBar::searchStarted, searchDock_, &QDockWidget::raise);
+    connect(searchResults_, &SearchResultsView::hitChosen, findBar_, &FindBar::goToHit);
 }
 
 QTreeWidget* CMainFrame::bookshelfTree() const { return fileView_->tree(); }
@@ -209,7 +256,14 @@ QTreeWidget* CMainFrame::chapterTree() const { return chapterView_->tree(); }
 
 void CMainFrame::setStatusText(const bs::wstring& text) { statusLabel_->setText(toQString(text)); }
 
-void CMainFrame::fillChapters() { chapterView_->FillChapters(); }
+void CMainFrame::fillChapters()
+{
+    chapterView_->FillChapters();
+    // Called for every book loaded: the search of the last one is gone.
+    findBar_->searchChanged();
+    if (bookSearch().hits().empty())
+        chapterDock_->raise();
+}
 
 void CMainFrame::selectChapterAt(int position) { chapterView_->SelectChapterAt(position); }
 
@@ -230,6 +284,7 @@ void CMainFrame::toggleNightMode()
     fileView_->applyColours(night);
     chapterView_->applyColours(night);
     bookmarkView_->applyColours(night);
+    searchResults_->applyColours(night);
     PageRenderer& renderer = pageRenderer();
     renderer.textColor = night ? kWhite : kBlack;
     renderer.backColor = night ? kBlack : kWhite;

@@ -1,9 +1,11 @@
 #pragma once
-// CMainFrame: the reader's only top-level window. It holds the reading view,
-// the menu bar, the toolbar, the status bar with the reading status line, and
-// three docking panes: the bookshelf and the chapter list stacked on the left,
-// the recommended-books web page on the right. Its creation brings the
-// process-wide objects into being; it is the core's window interface.
+// CMainFrame: the reader's only top-level window. It holds the reading view
+// with the find bar below it, the menu bar, the toolbar, the status bar with
+// the reading status line, and the docking panes: the bookshelf and the
+// chapter list stacked on the left (the bookmarks and the search results in
+// tabs beside the chapters), the recommended-books web page on the right. Its
+// creation brings the process-wide objects into being; it is the core's
+// window interface.
 
 #include "platform/WindowInterfaces.h"
 
@@ -14,7 +16,9 @@ class CChapterView;
 class CFileView;
 class CPaivoView;
 class CRightWebView;
+class FindBar;
 class QDockWidget;
+class SearchResultsView;
 class QLabel;
 class QTreeWidget;
 
@@ -48,6 +52,9 @@ public:
     QDockWidget* bookshelfDock() const { return bookshelfDock_; }
     QDockWidget* chapterDock() const { return chapterDock_; }
     QDockWidget* webDock() const { return webDock_; }
+    QDockWidget* searchDock() const { return searchDock_; }
+    FindBar* findBar() const { return findBar_; }
+    SearchResultsView* searchResults() const { return searchResults_; }
     CFileView* fileView() const { return fileView_; }
     CChapterView* chapterView() const { return chapterView_; }
     CBookmarkView* bookmarkView() const { return bookmarkView_; }
@@ -68,12 +75,17 @@ private:
     void createToolBar();
     void createStatusBar();
     void createPanes();
+    // Wires the find bar, the results pane and the page together.
+    void connectSearch();
 
     CPaivoView* view_ = nullptr;
     QLabel* statusLabel_ = nullptr;
     QDockWidget* bookshelfDock_ = nullptr;
     QDockWidget* chapterDock_ = nullptr;
     QDockWidget* webDock_ = nullptr;
+    QDockWidget* searchDock_ = nullptr;
+    FindBar* findBar_ = nullptr;
+    SearchResultsView* searchResults_ = nullptr;
     CFileView* fileView_ = nullptr;
     CChapterView* chapterView_ = nullptr;
     CBookmarkView* bookmarkView_ = nullptr;

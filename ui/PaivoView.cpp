@@ -11,6 +11,7 @@
 #include "store/BookList.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
+#include "ui/FindBar.h"
 #include "ui/FontPicker.h"
 #include "ui/MainFrame.h"
 
@@ -169,6 +170,12 @@ void CPaivoView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Esc on the page closes the find bar too.
+    if (event->key() == Qt::Key_Escape && frame() && frame()->findBar()->isVisible()) {
+        frame()->findBar()->closeBar();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Right:
@@ -248,6 +255,7 @@ QMenu* CPaivoView::buildContextMenu()
     add("文件信息", cmd::FileInfo, &CPaivoView::fileInfoCommand, true);
     add("进度控制", cmd::Progress, &CPaivoView::progressCommand, true);
     add("模式切换", cmd::ToggleMode, &CPaivoView::toggleMode, false);
+    add("查找", cmd::Find, &CPaivoView::findCommand, true);
     add("上一页 ←", cmd::PreviousPage, &CPaivoView::previousPage, true);
     add("下一页 →", cmd::NextPage, &CPaivoView::nextPage, true);
     return menu;
@@ -362,6 +370,12 @@ void CPaivoView::addBookmark() { readingSession().addBookmark(); }
 void CPaivoView::goBack() { readingSession().goBack(); }
 
 void CPaivoView::goForward() { readingSession().goForward(); }
+
+void CPaivoView::findCommand()
+{
+    if (CMainFrame* f = frame())
+        f->findBar()->open();
+}
 
 void CPaivoView::previousPage()
 {

@@ -51,6 +51,8 @@ public slots:
     void goForward();
     // A bookmark for the page on screen (Ctrl+D).
     void addBookmark();
+    // Opens the find bar below the page (Ctrl+F).
+    void findCommand();
     // After the settings dialog's OK: measure, lay out, title, repaint, save.
     void applySettings();
 

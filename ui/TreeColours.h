@@ -1,10 +1,11 @@
 #pragma once
-// Day and night colours of the pane trees: black on white, or white on black.
+// Day and night colours of the pane trees and lists: black on white, or white
+// on black.
 
+#include <QAbstractItemView>
 #include <QPalette>
-#include <QTreeWidget>
 
-inline void applyTreeColours(QTreeWidget* tree, bool night)
+inline void applyTreeColours(QAbstractItemView* tree, bool night)
 {
     QPalette p = tree->palette();
     p.setColor(QPalette::Text, night ? Qt::white : Qt::black);

@@ -1,0 +1,320 @@
+// Find in the book through the real window: Ctrl+F and the find bar, the
+// counter after the typing pause, keys that type and never turn pages,
+// Enter/F3 and their Shift forms through the hits, the results pane, the
+// marks on the page in day and night, messages in the bar, Esc, another
+// book, and the dock layout saved before the results pane existed.
+
+#include "UiTestSupport.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "platform/qt/QtText.h"
+#include "render/PageRenderer.h"
+#include "session/AppConfig.h"
+#include "session/BookSearch.h"
+#include "session/ReadingSession.h"
+#include "session/SharedObjects.h"
+#include "ui/Commands.h"
+#include "ui/FindBar.h"
+#include "ui/SearchResultsView.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using testutil::TempDir;
+using uitest::Reader;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+bool waitForTitle(const char* title)
+{
+    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, kWaitMs);
+}
+
+// Types text as an input method commits it (how Chinese is typed).
+void typeText(QLineEdit* edit, const QString& text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+// Non-overlapping occurrences of what in the book's text buffer.
+int plainCount(const QString& what)
+{
+    const bs::wstring& text = bookText().text;
+    const std::u16string haystack(text.data(), text.length());
+    const std::u16string needle(reinterpret_cast<const char16_t*>(what.utf16()), size_t(what.size()));
+    int n = 0;
+    for (size_t at = haystack.find(needle); at != std::u16string::npos; at = haystack.find(needle, at + needle.size()))
+        ++n;
+    return n;
+}
+
+QString counterOf(const CMainFrame* frame) { return frame->findBar()->counter()->text(); }
+
+bool waitForCounter(const CMainFrame* frame, const QString& text)
+{
+    return QTest::qWaitFor([&] { return counterOf(frame) == text; }, kWaitMs);
+}
+
+// The page on screen holds hit index, and the counter names it.
+void expectAtHit(const CMainFrame* frame, int index, int count)
+{
+    const PageRenderer& page = pageRenderer();
+    const bs::array<SearchHit>& hits = bookSearch().hits();
+    ASSERT_LT(uint32_t(index), hits.count());
+    const int at = int(hits[uint32_t(index)].offset);
+    EXPECT_EQ(bookSearch().current(), index);
+    EXPECT_LE(page.pageStart, at);
+    EXPECT_LT(at, page.pageEnd);
+    EXPECT_EQ(counterOf(frame), QString("%1/%2").arg(index + 1).arg(count));
+}
+
+QRgb rgbOf(platform::ColorRef c) { return qRgb(platform::redOf(c), platform::greenOf(c), platform::blueOf(c)); }
+
+int highlightPixels(CPaivoView* view)
+{
+    const QImage page = uitest::grabView(view);
+    return uitest::countPixels(page, page.rect(), rgbOf(PageRenderer::highlightColorFor(pageRenderer().backColor)));
+}
+
+QAction* actionWithId(QWidget* menuOrBar, int id)
+{
+    for (QAction* a : menuOrBar->findChildren<QAction*>())
+        if (a->data().toInt() == id)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Find, TheBarSearchesStepsMarksAndLists)
+{
+    TempDir books;
+    const std::string first = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    const std::string second = books.file("xiyouji_again.txt");
+    testutil::writeFile(second, testutil::readFile(first));
+    Reader r({QString::fromStdString(first)});
+    ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+    CMainFrame* frame = r.frame();
+    CPaivoView* view = r.view();
+    FindBar* bar = frame->findBar();
+    QLineEdit* edit = bar->edit();
+    PageRenderer& page = pageRenderer();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    EXPECT_FALSE(bar->isVisible());
+
+    // Ctrl+F opens the bar with the keys in its line edit.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    const SearchOptions shown = bar->options();
+    EXPECT_FALSE(shown.matchCase);
+    EXPECT_TRUE(shown.foldWidth);
+    EXPECT_TRUE(shown.foldChinese);
+    EXPECT_FALSE(shown.regex);
+
+    // Typing searches after the pause, not before.
+    const QString query = QString::fromUtf8("孙悟空");
+    const int count = plainCount(query);
+    ASSERT_GT(count, 100);
+    typeText(edit, query);
+    EXPECT_TRUE(bar->typingTimer().isActive());
+    EXPECT_TRUE(counterOf(frame).isEmpty());
+    const QString all = QString("?/%1").arg(count);
+    ASSERT_TRUE(waitForCounter(frame, all)) << counterOf(frame).toStdString();
+
+    // Keys in the bar type and never turn the page: Space, arrows, Page Down.
+    const int start = page.pageStart;
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Right, Qt::Key_Left})
+        QTest::keyClick(edit, key);
+    EXPECT_EQ(page.pageStart, start);
+    EXPECT_EQ(edit->text(), query + " ");
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), query);
+    ASSERT_TRUE(waitForCounter(frame, all)) << counterOf(frame).toStdString();
+
+    // The results pane shows every hit, its chapter and the hit in context.
+    QListView* list = frame->searchResults()->list();
+    EXPECT_FALSE(list->visibleRegion().isEmpty());
+    // A tab behind the results (the window moves a hidden tab out of sight).
+    EXPECT_TRUE(frame->chapterDock()->visibleRegion().isEmpty());
+    ASSERT_EQ(list->model()->rowCount(), count);
+    for (int row : {0, count / 2, count - 1}) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const int offset = index.data(SearchResultsModel::OffsetRole).toInt();
+        EXPECT_EQ(index.data(SearchResultsModel::ChapterRole).toString(),
+                  toQString(chapterMgr().chapterTitleAt(offset)));
+        const QString context = index.data(SearchResultsModel::ContextRole).toString();
+        EXPECT_EQ(context.mid(index.data(SearchResultsModel::HitStartRole).toInt(),
+                              index.data(SearchResultsModel::HitLengthRole).toInt()),
+                  query);
+        EXPECT_GT(context.size(), query.size() + 10);
+    }
+
+    // Enter goes to the first hit from the page, F3 on; from the page too.
+    QTest::keyClick(edit, Qt::Key_Return);
+    expectAtHit(frame, 0, count);
+    EXPECT_EQ(page.pageStart, page.lineStartAt(int(bookSearch().hits()[0].offset)));
+    QTest::keyClick(edit, Qt::Key_F3);
+    expectAtHit(frame, 1, count);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F3);
+    expectAtHit(frame, 2, count);
+    QTest::keyClick(view, Qt::Key_F3, Qt::ShiftModifier);
+    expectAtHit(frame, 1, count);
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    expectAtHit(frame, 0, count);
+    // Before the first hit: around to the last.
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::ShiftModifier);
+    expectAtHit(frame, count - 1, count);
+    // Each step is a jump: Alt+Left goes back from it.
+    QTest::keyClick(edit, Qt::Key_Return);
+    expectAtHit(frame, 0, count);
+    const int atFirst = page.pageStart;
+    QTest::keyClick(edit, Qt::Key_Return);
+    expectAtHit(frame, 1, count);
+    QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(page.pageStart, atFirst);
+    // The results pane follows the steps.
+    QTest::keyClick(edit, Qt::Key_F3);
+    EXPECT_EQ(list->currentIndex().row(), bookSearch().current());
+
+    // The hits on the page are marked in a colour that reads on the page.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return highlightPixels(view) > 50; }, kWaitMs));
+
+    // Choosing a row goes there.
+    const int chosen = count / 2;
+    const QModelIndex row = list->model()->index(chosen, 0);
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
+    expectAtHit(frame, chosen, count);
+    // Again after paging away: the click brings the hit back.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
+    expectAtHit(frame, chosen, count);
+
+    // Night mode: the marks change colour with the page and still show.
+    view->toggleMode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return highlightPixels(view) > 50; }, kWaitMs));
+    view->toggleMode();
+
+    // Esc closes the bar and gives the keys back: Space turns pages again.
+    // The hits stay, and F3 still steps from the page.
+    bar->open();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    const int end = page.pageEnd;
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(page.pageStart, end);
+    QTest::keyClick(view, Qt::Key_F3);
+    EXPECT_LE(page.pageStart, int(bookSearch().hits()[uint32_t(bookSearch().current())].offset));
+    EXPECT_GT(highlightPixels(view), 0);
+
+    // Another book: the hits are gone, the chapters show again.
+    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(second.c_str())));
+    ASSERT_TRUE(waitForTitle("xiyouji_again"));
+    EXPECT_TRUE(bookSearch().hits().empty());
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_TRUE(counterOf(frame).isEmpty());
+    EXPECT_FALSE(frame->chapterDock()->visibleRegion().isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(highlightPixels(view), 0);
+    // The query left in the bar is searched in the new book at the next step.
+    bar->open();
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bookSearch().current() >= 0; }, kWaitMs));
+    ASSERT_TRUE(waitForCounter(frame, QString("1/%1").arg(count)));
+    EXPECT_EQ(list->model()->rowCount(), count);
+}
+
+TEST(Find, MessagesStayInTheBarAndAnEmptyQueryClearsTheMarks)
+{
+    TempDir books;
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    Reader r({QString::fromStdString(path)});
+    ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+    CMainFrame* frame = r.frame();
+    FindBar* bar = frame->findBar();
+
+    // 查找 in the Options menu and in the page's context menu.
+    QAction* find = actionWithId(frame->menuBar(), cmd::Find);
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    std::unique_ptr<QMenu> menu(r.view()->buildContextMenu());
+    QAction* viewFind = actionWithId(menu.get(), cmd::Find);
+    ASSERT_NE(viewFind, nullptr);
+    viewFind->trigger();
+    ASSERT_TRUE(bar->isVisible());
+
+    // An invalid regular expression: its reason in the bar, no dialog.
+    bar->regexBox()->setChecked(true);
+    EXPECT_FALSE(bar->foldChineseBox()->isEnabled());
+    typeText(bar->edit(), QString::fromUtf8("孙(悟"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->message()->isVisible(); }, kWaitMs));
+    EXPECT_TRUE(bar->message()->text().startsWith(QString::fromUtf8("正则表达式有误")));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(counterOf(frame).isEmpty());
+
+    // A valid one finds; a query found nowhere counts 0/0.
+    bar->edit()->setText(QString::fromUtf8("孙悟."));
+    bar->typingTimer().start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bookSearch().running() && bookSearch().searchId() != 0; }, kWaitMs));
+    EXPECT_FALSE(bar->message()->isVisible());
+    EXPECT_GE(int(bookSearch().hits().count()), plainCount(QString::fromUtf8("孙悟空")));
+    bar->regexBox()->setChecked(false);
+    bar->edit()->setText(QString::fromUtf8("不在书里的话"));
+    bar->typingTimer().start();
+    ASSERT_TRUE(waitForCounter(frame, "0/0"));
+
+    // Emptying the query forgets the hits: no marks, no rows.
+    bar->edit()->setText(QString::fromUtf8("悟空"));
+    bar->findNext();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return highlightPixels(r.view()) > 0; }, kWaitMs));
+    bar->edit()->clear();
+    EXPECT_TRUE(bookSearch().hits().empty());
+    EXPECT_EQ(frame->searchResults()->list()->model()->rowCount(), 0);
+    QTest::qWait(50);
+    EXPECT_EQ(highlightPixels(r.view()), 0);
+}
+
+// A dock layout saved by a reader without the results pane still restores,
+// with the results beside the chapters.
+TEST(Find, ALayoutSavedWithoutTheResultsPaneRestores)
+{
+    {
+        Reader r;
+        CMainFrame* frame = r.frame();
+        frame->removeDockWidget(frame->searchDock());
+        r.quit(); // saves the layout
+    }
+    Reader r;
+    CMainFrame* frame = r.frame();
+    EXPECT_EQ(frame->dockWidgetArea(frame->searchDock()), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(frame->tabifiedDockWidgets(frame->chapterDock()).contains(frame->searchDock()));
+    EXPECT_EQ(frame->dockWidgetArea(frame->bookshelfDock()), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->webDock()), Qt::RightDockWidgetArea);
+    r.quit();
+    QSettings("Paivo", "Paivo").remove("frame/state");
+}

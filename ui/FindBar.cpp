@@ -1,0 +1,305 @@
+#include "ui/FindBar.h"
+
+#include "book/BookText.h"
+#include "platform/qt/QtText.h"
+#include "session/BookSearch.h"
+#include "session/SharedObjects.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+QCheckBox* optionBox(const char* text, const char* tip, bool on, QWidget* parent)
+{
+    auto* box = new QCheckBox(u8(text), parent);
+    box->setToolTip(u8(tip));
+    box->setChecked(on);
+    // Clicking an option leaves the keys with the query.
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+} // namespace
+
+FindBar::FindBar(QWidget* page, QWidget* parent) : QWidget(parent), page_(page)
+{
+    setObjectName("findBar");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setSpacing(6);
+
+    layout->addWidget(new QLabel(u8("查找:"), this));
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName("findEdit");
+    edit_->setClearButtonEnabled(true);
+    edit_->setPlaceholderText(u8("在书中查找"));
+    edit_->installEventFilter(this);
+    layout->addWidget(edit_, 1);
+
+    previous_ = new QToolButton(this);
+    previous_->setObjectName("findPrevious");
+    previous_->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    previous_->setToolTip(u8("上一个 (Shift+F3)"));
+    previous_->setFocusPolicy(Qt::NoFocus);
+    next_ = new QToolButton(this);
+    next_->setObjectName("findNext");
+    next_->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    next_->setToolTip(u8("下一个 (F3)"));
+    next_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(previous_);
+    layout->addWidget(next_);
+
+    counter_ = new QLabel(this);
+    counter_->setObjectName("findCounter");
+    counter_->setMinimumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("00000/00000…")));
+    layout->addWidget(counter_);
+
+    const SearchOptions defaults;
+    matchCase_ = optionBox("区分大小写", "拉丁字母只找大小写相同的", defaults.matchCase, this);
+    foldWidth_ = optionBox("全半角", "全角与半角字符互相匹配", defaults.foldWidth, this);
+    foldChinese_ = optionBox("简繁", "简体与繁体字互相匹配（孙悟空也找到孫悟空）", defaults.foldChinese, this);
+    regex_ = optionBox("正则", "按正则表达式查找", defaults.regex, this);
+    for (QCheckBox* box : {matchCase_, foldWidth_, foldChinese_, regex_}) {
+        layout->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [this] {
+            // The folds do not apply to a regular expression.
+            foldWidth_->setEnabled(!regex_->isChecked());
+            foldChinese_->setEnabled(!regex_->isChecked());
+            startSearch();
+        });
+    }
+
+    message_ = new QLabel(this);
+    message_->setObjectName("findMessage");
+    message_->setTextFormat(Qt::PlainText);
+    QPalette warning = message_->palette();
+    warning.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    message_->setPalette(warning);
+    message_->hide();
+    layout->addWidget(message_);
+
+    auto* close = new QToolButton(this);
+    close->setObjectName("findClose");
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(u8("关闭 (Esc)"));
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(close);
+
+    typingTimer_.setSingleShot(true);
+    typingTimer_.setInterval(kTypingPauseMs);
+    connect(&typingTimer_, &QTimer::timeout, this, &FindBar::startSearch);
+    connect(edit_, &QLineEdit::textEdited, this, [this] { typingTimer_.start(); });
+    // The clear button and setText change the text without editing it.
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            startSearch();
+    });
+    connect(previous_, &QToolButton::clicked, this, &FindBar::findPrevious);
+    connect(next_, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(close, &QToolButton::clicked, this, &FindBar::closeBar);
+    hide();
+}
+
+FindBar::~FindBar()
+{
+    // Reports are posted to this object: none may come once it is gone.
+    bookSearch().stop();
+}
+
+SearchOptions FindBar::options() const
+{
+    SearchOptions o;
+    o.matchCase = matchCase_->isChecked();
+    o.foldWidth = foldWidth_->isChecked();
+    o.foldChinese = foldChinese_->isChecked();
+    o.regex = regex_->isChecked();
+    return o;
+}
+
+// ---- Opening and closing ------------------------------------------------------
+
+void FindBar::open()
+{
+    show();
+    edit_->setFocus(Qt::ShortcutFocusReason);
+    edit_->selectAll();
+}
+
+void FindBar::closeBar()
+{
+    pendingStep_ = 0;
+    hide();
+    if (page_)
+        page_->setFocus(Qt::OtherFocusReason);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            step(!(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            closeBar();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FindBar::keyPressEvent(QKeyEvent* event)
+{
+    // What the line edit leaves (Up, Down, Page Down, ...) ends here: it
+    // never reaches the page.
+    if (event->key() == Qt::Key_Escape)
+        closeBar();
+    event->accept();
+}
+
+// ---- Searching ------------------------------------------------------------------
+
+bool FindBar::searchIsStale() const
+{
+    const SearchOptions o = options();
+    const SearchOptions& s = searchedOptions_;
+    return !searched_ || edit_->text() != searchedQuery_ || o.matchCase != s.matchCase ||
+           o.foldWidth != s.foldWidth || o.foldChinese != s.foldChinese || o.regex != s.regex;
+}
+
+void FindBar::startSearch()
+{
+    typingTimer_.stop();
+    pendingStep_ = 0;
+    const QString query = edit_->text();
+    searched_ = true;
+    searchedQuery_ = query;
+    searchedOptions_ = options();
+    showMessage(QString());
+    BookSearch& search = bookSearch();
+    if (query.isEmpty() || bookText().text.empty()) {
+        search.clear();
+        if (!query.isEmpty())
+            showMessage(u8("没有打开的书"));
+    } else if (!search.start(toWide(query), searchedOptions_, [this](Searcher::Report& report) {
+                   // On the worker: the report goes to this object's thread.
+                   auto posted = std::make_shared<Searcher::Report>(std::move(report));
+                   QMetaObject::invokeMethod(
+                       this, [this, posted] { takeReport(*posted); }, Qt::QueuedConnection);
+               })) {
+        showMessage(u8("正则表达式有误: ") + toQString(search.error()));
+    } else {
+        emit searchStarted();
+    }
+    emit hitsCleared();
+    updateCounter();
+    if (page_)
+        page_->update();
+}
+
+void FindBar::takeReport(Searcher::Report& report)
+{
+    BookSearch& search = bookSearch();
+    if (!search.take(report))
+        return; // a search replaced meanwhile
+    if (report.failed)
+        showMessage(u8("查找已停止: ") + toQString(report.error));
+    emit hitsAdded();
+    updateCounter();
+    if (page_)
+        page_->update(); // new hits may be on the page
+    runPendingStep();
+}
+
+void FindBar::searchChanged()
+{
+    const BookSearch& search = bookSearch();
+    if (search.query().empty() && search.hits().empty() && searched_ && !searchedQuery_.isEmpty()) {
+        // The session forgot the search with the last book.
+        pendingStep_ = 0;
+        searched_ = false;
+        showMessage(QString());
+    }
+    emit hitsCleared(); // the rows are made again from the hits there are
+    updateCounter();
+    if (page_)
+        page_->update();
+}
+
+// ---- Steps ------------------------------------------------------------------------
+
+void FindBar::step(bool forward)
+{
+    if (edit_->text().isEmpty()) {
+        // Nothing to look for yet: the bar is where to type it.
+        if (bookSearch().hits().empty()) {
+            open();
+            return;
+        }
+    } else if (searchIsStale()) {
+        startSearch();
+    }
+    pendingStep_ = forward ? 1 : -1;
+    runPendingStep();
+}
+
+void FindBar::runPendingStep()
+{
+    if (pendingStep_ == 0)
+        return;
+    const BookSearch::Step s = bookSearch().step(pendingStep_ > 0);
+    if (s == BookSearch::Step::Wait)
+        return;
+    pendingStep_ = 0;
+    if (s == BookSearch::Step::Found) {
+        updateCounter();
+        emit currentHitChanged(bookSearch().current());
+    }
+}
+
+void FindBar::goToHit(int index)
+{
+    if (index < 0 || !bookSearch().goToHit(uint32_t(index)))
+        return;
+    pendingStep_ = 0;
+    updateCounter();
+    emit currentHitChanged(index);
+}
+
+void FindBar::updateCounter()
+{
+    const BookSearch& search = bookSearch();
+    // Nothing searched, or a pattern that could not be: no count.
+    if (!searched_ || searchedQuery_.isEmpty() || (search.searchId() == 0 && search.hits().empty())) {
+        counter_->clear();
+        return;
+    }
+    // "?" while the reader has not been taken to a hit yet.
+    const int current = search.current();
+    QString text = current >= 0 ? QString::number(current + 1)
+                   : search.hits().empty() && !search.running() ? QStringLiteral("0")
+                                                                : QStringLiteral("?");
+    text += QLatin1Char('/') + QString::number(search.hits().count());
+    if (search.running())
+        text += QChar(0x2026); // …: more may come
+    counter_->setText(text);
+}
+
+void FindBar::showMessage(const QString& text)
+{
+    message_->setText(text);
+    message_->setVisible(!text.isEmpty());
+    message_->setToolTip(text);
+}
