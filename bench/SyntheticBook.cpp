@@ -112,3 +112,20 @@ SyntheticBook::~SyntheticBook()
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0)
         return;
 }
+
+void plantPhrase(bs::wstring& text, const char* simplified, const char* traditional, uint32_t stride, uint32_t first)
+{
+    const bs::wstring forms[2] = {testutil::W(simplified), testutil::W(traditional)};
+    const uint32_t m = forms[0].length();
+    uint32_t k = 0;
+    for (uint32_t at = first; at + m < text.length(); at += stride) {
+        bool clear = true;
+        for (uint32_t j = 0; j < m && clear; ++j)
+            clear = text[at + j] != u'\n';
+        if (!clear)
+            continue;
+        const bs::wstring& form = forms[k++ % 2];
+        for (uint32_t j = 0; j < m; ++j)
+            text[at + j] = form[j];
+    }
+}

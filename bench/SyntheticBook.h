@@ -7,6 +7,8 @@
 // first 3000 of the CJK block that both GB18030's two-byte codes and Big5
 // have, so every file holds the same text.
 
+#include "foundation/bs/String.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,3 +24,8 @@ struct SyntheticBook {
     std::string big5;                    // path, when asked for
     uint64_t units = 0;                  // UTF-16 units of the text
 };
+
+// Writes a phrase into text every stride units from first on, in its
+// simplified and traditional forms in turn (both UTF-8, as many units each),
+// skipping places where it would cover a line feed.
+void plantPhrase(bs::wstring& text, const char* simplified, const char* traditional, uint32_t stride, uint32_t first);

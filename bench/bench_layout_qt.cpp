@@ -6,6 +6,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "book/BookText.h"
+#include "book/Search.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "render/PageRenderer.h"
 #include "session/SharedObjects.h"
@@ -105,6 +106,33 @@ void PaintPage(benchmark::State& state)
     }
 }
 BENCHMARK(PaintPage)->Unit(benchmark::kMicrosecond);
+
+// The same page with search hits marked on it: a two-character hit every
+// Arg units, so that each line is drawn in runs.
+void PaintPageMarked(benchmark::State& state)
+{
+    setUpBook(1000000);
+    PageRenderer& r = pageRenderer();
+    QImage image(1000, 800, QImage::Format_RGB32);
+    {
+        platform::QtDeviceContext dc;
+        r.measureGlyphs(dc);
+    }
+    r.layoutPage(false);
+    bs::array<SearchHit> hits;
+    for (uint32_t at = 0; at + 2 < bookText().text.length(); at += uint32_t(state.range(0)))
+        hits.append(SearchHit{at, 2});
+    r.setHighlights(&hits);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        platform::QtDeviceContext dc(&painter);
+        r.paint(&dc);
+    }
+    r.setHighlights(nullptr);
+    state.counters["hits/page"] = double(firstHitAtOrAfter(hits, uint32_t(r.pageEnd)) -
+                                         firstHitAtOrAfter(hits, uint32_t(r.pageStart)));
+}
+BENCHMARK(PaintPageMarked)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

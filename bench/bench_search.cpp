@@ -40,25 +40,6 @@ const char* const kPhraseTraditional = "孫悟空來";
 const char* const kWord = "师父";
 const char* const kWordTraditional = "師父";
 
-// Writes phrase (or its traditional form, every other time) every stride
-// units where it does not cover a line feed.
-void plant(bs::wstring& text, const char* simplified, const char* traditional, uint32_t stride, uint32_t first)
-{
-    const bs::wstring forms[2] = {testutil::W(simplified), testutil::W(traditional)};
-    const uint32_t m = forms[0].length();
-    uint32_t k = 0;
-    for (uint32_t at = first; at + m < text.length(); at += stride) {
-        bool clear = true;
-        for (uint32_t j = 0; j < m && clear; ++j)
-            clear = text[at + j] != u'\n';
-        if (!clear)
-            continue;
-        const bs::wstring& form = forms[k++ % 2];
-        for (uint32_t j = 0; j < m; ++j)
-            text[at + j] = form[j];
-    }
-}
-
 bs::wstring loadText(const std::string& path)
 {
     ChapterMgr chapters;
@@ -90,8 +71,8 @@ const bs::wstring& novel()
     static const bs::wstring text = [] {
         const SyntheticBook book(kBookBytes);
         bs::wstring t = loadText(book.gb18030);
-        plant(t, kPhrase, kPhraseTraditional, kPhraseStride, 7001);
-        plant(t, kWord, kWordTraditional, kWordStride, 503);
+        plantPhrase(t, kPhrase, kPhraseTraditional, kPhraseStride, 7001);
+        plantPhrase(t, kWord, kWordTraditional, kWordStride, 503);
         return t;
     }();
     return text;

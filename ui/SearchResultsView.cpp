@@ -18,9 +18,10 @@
 
 namespace {
 
-// Room between the chapter and the context, and the chapter's share of a row.
+// Room between the chapter and the context, and the most of a row the
+// chapter takes (in tenths).
 constexpr int kGap = 8;
-constexpr int kChapterShareDivisor = 3;
+constexpr int kChapterTenths = 4;
 constexpr int kRowPadding = 4;
 
 } // namespace
@@ -42,8 +43,17 @@ const SearchResultsModel::Row& SearchResultsModel::rowAt(int row) const
     const HitContext context = hitContext(book.text.data(), book.text.length(), hit);
     last_.row = row;
     last_.chapter = toQString(book.chapters().chapterTitleAt(int(hit.offset)));
-    last_.context = toQString(context.text);
-    last_.hitStart = int(context.hitStart);
+    // The indent of a paragraph (full-width spaces) is no part of what the
+    // row shows.
+    QString text = toQString(context.text);
+    int lead = 0;
+    while (lead < int(context.hitStart) && text.at(lead).isSpace())
+        ++lead;
+    int tail = text.size();
+    while (tail > int(context.hitStart + context.hitLength) && text.at(tail - 1).isSpace())
+        --tail;
+    last_.context = text.mid(lead, tail - lead);
+    last_.hitStart = int(context.hitStart) - lead;
     last_.hitLength = int(context.hitLength);
     return last_;
 }
@@ -61,6 +71,18 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         const Row& r = rowAt(index.row());
         return r.chapter.isEmpty() ? r.context : r.chapter + QStringLiteral("  ") + r.context;
+    }
+    case Qt::ToolTipRole: {
+        // The whole row, for a narrow pane; escaped, since a tooltip takes
+        // text that looks like markup as markup.
+        const Row& r = rowAt(index.row());
+        QString tip = r.chapter.toHtmlEscaped();
+        if (!tip.isEmpty())
+            tip += QStringLiteral("<br>");
+        tip += r.context.left(r.hitStart).toHtmlEscaped() + QStringLiteral("<b>") +
+               r.context.mid(r.hitStart, r.hitLength).toHtmlEscaped() + QStringLiteral("</b>") +
+               r.context.mid(r.hitStart + r.hitLength).toHtmlEscaped();
+        return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip);
     }
     case ChapterRole:
         return rowAt(index.row()).chapter;
@@ -136,7 +158,7 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const QString chapter = index.data(SearchResultsModel::ChapterRole).toString();
     if (!chapter.isEmpty()) {
-        const QString shown = fm.elidedText(chapter, Qt::ElideRight, area.width() / kChapterShareDivisor);
+        const QString shown = fm.elidedText(chapter, Qt::ElideRight, area.width() * kChapterTenths / 10);
         painter->setFont(normal);
         painter->setPen(mutedColour);
         painter->drawText(QPoint(x, baseline), shown);

@@ -1,0 +1,132 @@
+// Find in the window on the 100 MB synthetic novel: a query with about
+// 100,000 hits typed into the find bar, searched on the worker while the
+// window's thread takes the reports, grows the results list (shown, so its
+// layout and paint count) and goes to the first hit. The target: the
+// window's thread is never busy for more than 16 ms at a stretch
+// (the longest single pass of the event loop), and the list holds every hit
+// at the end.
+// Counters: hits; first_hit_ms, from the step until the reader is at the
+// first hit; max_block_ms, the longest pass on the clock, and
+// max_block_cpu_ms, its CPU time (the clock also counts the time the thread
+// waited for a core on a busy machine).
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "book/BookText.h"
+#include "foundation/io/TextCodec.h"
+#include "session/BookSearch.h"
+#include "session/SharedObjects.h"
+#include "ui/FindBar.h"
+#include "ui/SearchResultsView.h"
+
+#include "SyntheticBook.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t kBookBytes = 100u * 1000 * 1000;
+constexpr uint32_t kWordStride = 500; // about 100,000 hits
+
+// CPU time of the calling thread: a pass of the event loop can take longer
+// on the clock when other processes share the cores.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Window {
+    QWidget page;
+    FindBar bar{&page};
+    SearchResultsView results;
+};
+
+// The application, the book and a bar wired to a shown results pane as the
+// frame wires them, made once.
+Window& window()
+{
+    static Window* w = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bench_search_ui";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv); // lives as long as the process
+        {
+            // Loaded as the reader loads it, without the session's steps
+            // (which would save a reading place).
+            const SyntheticBook book(kBookBytes);
+            BookText& text = bookText();
+            if (text.openFile(io::utf8ToWideString(book.gb18030.c_str())))
+                text.load();
+            text.file.close();
+        }
+        plantPhrase(bookText().text, "师父", "師父", kWordStride, 251);
+        auto* made = new Window;
+        QObject::connect(&made->bar, &FindBar::hitsCleared, &made->results, &SearchResultsView::hitsCleared);
+        QObject::connect(&made->bar, &FindBar::hitsAdded, &made->results, &SearchResultsView::hitsAdded);
+        QObject::connect(&made->bar, &FindBar::currentHitChanged, &made->results, &SearchResultsView::followHit);
+        made->results.resize(300, 700);
+        made->results.show();
+        made->bar.show();
+        QApplication::processEvents();
+        return made;
+    }();
+    return *w;
+}
+
+void FindInTheWindow(benchmark::State& state)
+{
+    Window& w = window();
+    BookSearch& search = bookSearch();
+    double maxBlockMs = 0;
+    double maxBlockCpuMs = 0;
+    double firstHitMs = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        // Either form: the query changes every time, and finds the same.
+        w.bar.edit()->setText(QString::fromUtf8(turn++ % 2 ? "师父" : "師父"));
+        QElapsedTimer clock;
+        clock.start();
+        w.bar.findNext(); // searches the query first, then steps
+        bool atFirst = false;
+        while (search.running() || !atFirst) {
+            QElapsedTimer pass;
+            pass.start();
+            const double cpu = threadCpuMs();
+            QApplication::processEvents();
+            maxBlockMs = std::max(maxBlockMs, double(pass.nsecsElapsed()) / 1e6);
+            maxBlockCpuMs = std::max(maxBlockCpuMs, threadCpuMs() - cpu);
+            if (!atFirst && search.current() >= 0) {
+                atFirst = true;
+                firstHitMs = double(clock.nsecsElapsed()) / 1e6;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        QApplication::processEvents(); // the list's last layout and paint
+    }
+    const int rows = w.results.list()->model()->rowCount();
+    if (rows != int(search.hits().count()) || rows < 90000)
+        state.SkipWithError("the results pane does not list every hit");
+    state.counters["hits"] = double(rows);
+    state.counters["first_hit_ms"] = firstHitMs;
+    state.counters["max_block_ms"] = maxBlockMs;
+    state.counters["max_block_cpu_ms"] = maxBlockCpuMs;
+}
+BENCHMARK(FindInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
