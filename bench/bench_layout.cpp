@@ -83,8 +83,10 @@ void NextPage(benchmark::State& state)
         r.layoutPage(true);
         units += r.pageEnd - r.pageStart;
         ++pages;
-        if (r.pageStart >= length)
-            r.pageEnd = 0; // round again from the start
+        if (r.pageStart >= length) {
+            r.pageStart = 0; // round again from the start
+            r.layoutPage(false);
+        }
     }
     state.counters["units/page"] = double(units) / double(pages);
     state.counters["lines"] = r.linesPerPage;

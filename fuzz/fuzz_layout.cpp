@@ -128,7 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case fuzz::MoveNext:
             r.layoutPage(true);
-            fuzz::check(length < 1 || r.pageStart == beforeEnd, "the next page starts where the page ended");
+            if (length >= 1 && before < 0)
+                fuzz::check(r.pageStart == 0, "the next page from a negative position is the first");
+            else if (length >= 1 && before >= length)
+                fuzz::check(r.pageStart == before, "the end page has no next page");
+            else
+                fuzz::check(length < 1 || r.pageStart == beforeEnd, "the next page starts where the page ended");
             break;
         case fuzz::MovePrevious:
             r.previousPage();
