@@ -25,6 +25,7 @@ enum Id : int {
     GoForward = 32821,
     AddBookmark = 32822,
     EncodingMenu = 32823,
+    ChapterRules = 32830,
 };
 
 } // namespace cmd
