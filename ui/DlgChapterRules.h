@@ -33,8 +33,11 @@ public:
     explicit CDlgChapterRules(QWidget* parent = nullptr);
     ~CDlgChapterRules() override;
 
-    // Typing pauses this long before the preview starts.
-    static constexpr int kPreviewDelayMs = 250;
+    // Typing pauses this long before the preview starts: long enough that a
+    // pattern typed at an ordinary pace is not built at every key, short
+    // enough that a whole-book build (about 60 ms on a 100 MB book) still
+    // shows within 300 ms of the last key.
+    static constexpr int kPreviewDelayMs = 200;
     // Titles the preview lists.
     static constexpr int kPreviewTitles = 10;
 
