@@ -96,17 +96,27 @@ void ReadingSession::installChapterRules(BookText& book)
 
 bool ReadingSession::applyChapterRules(const ChapterRules& rules, bool asDefault, bs::wstring& message)
 {
-    BookText& book = bookText();
-    if (!book.path.empty() && !buildChapterList(book, rules, message))
+    ChapterEntries entries;
+    const BookText& book = bookText();
+    if (!book.path.empty() &&
+        buildChapters(book.text.data(), book.text.length(), rules, entries, message) != ChapterBuild::Built)
         return false;
+    applyChapterList(rules, asDefault, std::move(entries));
+    return true;
+}
+
+void ReadingSession::applyChapterList(const ChapterRules& rules, bool asDefault, ChapterEntries&& entries)
+{
+    BookText& book = bookText();
     if (asDefault) {
         defaultChapterRules();
         prefs_.chapterRule = rules.kind;
-        prefs_.chapterPattern = rules.pattern;
+        prefs_.chapterPattern = rules.kind == ChapterRules::Custom ? rules.pattern : bs::wstring();
         saveReaderPrefs(prefs_);
     }
     if (book.path.empty())
-        return true;
+        return;
+    installChapters(book.chapters(), std::move(entries));
     bookFile_.chapterRule = rules.kind;
     bookFile_.chapterPattern = rules.kind == ChapterRules::Custom ? rules.pattern : bs::wstring();
     saveBookFile();
@@ -114,7 +124,6 @@ bool ReadingSession::applyChapterRules(const ChapterRules& rules, bool asDefault
     if (platform::MainFrameInterface* frame = appConfig().mainFrame)
         frame->fillChapters();
     moveTo(pageRenderer().pageStart);
-    return true;
 }
 
 bool ReadingSession::chooseEncoding(int code)

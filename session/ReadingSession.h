@@ -70,6 +70,10 @@ public:
     // as the default for new books when asDefault). False with message when
     // the rule is refused (an invalid or too costly pattern).
     bool applyChapterRules(const ChapterRules& rules, bool asDefault, bs::wstring& message);
+    // The same with the list already built under rules on the text of the
+    // book on screen (by buildChapters, for instance off the UI thread): it is
+    // installed as it is.
+    void applyChapterList(const ChapterRules& rules, bool asDefault, ChapterEntries&& entries);
 
     // Bookmarks of the book on screen, in text order. Adding marks the page
     // on screen; each change is written at once.

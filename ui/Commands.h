@@ -28,6 +28,7 @@ enum Id : int {
     Find = 32830,
     FindNext = 32831,
     FindPrevious = 32832,
+    ChapterRules = 32833,
 };
 
 } // namespace cmd

@@ -1,5 +1,6 @@
 #include "ui/Dialogs.h"
 
+#include "ui/DlgChapterRules.h"
 #include "ui/DlgFileInfo.h"
 #include "ui/DlgProcCtrl.h"
 #include "ui/DlgSysSeting.h"
@@ -29,6 +30,12 @@ void showFileInfoDialog(QWidget* parent, const bs::wstring& presetPath)
 {
     const FileInfoTexts texts = presetPath.empty() ? fileInfoOfCurrentBook() : fileInfoOf(presetPath);
     CDlgFileInfo dialog(texts, mainWindowOf(parent));
+    dialog.exec();
+}
+
+void showChapterRulesDialog(QWidget* parent)
+{
+    CDlgChapterRules dialog(mainWindowOf(parent));
     dialog.exec();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Entry points of the reader's dialogs: file information (modal), progress
-// control and settings (modeless, at most one of each, parented to the main
-// window of parent).
+// Entry points of the reader's dialogs: file information and chapter rules
+// (modal), progress control and settings (modeless, at most one of each),
+// parented to the main window of parent.
 
 #include "foundation/bs/String.h"
 
@@ -14,3 +14,6 @@ void showFileInfoDialog(QWidget* parent, const bs::wstring& presetPath = bs::wst
 void showProgressDialog(QWidget* parent);
 // Creates the settings dialog when there is none, then shows it.
 void showSettingsDialog(QWidget* parent);
+// Shows the chapter-rules dialog for the book on screen; returns when it
+// closes (applied or not).
+void showChapterRulesDialog(QWidget* parent);

@@ -12,6 +12,7 @@
 #include "ui/BookmarkView.h"
 #include "ui/ChapterView.h"
 #include "ui/Commands.h"
+#include "ui/Dialogs.h"
 #include "ui/FileView.h"
 #include "ui/FindBar.h"
 #include "ui/PaivoView.h"
@@ -118,6 +119,9 @@ void CMainFrame::createMenus()
     options->addAction(u8("字体(&F)"), view_, &CPaivoView::chooseFontCommand)->setData(int(cmd::Font));
     prompt(options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand), "系统设置")
         ->setData(int(cmd::Settings));
+    prompt(options->addAction(u8("章节规则(&C)..."), this, [this] { showChapterRulesDialog(this); }),
+           "选择识别章节的规则：智能识别、基本规则或自定义的正则表达式")
+        ->setData(int(cmd::ChapterRules));
     options->addSeparator();
     // The find keys work from the page and from the bar alike.
     const struct {

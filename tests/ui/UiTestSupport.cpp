@@ -2,6 +2,7 @@
 
 #include "platform/DataRoot.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,14 @@ void Reader::quit()
         return;
     app_.mainFrame()->close();
     app_.exitInstance();
+}
+
+QAction* actionWithId(QWidget* menuOrBar, int id)
+{
+    for (QAction* a : menuOrBar->findChildren<QAction*>())
+        if (a->data().toInt() == id)
+            return a;
+    return nullptr;
 }
 
 void chooseFile(QFileDialog* dialog, const std::string& path)

@@ -49,6 +49,10 @@ private:
     CPaivoApp app_;
 };
 
+// The action of a menu entry or button with a command id, found anywhere
+// under menuOrBar; null when there is none.
+QAction* actionWithId(QWidget* menuOrBar, int id);
+
 // Runs answer on the next modal dialog of type T as soon as it shows. The
 // returned watcher deletes itself once it answered; delete it to stop waiting.
 template <typename T>

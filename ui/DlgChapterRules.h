@@ -1,0 +1,94 @@
+#pragma once
+// CDlgChapterRules: the modal "章节规则" dialog. The reader picks how the book
+// on screen finds its chapters: 智能识别, 基本规则, or a rule of one's own (a
+// regular expression matched against each line, with ready examples), and
+// whether new books use it too. A preview under the rule in the form shows
+// the count and the first titles; it is built off the UI thread
+// (ChapterPreview), at once for a choice and kPreviewDelayMs after typing
+// stops. A refused pattern shows why in the dialog.
+//
+// "确定" applies the list the preview built for exactly the rule in the form
+// (ReadingSession::applyChapterList); while that build still runs, the dialog
+// shows its progress and applies when it ends, and "取消" stops it with
+// nothing applied. A refused rule is never applied. It opens on the rule of
+// the book on screen.
+
+#include "book/ChapterRules.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class ChapterPreview;
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+
+class CDlgChapterRules : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDlgChapterRules(QWidget* parent = nullptr);
+    ~CDlgChapterRules() override;
+
+    // Typing pauses this long before the preview starts: long enough that a
+    // pattern typed at an ordinary pace is not built at every key, short
+    // enough that a whole-book build (about 60 ms on a 100 MB book) still
+    // shows within 300 ms of the last key.
+    static constexpr int kPreviewDelayMs = 200;
+    // Titles the preview lists.
+    static constexpr int kPreviewTitles = 10;
+
+    // The rule the form shows.
+    ChapterRules rules() const;
+    bool asDefault() const;
+
+    QRadioButton* smartButton() const { return smart_; }
+    QRadioButton* basicButton() const { return basic_; }
+    QRadioButton* customButton() const { return custom_; }
+    QLineEdit* patternEdit() const { return pattern_; }
+    QComboBox* examplesBox() const { return examples_; }
+    QCheckBox* defaultBox() const { return default_; }
+    // "共 N 章", "正在预览… N%", or why the rule is refused.
+    QLabel* previewLabel() const { return status_; }
+    QListWidget* previewList() const { return titles_; }
+    QDialogButtonBox* buttons() const { return buttons_; }
+    ChapterPreview& preview() const { return *preview_; }
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+private:
+    void kindChosen();
+    void patternEdited();
+    void exampleChosen(int index);
+    // Starts the preview of the rule in the form unless the latest one is of
+    // that rule already.
+    void startPreview();
+    void showProgress(int percent);
+    void previewDone();
+    // Installs the finished preview's list for the book and closes.
+    void applyPreview();
+    void setBusy(bool busy);
+    void showMessage(const QString& text);
+
+    ChapterPreview* preview_;
+    QTimer typing_;
+    bool applying_ = false; // "确定" waits for the build of the rule in the form
+    // The text the previews read: the book on screen when the dialog opened.
+    const char16_t* text_ = nullptr;
+    uint32_t length_ = 0;
+
+    QRadioButton* smart_;
+    QRadioButton* basic_;
+    QRadioButton* custom_;
+    QLineEdit* pattern_;
+    QComboBox* examples_;
+    QCheckBox* default_;
+    QLabel* status_;
+    QListWidget* titles_;
+    QDialogButtonBox* buttons_;
+};
