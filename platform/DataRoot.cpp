@@ -32,16 +32,23 @@ bs::wstring userDataFolder()
     return io::pathToWide(base + "/paivo");
 }
 
+bs::wstring defaultDataRoot(const bs::wstring& programDir)
+{
+#if PAIVO_DATA_BESIDE_PROGRAM
+    const std::string dir = io::wideToPath(programDir);
+    if (!dir.empty() && dir != PAIVO_INSTALL_BINDIR && ::access(dir.c_str(), W_OK) == 0)
+        return programDir;
+#else
+    (void)programDir;
+#endif
+    return userDataFolder();
+}
+
 bs::wstring dataRoot()
 {
     if (!overrideRoot().empty())
         return overrideRoot();
-    static const bs::wstring fallback = [] {
-        bs::wstring dir = bs::programDirectory();
-        if (!dir.empty() && ::access(io::wideToPath(dir).c_str(), W_OK) == 0)
-            return dir;
-        return userDataFolder();
-    }();
+    static const bs::wstring fallback = defaultDataRoot(bs::programDirectory());
     return fallback;
 }
 

@@ -4,6 +4,13 @@
 The desktop's icon theme is preferred at run time; these pictures stand in when a
 theme lacks an icon. Each is drawn on a small grid of shapes, so the script needs
 nothing but the standard library. Run it to regenerate ui/icons/.
+
+    make_icons.py [OUT]                      every icon at its own size into OUT (ui/icons)
+    make_icons.py --app-icon OUT SIZE...     the application icon at each size, as an
+                                             icon theme lays it out: OUT/SIZExSIZE/apps/paivo.png
+
+The build draws the application icon at the usual theme sizes with the second form,
+so the package needs no pictures checked in beyond ui/icons/.
 """
 import math
 import os
@@ -141,13 +148,28 @@ ICONS = {
 }
 
 
+def draw(name, size):
+    make, _ = ICONS[name]
+    c = Canvas(size)
+    make(c)
+    return c.px
+
+
+def app_icons(out, sizes):
+    for size in sizes:
+        folder = os.path.join(out, "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        png(os.path.join(folder, "paivo.png"), size, draw("paivo", size))
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--app-icon":
+        app_icons(sys.argv[2], [int(s) for s in sys.argv[3:]])
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "ui", "icons")
     os.makedirs(out, exist_ok=True)
-    for name, (draw, size) in ICONS.items():
-        c = Canvas(size)
-        draw(c)
-        png(os.path.join(out, name + ".png"), size, c.px)
+    for name, (_, size) in ICONS.items():
+        png(os.path.join(out, name + ".png"), size, draw(name, size))
 
 
 if __name__ == "__main__":
