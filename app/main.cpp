@@ -1,4 +1,4 @@
-// Paivo, the reader: paivo [book.txt]
+// Paivo, the reader: paivo [OPTIONS] [BOOK]
 
 #include "foundation/io/TextCodec.h"
 #include "render/PageRenderer.h"
@@ -6,6 +6,7 @@
 #include "ui/PaivoApp.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QEvent>
 #include <QTimer>
 
@@ -14,6 +15,9 @@
 #include <cstring>
 
 namespace {
+
+// Exit status for a command line the reader does not understand.
+constexpr int kUsageStatus = 2;
 
 // With --report-first-page the reader prints the monotonic clock (in
 // nanoseconds) as soon as the first page of a book has been painted, then
@@ -41,26 +45,96 @@ private:
     bool reported_ = false;
 };
 
+// The reader's options.
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and quit.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Show the version and quit.")};
+    QCommandLineOption reportFirstPage{QStringLiteral("report-first-page"),
+                                       QStringLiteral("Print the clock when the first page is painted, then quit.")};
+};
+
+void describe(QCommandLineParser& parser, Options& options)
+{
+    parser.setApplicationDescription(QStringLiteral("Paivo, a reader for long plain-text books."));
+    parser.addOption(options.help);
+    parser.addOption(options.version);
+    options.reportFirstPage.setFlags(QCommandLineOption::HiddenFromHelp); // for the start-up benchmark
+    parser.addOption(options.reportFirstPage);
+    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("The TXT file to open."),
+                                 QStringLiteral("[BOOK]"));
+}
+
+// The parser's help with the program called by its installed name (before
+// QApplication exists the parser knows no name).
+QString helpText(const QCommandLineParser& parser)
+{
+    QString text = parser.helpText();
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+    const qsizetype options = text.indexOf(QStringLiteral(" [options]"));
+    if (text.startsWith(QStringLiteral("Usage: ")) && options > 0 && options < lineEnd)
+        text.replace(7, options - 7, QStringLiteral("paivo"));
+    return text;
+}
+
+int usageError(const QCommandLineParser& parser, const QString& error)
+{
+    std::fprintf(stderr, "paivo: %s\n\n%s", qPrintable(error), qPrintable(helpText(parser)));
+    return kUsageStatus;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication::setApplicationName("Paivo");
+    QCoreApplication::setOrganizationName("Paivo");
+    QCoreApplication::setApplicationVersion(QStringLiteral(PAIVO_VERSION));
+
+    // Help and the version are answered before the window system is touched,
+    // so that they work on a console without a display. The arguments are
+    // parsed again once QApplication has taken its own (-platform, -style...).
+    {
+        QStringList raw;
+        for (int i = 0; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        QCommandLineParser early;
+        Options options;
+        describe(early, options);
+        early.parse(raw);
+        if (early.isSet(options.help)) {
+            std::fputs(qPrintable(helpText(early)), stdout);
+            return 0;
+        }
+        if (early.isSet(options.version)) {
+            std::printf("paivo %s\n", PAIVO_VERSION);
+            return 0;
+        }
+    }
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Paivo");
-    QApplication::setOrganizationName("Paivo");
     QApplication::setDesktopFileName("paivo");
-    // Taken from the bytes themselves: a book's name that is not UTF-8 (GBK
-    // names from archives made on Windows) is kept whole (io::pathToWide).
+    // Taken from the bytes themselves, once QApplication has taken its own
+    // options: a book's name that is not UTF-8 (GBK names from archives made
+    // on Windows) is kept whole (io::pathToWide).
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 0; i < argc; ++i) {
         const bs::wstring wide = io::pathToWide(argv[i], std::strlen(argv[i]));
         arguments << QString::fromUtf16(wide.data(), qsizetype(wide.length()));
     }
+    QCommandLineParser parser;
+    Options options;
+    describe(parser, options);
+    if (!parser.parse(arguments))
+        return usageError(parser, parser.errorText());
+    if (parser.positionalArguments().size() > 1)
+        return usageError(parser, QStringLiteral("one book at a time"));
+
     FirstPageReporter reporter;
-    if (arguments.removeAll(QStringLiteral("--report-first-page")) > 0)
+    if (parser.isSet(options.reportFirstPage))
         application.installEventFilter(&reporter);
     CPaivoApp app;
-    if (!app.initInstance(arguments))
+    if (!app.initInstance(parser.positionalArguments()))
         return 1;
     const int status = QApplication::exec();
     app.exitInstance();

@@ -1,12 +1,15 @@
 #include "ui/PaivoApp.h"
 
 #include "book/BookText.h"
+#include "foundation/io/TextCodec.h"
 #include "platform/qt/QtText.h"
 #include "session/SharedObjects.h"
+#include "ui/Commands.h"
 #include "ui/MainFrame.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QGridLayout>
@@ -18,7 +21,12 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -34,6 +42,34 @@ void installChineseTranslations()
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
+}
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+struct BookProblem {
+    const char* chinese; // for the message box
+    const char* english; // for the console
+};
+
+// Why a book file could not be opened, as far as the file system tells. Asked
+// on the path's own bytes, so that a name that is not UTF-8 is asked about
+// itself.
+BookProblem bookProblem(const bs::wstring& path)
+{
+    const std::string native = io::wideToPath(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0)
+        return errno == EACCES ? BookProblem{"没有读取它的权限", "permission denied"}
+                               : BookProblem{"文件不存在", "no such file"};
+    if (S_ISDIR(st.st_mode))
+        return {"这是一个文件夹", "it is a folder"};
+    if (!S_ISREG(st.st_mode))
+        return {"这不是普通文件", "it is not a regular file"};
+    if (::access(native.c_str(), R_OK) != 0)
+        return {"没有读取它的权限", "permission denied"};
+    if (st.st_size >= BookText::kMaxFileSize)
+        return {"文件太大（2 GiB 或更大）", "the file is 2 GiB or larger"};
+    return {"文件无法读取", "the file cannot be read"};
 }
 
 } // namespace
@@ -81,9 +117,19 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
         if (!QDir::isAbsolutePath(given))
             given = QDir::currentPath() + QLatin1Char('/') + given;
         const bs::wstring path = toWide(QDir::cleanPath(given));
-        QTimer::singleShot(0, frame_, [path] { bookText().openBook(path); });
+        QTimer::singleShot(0, frame_, [this, path] { openFromCommandLine(path); });
     }
     return true;
+}
+
+void CPaivoApp::openFromCommandLine(const bs::wstring& path)
+{
+    if (bookText().openBook(path))
+        return;
+    const BookProblem problem = bookProblem(path);
+    std::fprintf(stderr, "paivo: cannot open %s: %s\n", io::wideToPath(path).c_str(), problem.english);
+    QMessageBox::warning(frame_, u8(texts::kFrameTitle),
+                         u8("无法打开“%1”：%2。").arg(QDir::toNativeSeparators(toQString(path)), u8(problem.chinese)));
 }
 
 void CPaivoApp::exitInstance()
@@ -110,7 +156,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
                                                                         Qt::SmoothTransformation));
     auto* layout = new QGridLayout(this);
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
-    layout->addWidget(new QLabel(QString::fromUtf8("墨舟TXT阅读器，1.0 版")), 0, 1);
+    layout->addWidget(new QLabel(u8("墨舟TXT阅读器，%1 版").arg(QStringLiteral(PAIVO_VERSION))), 0, 1);
     layout->addWidget(new QLabel(QString::fromUtf8("开心墨舟每一天")), 1, 1);
     auto* buttons = new QDialogButtonBox;
     QPushButton* ok = buttons->addButton(QString::fromUtf8("确定"), QDialogButtonBox::AcceptRole);

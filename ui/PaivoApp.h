@@ -2,6 +2,8 @@
 // CPaivoApp: start-up and shutdown of the reader around its main frame. The
 // QApplication itself belongs to main (tests make their own).
 
+#include "foundation/bs/String.h"
+
 #include <QDialog>
 #include <QObject>
 #include <QStringList>
@@ -16,8 +18,11 @@ public:
 
     // Creates the main frame (which brings the process-wide objects into
     // being), restores its layout, shows it maximised, and opens a book named
-    // by the first argument once the event loop runs.
+    // by the first argument once the event loop runs (openFromCommandLine).
     bool initInstance(const QStringList& arguments);
+    // Opens the book named on the command line. When it cannot be opened,
+    // a message box and the console say why, and the reader stays as it was.
+    void openFromCommandLine(const bs::wstring& path);
     // Destroys the frame, then saves and releases the process-wide objects.
     void exitInstance();
 

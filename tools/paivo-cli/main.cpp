@@ -18,6 +18,8 @@
 //   --encoding gb18030|big5|utf8|utf16|utf16be
 //                             decode in that encoding (utf16: little-endian)
 //                             whatever the file says
+//   paivo-cli --help | --version
+// Wrong arguments print the usage and exit with status 2.
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
@@ -35,9 +37,9 @@
 
 namespace {
 
-int usage()
+int usage(std::FILE* to = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
                  "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
                  "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n"
                  "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
@@ -56,6 +58,15 @@ void writeUtf8(const char16_t* s, size_t n)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Alone on the line, so that a book or a search query may be any word.
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        usage(stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("paivo-cli %s\n", PAIVO_VERSION);
+        return 0;
+    }
     if (!args.empty() && args[0] == "page")
         return runPageCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     if (!args.empty() && args[0] == "search")
@@ -83,6 +94,8 @@ int main(int argc, char** argv)
                 return usage();
             if (!parseEncodingName(args[++i], forced))
                 return usage();
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return usage(); // an option this command does not know
         } else {
             positional.push_back(args[i]);
         }
