@@ -134,6 +134,8 @@ public:
     static platform::ColorRef highlightColorFor(platform::ColorRef back);
     // The centred "end of book" or "open a book" message.
     void paintMessage(platform::DeviceContext& dc);
+    // The text of that message: "<点击打开TXT>" without a book, else "这个TXT结束了".
+    const char16_t* pageMessage() const;
     // Tells the observer that a page was laid out.
     void publishStatus();
     // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at

@@ -142,10 +142,15 @@ platform::ColorRef PageRenderer::highlightColorFor(platform::ColorRef back)
     return distance < 120 ? other : first;
 }
 
-void PageRenderer::paintMessage(platform::DeviceContext& dc)
+const char16_t* PageRenderer::pageMessage() const
 {
     const bool noBook = !book_ || book_->fileName.empty();
-    const char16_t* message = noBook ? kOpenMessage : kEndMessage;
+    return noBook ? kOpenMessage : kEndMessage;
+}
+
+void PageRenderer::paintMessage(platform::DeviceContext& dc)
+{
+    const char16_t* message = pageMessage();
     const uint32_t length = bs::wstring::lengthOf(message);
     dc.selectFont(messageFont);
     // Signed division truncating toward zero: a narrow view gives -20, not -21.

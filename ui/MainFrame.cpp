@@ -154,11 +154,15 @@ void CMainFrame::createToolBar()
     bar->setObjectName("toolBar");
     bar->setMovable(false);
     bar->setIconSize(QSize(32, 32));
+    // Every button has a name for assistive technology, also the one that
+    // shows no tooltip.
+    auto name = [bar](QAction* a, const char* text) { bar->widgetForAction(a)->setAccessibleName(u8(text)); };
     struct Button {
         const char* theme;
         const char* fallback;
         const char* prompt;  // status-bar prompt
         const char* tooltip; // empty: none
+        const char* name;    // accessible name
         int id;
     };
     auto add = [&](const Button& b, auto slot) {
@@ -167,17 +171,18 @@ void CMainFrame::createToolBar()
         if (!*b.tooltip)
             a->setToolTip(QString());
         a->setData(b.id);
+        name(a, b.name);
         return a;
     };
-    add({"document-open", "open", "打开现有文档", "打开", cmd::FileOpen}, &CPaivoView::openCommand);
-    add({"view-refresh", "reload", "重新打开文件", "重载", cmd::FileReopen}, [this] { view_->reopen(0); });
+    add({"document-open", "open", "打开现有文档", "打开", "打开", cmd::FileOpen}, &CPaivoView::openCommand);
+    add({"view-refresh", "reload", "重新打开文件", "重载", "重载", cmd::FileReopen}, [this] { view_->reopen(0); });
     bar->addSeparator();
-    add({"bookmark-new", "favourite", "收藏文件", "收藏", cmd::Favourite}, &CPaivoView::favourite);
-    add({"preferences-system", "settings", "系统设置", "设置", cmd::Settings}, &CPaivoView::settingsCommand);
+    add({"bookmark-new", "favourite", "收藏文件", "收藏", "收藏", cmd::Favourite}, &CPaivoView::favourite);
+    add({"preferences-system", "settings", "系统设置", "设置", "设置", cmd::Settings}, &CPaivoView::settingsCommand);
     bar->addSeparator();
-    add({"document-properties", "fileinfo", "", "", cmd::FileInfo}, &CPaivoView::fileInfoCommand);
-    add({"go-home", "home", "访问官方网站", "官网", cmd::HomePage}, &CPaivoView::homePage);
-    QAction* mark = add({"bookmark-new", "favourite", "为本页添加书签", "添加书签 (Ctrl+D)", cmd::AddBookmark},
+    add({"document-properties", "fileinfo", "", "", "文件信息", cmd::FileInfo}, &CPaivoView::fileInfoCommand);
+    add({"go-home", "home", "访问官方网站", "官网", "官网", cmd::HomePage}, &CPaivoView::homePage);
+    QAction* mark = add({"bookmark-new", "favourite", "为本页添加书签", "添加书签 (Ctrl+D)", "添加书签", cmd::AddBookmark},
                         &CPaivoView::addBookmark);
     mark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     bar->addSeparator();
@@ -187,11 +192,13 @@ void CMainFrame::createToolBar()
         QStyle::StandardPixmap standard;
         const char* prompt;
         const char* tooltip;
+        const char* name;
         int id;
         void (CPaivoView::*slot)();
     } ways[] = {
-        {"go-previous", QStyle::SP_ArrowBack, "回到跳转之前的位置", "后退 (Alt+←)", cmd::GoBack, &CPaivoView::goBack},
-        {"go-next", QStyle::SP_ArrowForward, "重新前往后退之前的位置", "前进 (Alt+→)", cmd::GoForward,
+        {"go-previous", QStyle::SP_ArrowBack, "回到跳转之前的位置", "后退 (Alt+←)", "后退", cmd::GoBack,
+         &CPaivoView::goBack},
+        {"go-next", QStyle::SP_ArrowForward, "重新前往后退之前的位置", "前进 (Alt+→)", "前进", cmd::GoForward,
          &CPaivoView::goForward},
     };
     for (const auto& w : ways) {
@@ -199,6 +206,7 @@ void CMainFrame::createToolBar()
                                     u8(w.tooltip), view_, w.slot);
         a->setStatusTip(u8(w.prompt));
         a->setData(w.id);
+        name(a, w.name);
     }
 }
 
@@ -228,6 +236,8 @@ void CMainFrame::createPanes()
     webDock_ = makeDock(this, webView_, u8(texts::kWebCaption), "webPane");
     searchResults_ = new SearchResultsView;
     searchDock_ = makeDock(this, searchResults_, u8(texts::kSearchCaption), "searchPane");
+    // The card in the web pane shows the progress: it follows the page.
+    connect(view_, &CPaivoView::pageChanged, webView_, &CRightWebView::updateCard);
 
     addDockWidget(Qt::LeftDockWidgetArea, bookshelfDock_);
     splitDockWidget(bookshelfDock_, chapterDock_, Qt::Vertical);

@@ -14,7 +14,9 @@
 #include "ui/FindBar.h"
 #include "ui/FontPicker.h"
 #include "ui/MainFrame.h"
+#include "ui/PaivoViewAccessible.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -91,6 +93,10 @@ CPaivoView::CPaivoView(QWidget* parent) : QWidget(parent)
     connect(&webRefreshTimer_, &QTimer::timeout, this, &CPaivoView::onWebRefreshTimer);
     connect(&positionSaveTimer_, &QTimer::timeout, this, &CPaivoView::savePositionIfChanged);
     titleTimer_.start(kTimerDelayMs);
+    // A screen reader reads the page through PaivoViewAccessible and hears of
+    // every page change.
+    installReadingViewAccessibility();
+    connect(this, &CPaivoView::pageChanged, this, &CPaivoView::announcePage);
 }
 
 CPaivoView::~CPaivoView()
@@ -112,6 +118,27 @@ void CPaivoView::requestRepaint()
     // so that a crash or a power cut cannot lose the reader's place.
     positionSaveTimer_.start(kPositionSaveDelayMs);
     emit pageChanged();
+}
+
+void CPaivoView::announcePage()
+{
+    // Only while assistive technology listens: the page's text is built for it.
+    if (!QAccessible::isActive())
+        return;
+    const QString page = PaivoViewAccessible::pageText(pageRenderer());
+    if (page == announcedPage_)
+        return;
+    // The whole text replaced, then the caret at the top of the new page.
+    QAccessibleTextUpdateEvent update(this, 0, announcedPage_, page);
+    QAccessible::updateAccessibility(&update);
+    announcedPage_ = page;
+    if (QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this))
+        if (QAccessibleTextInterface* text = self->textInterface())
+            text->setCursorPosition(0);
+    QAccessibleTextCursorEvent caret(this, 0);
+    QAccessible::updateAccessibility(&caret);
+    QAccessibleEvent status(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&status);
 }
 
 void CPaivoView::takeFocus() { setFocus(Qt::OtherFocusReason); }
@@ -155,6 +182,7 @@ void CPaivoView::resizeEvent(QResizeEvent* event)
     renderer.updateMetrics(platform::Rect{0, 0, width(), height()});
     renderer.layoutPage(false);
     webRefreshTimer_.start(kTimerDelayMs);
+    announcePage();
 }
 
 // ---- Input ---------------------------------------------------------------------

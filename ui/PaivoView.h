@@ -6,6 +6,7 @@
 
 #include "platform/WindowInterfaces.h"
 
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,7 +58,8 @@ public slots:
     void applySettings();
 
 signals:
-    // A page was turned or the view was asked to repaint (for tests and tools).
+    // A page was turned or the view was asked to repaint (for tests, tools
+    // and assistive technology).
     void pageChanged();
 
 protected:
@@ -77,10 +79,13 @@ private:
     void onWebRefreshTimer();
     void savePositionIfChanged();
     void remeasureAndLayout();
+    // Tells assistive technology that the page's text changed, when it did.
+    void announcePage();
 
     QTimer titleTimer_;
     QTimer webRefreshTimer_;
     QTimer positionSaveTimer_;
+    QString announcedPage_; // the page's text as last announced
 };
 
 // The one reading view while it exists.
