@@ -1,53 +1,71 @@
 #include "web/RightWebView.h"
 
 #include "book/BookText.h"
-#include "platform/qt/QtText.h"
 #include "session/AppConfig.h"
 #include "session/SharedObjects.h"
+#include "web/BookCard.h"
 #include "web/EngineCheck.h"
 #include "web/ServiceAddress.h"
 #include "web/ViewWeb.h"
 
-
 #include <QContextMenuEvent>
-#include <QLabel>
+#include <QOpenGLWidget>
 #include <QTimer>
 
 namespace {
 
-const char kNoServiceLine[] = "未配置书籍服务：构建时以 -DPAIVO_SERVICE_BASE=http://主机/novel/ 指定服务地址后，"
+const char kNoServiceNote[] = "未配置书籍服务：构建时以 -DPAIVO_SERVICE_BASE=http://主机/novel/ 指定服务地址后，"
                               "这里显示当前书籍的推荐页。";
+const char kFailedNote[] = "推荐页未能载入（%1）。打开书籍、切换模式或调整窗格宽度时会再试。";
 
 } // namespace
 
 CRightWebView::CRightWebView(QWidget* parent) : PaneFrame(parent)
 {
     if (!serviceConfigured()) {
-        showCard();
+        showCard(QString::fromUtf8(kNoServiceNote));
         return;
     }
     auto* placeholder = new QWidget;
     placeholder->setObjectName("webPlaceholder");
     setChild(placeholder);
+    if (webEngineCanRun()) {
+        // The engine's view draws through the GPU, which the window must be
+        // made for: a window made without it is destroyed and made again
+        // when the view arrives, and goes blank meanwhile. A hidden GL
+        // widget of the pane makes the window GPU-ready from its first show.
+        auto* surface = new QOpenGLWidget(placeholder);
+        surface->setObjectName("webSurface");
+        surface->hide();
+    }
 }
 
-void CRightWebView::showCard()
+void CRightWebView::showCard(const QString& note)
 {
-    auto* card = qobject_cast<QLabel*>(child());
-    if (!card || card->objectName() != QLatin1String("serviceCard")) {
-        card = new QLabel;
-        card->setObjectName("serviceCard");
-        card->setTextFormat(Qt::PlainText); // the title comes from the book
-        card->setWordWrap(true);
-        card->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        card->setMargin(12);
-        setChild(card);
+    if (!card_)
+        card_ = new CBookCard;
+    card_->setFacts(currentBookFacts());
+    card_->setNote(note);
+    if (child() != card_) {
+        setChild(card_);
+        if (web_)
+            web_->hide();
     }
-    const bs::wstring& title = bookText().title;
-    QString text = QString::fromUtf8(kNoServiceLine);
-    if (!title.empty())
-        text = toQString(title) + QStringLiteral("\n\n") + text;
-    card->setText(text);
+}
+
+void CRightWebView::showPage()
+{
+    if (!web_ || child() == web_)
+        return;
+    setChild(web_);
+    if (card_)
+        card_->hide();
+}
+
+void CRightWebView::updateCard()
+{
+    if (card_ && child() == card_ && isVisible())
+        card_->setFacts(currentBookFacts());
 }
 
 void CRightWebView::paintEvent(QPaintEvent* event)
@@ -76,10 +94,13 @@ bool CRightWebView::startEngine()
     QWidget* top = window();
     const bool maximised = top && top->isMaximized();
     web_ = new CViewWeb;
+    connect(web_, &CViewWeb::loadSucceeded, this, &CRightWebView::showPage);
+    connect(web_, &CViewWeb::loadFailed, this,
+            [this](const QString& reason) { showCard(QString::fromUtf8(kFailedNote).arg(reason)); });
     setChild(web_);
     delete placeholder;
-    // The engine makes Qt recreate the window's native surface, and some
-    // window managers map the new one unmaximised: the state is asked again.
+    // Some window managers map a window made anew unmaximised: should the
+    // window be made anew after all, its state is asked again.
     if (maximised)
         QTimer::singleShot(0, top, [top] { top->showMaximized(); });
     web_->navigate(indexAddress());
@@ -89,7 +110,7 @@ bool CRightWebView::startEngine()
 void CRightWebView::refreshForCurrentBook()
 {
     if (!serviceConfigured()) {
-        showCard();
+        showCard(QString::fromUtf8(kNoServiceNote));
         return;
     }
     const bs::wstring& title = bookText().title;

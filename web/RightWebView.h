@@ -2,17 +2,24 @@
 // CRightWebView: the recommended-books pane, pages of the book service for the
 // current title in the pane frame's one child.
 //
-// The engine is slow to start (it spawns its own processes), so the pane
-// begins with an empty child and starts the engine only after its first
-// paint: the window and the first page are on screen before the engine
+// Without a book service (the built-in placeholder address) no engine is
+// started at all: no helper processes, no request, no name lookup; the pane
+// shows the book card (web/BookCard.h) with the current book's facts and how
+// to name a service.
+//
+// With a service, the engine is slow to start (it spawns its own processes),
+// so the pane begins with an empty child and starts the engine only after its
+// first paint: the window and the first page are on screen before the engine
 // loads. The engine's view then takes the child's place and loads the index
-// page. Where the engine cannot run (see web/EngineCheck.h) the pane stays
-// empty. Without a book service (the built-in placeholder address) no engine
-// is started at all: no helper processes, no request, no name lookup; the
-// pane shows a card with the book's title and how to name a service.
+// page. What the engine's view needs of the window is prepared before the
+// window is first shown, so that the window is not made anew (and blank) when
+// the engine arrives. A page that does not load gives way to the card with
+// the reason; the next load that succeeds brings the page back. Where the
+// engine cannot run (see web/EngineCheck.h) the pane stays empty.
 
 #include "platform/qt/PaneFrame.h"
 
+class CBookCard;
 class CViewWeb;
 
 class CRightWebView : public PaneFrame {
@@ -22,10 +29,15 @@ public:
 
     // Loads the search page of the current book (title, pane width, colour
     // mode), when a book is open; with no book the page stays as it is.
+    // Without a service, brings the card up to date.
     void refreshForCurrentBook();
+    // Brings the card's facts up to date after the page moved, when it shows.
+    void updateCard();
 
     // The engine's view, null until the engine started (or when it cannot).
     CViewWeb* webView() const { return web_; }
+    // The card, null until it was first shown.
+    CBookCard* card() const { return card_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,9 +48,12 @@ private:
     // the engine cannot run here.
     bool startEngine();
 
-    // The card shown without a book service, for the current book.
-    void showCard();
+    // The card with a note under the current book's facts, in the child's place.
+    void showCard(const QString& note);
+    // The engine's view back in the child's place.
+    void showPage();
 
     CViewWeb* web_ = nullptr;
+    CBookCard* card_ = nullptr;
     bool startScheduled_ = false;
 };

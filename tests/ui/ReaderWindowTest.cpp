@@ -5,8 +5,10 @@
 #include "UiTestSupport.h"
 
 #include "book/BookText.h"
+#include "book/ChapterMgr.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
@@ -15,9 +17,12 @@
 #include "store/ReadingStats.h"
 #include "ui/Commands.h"
 #include "ui/DlgFileInfo.h"
+#include "web/BookCard.h"
 #include "web/RightWebView.h"
 
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QLocale>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -270,19 +275,45 @@ TEST(ReaderWindow, ARestartKeepsTheWindowInsideTheScreen)
     EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
 }
 
-TEST(ReaderWindow, WithoutABookServiceTheWebPaneStartsNoEngineAndShowsACard)
+TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsThePage)
 {
     TempDir books;
-    Reader r({QString::fromStdString(testutil::copyBook(books, "aqzhengzhuan_pg25332.txt"))});
-    ASSERT_TRUE(waitForTitle("aqzhengzhuan_pg25332"));
+    Reader r;
     CRightWebView* pane = r.frame()->webView();
+    CBookCard* card = pane->card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(pane->child(), card);
+    // No book: the note alone.
+    for (const char* field : {"title", "file", "size", "encoding", "chapters", "progress", "readingTime"})
+        EXPECT_TRUE(card->value(field).isEmpty()) << field;
+    EXPECT_TRUE(card->note().contains(QString::fromUtf8("未配置书籍服务"))) << card->note().toStdString();
+    EXPECT_TRUE(card->note().contains("PAIVO_SERVICE_BASE"));
+
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(path.c_str())));
     QTest::qWait(100); // the pane has painted: an engine would start now
     EXPECT_EQ(pane->webView(), nullptr);
-    auto* card = pane->findChild<QLabel*>("serviceCard");
-    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(pane->child(), card);
     r.frame()->refreshWebPane();
-    EXPECT_TRUE(card->text().startsWith("aqzhengzhuan_pg25332\n")) << card->text().toStdString();
-    EXPECT_TRUE(card->text().contains(QString::fromUtf8("未配置书籍服务")));
+    const uint32_t chapters = chapterMgr().chapterList().count();
+    ASSERT_GT(chapters, 1u);
+    EXPECT_EQ(card->value("title"), "xiyouji_gb18030");
+    EXPECT_EQ(card->value("file"), "xiyouji_gb18030.txt");
+    EXPECT_EQ(card->value("size"), QLocale::c().formattedDataSize(QFileInfo(QString::fromStdString(path)).size(), 1,
+                                                                   QLocale::DataSizeTraditionalFormat));
+    EXPECT_EQ(card->value("encoding"), "GB18030");
+    EXPECT_TRUE(card->value("chapters").startsWith(QString::fromUtf8("共 %1 章").arg(chapters)))
+        << card->value("chapters").toStdString();
+    EXPECT_EQ(card->value("progress"), "0.00%");
+    EXPECT_TRUE(card->value("readingTime").isEmpty());
+
+    // The card follows the page: a jump into the last chapter but one.
+    const ChapterMgr::Chapter& chapter = chapterMgr().chapterList()[chapters - 2];
+    readingSession().goTo(chapter.first);
+    ASSERT_GT(pageRenderer().progress, 50.0f);
+    EXPECT_EQ(card->value("progress"), QString::asprintf("%.2f%%", double(pageRenderer().progress)));
+    EXPECT_TRUE(card->value("chapters").endsWith(QString::fromUtf8("，当前：") + toQString(chapter.second)))
+        << card->value("chapters").toStdString();
 }
 
 TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)

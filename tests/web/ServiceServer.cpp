@@ -16,6 +16,7 @@ const char kPage[] = "<html><head><meta charset=\"utf-8\"><title>书城</title><
 ServiceServer::ServiceServer()
 {
     listen(QHostAddress::LocalHost, 0);
+    port_ = serverPort();
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
@@ -25,7 +26,9 @@ ServiceServer::ServiceServer()
     });
 }
 
-QString ServiceServer::base() const { return QStringLiteral("http://127.0.0.1:%1/novel/").arg(serverPort()); }
+QString ServiceServer::base() const { return QStringLiteral("http://127.0.0.1:%1/novel/").arg(port_); }
+
+bool ServiceServer::resume() { return isListening() || listen(QHostAddress::LocalHost, port_); }
 
 void ServiceServer::serve(QTcpSocket* socket, QByteArray* buffer)
 {

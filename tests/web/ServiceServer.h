@@ -31,8 +31,14 @@ public:
     // Waits until at least n requests for page arrived.
     bool waitForRequests(const QString& page, size_t n, int timeoutMs = 10000) const;
 
+    // Stops answering: connections to the port are refused until resume()
+    // listens on it again.
+    void stop() { close(); }
+    bool resume();
+
 private:
     void serve(QTcpSocket* socket, QByteArray* buffer);
 
     std::vector<Request> requests_;
+    quint16 port_ = 0;
 };

@@ -8,6 +8,8 @@
 #include "store/SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QMimeData>
@@ -69,4 +71,33 @@ void WebReader::dropBook(const std::string& path)
     QApplication::sendEvent(view(), &enter);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view(), &drop);
+}
+
+int WebReader::engineProcessCount()
+{
+    // Every process whose parent chain leads here and whose command is the
+    // engine's helper (the kernel keeps 15 characters of the name).
+    const QString helper = QStringLiteral("QtWebEngineProc");
+    auto parentOf = [](const QString& pid) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray line = stat.readAll();
+        // "pid (comm) state ppid ...": the name may hold spaces, so count from its ')'.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 1 ? QString::fromLatin1(fields[1]) : QString();
+    };
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    int count = 0;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile comm("/proc/" + pid + "/comm");
+        if (!comm.open(QIODevice::ReadOnly) || QString::fromLatin1(comm.readAll()).trimmed() != helper)
+            continue;
+        for (QString p = parentOf(pid); !p.isEmpty() && p != "0" && p != "1"; p = parentOf(p))
+            if (p == self) {
+                ++count;
+                break;
+            }
+    }
+    return count;
 }

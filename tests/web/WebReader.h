@@ -33,6 +33,10 @@ public:
     // Drops a book file on the reading view, as a file manager would.
     void dropBook(const std::string& path);
 
+    // Processes of the web engine started by this process (its helpers and
+    // theirs).
+    static int engineProcessCount();
+
 private:
     testutil::TempDir data_;
     CPaivoApp app_;
