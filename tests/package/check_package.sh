@@ -22,8 +22,9 @@ grep -qx "Package: paivo" <<<"$fields" || fail "package field: $fields"
 grep -qx "Version: $version" <<<"$fields" || fail "version field: $fields"
 grep -qx "Architecture: amd64" <<<"$fields" || fail "architecture field: $fields"
 depends="$(dpkg-deb -f "$deb" Depends)"
+names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')"
 for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6webenginewidgets6; do
-  grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "no dependency on $lib: $depends"
+  grep -Fqx "$lib" <<<"$names" || fail "no dependency on $lib: $depends"
 done
 
 # Exactly these files.
