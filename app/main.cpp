@@ -4,6 +4,7 @@
 #include "render/PageRenderer.h"
 #include "session/SharedObjects.h"
 #include "ui/PaivoApp.h"
+#include "web/ServiceAddress.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -43,6 +45,27 @@ public:
 
 private:
     bool reported_ = false;
+};
+
+// While the application is being made without OpenGL, the one warning that
+// the web engine's OpenGL context could not be made is expected, and dropped.
+class QuietAboutOpenGl {
+public:
+    QuietAboutOpenGl() { previous_ = qInstallMessageHandler(filter); }
+    ~QuietAboutOpenGl() { qInstallMessageHandler(previous_); }
+
+private:
+    static void filter(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(QLatin1String("Cannot create platform OpenGL context")))
+            return;
+        if (previous_)
+            previous_(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+
+    static inline QtMessageHandler previous_ = nullptr;
 };
 
 // The reader's options.
@@ -112,7 +135,24 @@ int main(int argc, char** argv)
         }
     }
 
+    // Without a book service nothing in the reader draws with OpenGL, yet the
+    // web engine's library, linked in all the same, makes an OpenGL context
+    // while the application starts, which loads the GPU driver: tens of
+    // megabytes and a quarter of a second on X11. Qt's X11 plugin is told to
+    // leave OpenGL out; the setting is taken back once the plugin has read it,
+    // so that programs started from the reader (the browser) do not inherit it.
+    const char* const kGlIntegration = "QT_XCB_GL_INTEGRATION";
+    const bool withoutOpenGl = !serviceConfigured() && !qEnvironmentVariableIsSet(kGlIntegration);
+    std::optional<QuietAboutOpenGl> quiet;
+    if (withoutOpenGl) {
+        qputenv(kGlIntegration, "none");
+        quiet.emplace();
+    }
     QApplication application(argc, argv);
+    if (withoutOpenGl) {
+        qunsetenv(kGlIntegration);
+        quiet.reset();
+    }
     QApplication::setDesktopFileName("paivo");
     // Taken from the bytes themselves, once QApplication has taken its own
     // options: a book's name that is not UTF-8 (GBK names from archives made
