@@ -9,10 +9,13 @@
 #include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
 #include "store/BookList.h"
+#include "store/ReadingState.h"
+#include "store/ReadingStats.h"
 #include "ui/BookmarkView.h"
 #include "ui/ChapterView.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
+#include "ui/DlgFileInfo.h"
 #include "ui/FileView.h"
 #include "ui/FindBar.h"
 #include "ui/PaivoView.h"
@@ -236,8 +239,13 @@ void CMainFrame::createPanes()
     webDock_ = makeDock(this, webView_, u8(texts::kWebCaption), "webPane");
     searchResults_ = new SearchResultsView;
     searchDock_ = makeDock(this, searchResults_, u8(texts::kSearchCaption), "searchPane");
-    // The card in the web pane shows the progress: it follows the page.
+    // The card in the web pane shows the progress and the reading time: it
+    // follows the page.
     connect(view_, &CPaivoView::pageChanged, webView_, &CRightWebView::updateCard);
+    webView_->setReadingTimeSource([] {
+        const BookReading* read = readingSession().readingStats().find(cacheFileName(bookText().path));
+        return read ? readingText(*read) : QString();
+    });
 
     addDockWidget(Qt::LeftDockWidgetArea, bookshelfDock_);
     splitDockWidget(bookshelfDock_, chapterDock_, Qt::Vertical);

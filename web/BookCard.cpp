@@ -28,6 +28,8 @@ QString encodingName(int code)
         return QStringLiteral("UTF-16LE");
     case BookText::EncodingUtf16BE:
         return QStringLiteral("UTF-16BE");
+    case BookText::EncodingBig5:
+        return QStringLiteral("Big5");
     default:
         return QStringLiteral("GB18030");
     }
@@ -70,7 +72,7 @@ BookFacts currentBookFacts()
             facts.chapters += u8("，当前：") + toQString(current);
     }
     facts.progress = QString::asprintf("%.2f%%", double(renderer.progress));
-    // The reading time stays empty (its row hidden) until the reader keeps one.
+    // The reading time is told by the window (see CRightWebView::setReadingTimeSource).
     return facts;
 }
 

@@ -22,7 +22,8 @@ struct BookFacts {
     QString readingTime;
 };
 
-// The facts of the book on screen; all empty when no book is open.
+// The facts of the book on screen but its reading time; all empty when no
+// book is open.
 BookFacts currentBookFacts();
 
 class CBookCard : public QWidget {

@@ -44,7 +44,7 @@ void CRightWebView::showCard(const QString& note)
 {
     if (!card_)
         card_ = new CBookCard;
-    card_->setFacts(currentBookFacts());
+    card_->setFacts(facts());
     card_->setNote(note);
     if (child() != card_) {
         setChild(card_);
@@ -62,10 +62,18 @@ void CRightWebView::showPage()
         card_->hide();
 }
 
+BookFacts CRightWebView::facts() const
+{
+    BookFacts facts = currentBookFacts();
+    if (readingTime_ && !facts.title.isEmpty())
+        facts.readingTime = readingTime_();
+    return facts;
+}
+
 void CRightWebView::updateCard()
 {
     if (card_ && child() == card_ && isVisible())
-        card_->setFacts(currentBookFacts());
+        card_->setFacts(facts());
 }
 
 void CRightWebView::paintEvent(QPaintEvent* event)

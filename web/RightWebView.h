@@ -19,7 +19,12 @@
 
 #include "platform/qt/PaneFrame.h"
 
-class CBookCard;
+#include <QString>
+
+#include <functional>
+
+#include "web/BookCard.h"
+
 class CViewWeb;
 
 class CRightWebView : public PaneFrame {
@@ -33,6 +38,9 @@ public:
     void refreshForCurrentBook();
     // Brings the card's facts up to date after the page moved, when it shows.
     void updateCard();
+    // Where the card takes the current book's reading time from (the window
+    // keeps the reading statistics and knows how to word them); none: no row.
+    void setReadingTimeSource(std::function<QString()> source) { readingTime_ = std::move(source); }
 
     // The engine's view, null until the engine started (or when it cannot).
     CViewWeb* webView() const { return web_; }
@@ -50,10 +58,12 @@ private:
 
     // The card with a note under the current book's facts, in the child's place.
     void showCard(const QString& note);
+    BookFacts facts() const;
     // The engine's view back in the child's place.
     void showPage();
 
     CViewWeb* web_ = nullptr;
     CBookCard* card_ = nullptr;
+    std::function<QString()> readingTime_;
     bool startScheduled_ = false;
 };

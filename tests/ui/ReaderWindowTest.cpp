@@ -277,6 +277,11 @@ TEST(ReaderWindow, ARestartKeepsTheWindowInsideTheScreen)
 
 TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsThePage)
 {
+    uint32_t now = 1000;
+    platform::setTickSource([&] { return now; });
+    struct ClockBack {
+        ~ClockBack() { platform::setTickSource(nullptr); }
+    } clockBack;
     TempDir books;
     Reader r;
     CRightWebView* pane = r.frame()->webView();
@@ -314,6 +319,17 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
     EXPECT_EQ(card->value("progress"), QString::asprintf("%.2f%%", double(pageRenderer().progress)));
     EXPECT_TRUE(card->value("chapters").endsWith(QString::fromUtf8("，当前：") + toQString(chapter.second)))
         << card->value("chapters").toStdString();
+
+    // Pages read for a while give a reading time, worded as the file information words it.
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(r.view(), Qt::Key_Space);
+        now += 20000;
+    }
+    QTest::keyClick(r.view(), Qt::Key_Space);
+    const BookReading* read = readingSession().readingStats().find(cacheFileName(io::utf8ToWideString(path.c_str())));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(card->value("readingTime"), readingText(*read));
+    EXPECT_FALSE(card->value("readingTime").isEmpty());
 }
 
 TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
