@@ -22,6 +22,7 @@ void PageRenderer::resetPosition()
     progress = 0.0f;
     pageStart = 0;
     pageEnd = 0;
+    spokenStart = spokenEnd = 0;
     lines.clear();
 }
 

@@ -141,6 +141,10 @@ public:
     // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at
     // pageEnd.
     bs::wstring statusText() const;
+    // The cell colour behind the text being read aloud, for a page colour:
+    // pale blue on light pages, dark blue on dark ones (green on a page of
+    // about that blue), apart from the search hits' colour.
+    static platform::ColorRef spokenColorFor(platform::ColorRef page);
 
     // ---- Fields, in the order of the design ---------------------------------
 
@@ -159,6 +163,8 @@ public:
     bs::array<CLine> lines;          // the page on screen, top to bottom
     int pageStart = 0;               // reading position: the page's first unit
     int pageEnd = 0;                 // where the next page starts
+    int spokenStart = 0;             // text being read aloud, [spokenStart, spokenEnd):
+    int spokenEnd = 0;               //   drawn on spokenColorFor(backColor); none when empty
     float progress = 0.0f;           // pageStart in percent of the text length
     bs::wstring lineBuffer;          // scratch of layoutLine
     bool widthsMeasured = false;     // widths and metrics belong to bodyFont
@@ -168,9 +174,12 @@ public:
 
 private:
     void computeMetrics();
-    // Draws line (at y) in runs, those inside hits on the highlight colour;
-    // firstHit is the first hit that ends after the line's start.
+    // Draws line (at y) in runs: those inside search hits on the highlight
+    // colour, the rest of the spoken range on the spoken colour; firstHit is
+    // the first hit that ends after the line's start.
     void paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y, uint32_t firstHit);
+    // The search hits to mark, or none.
+    const bs::array<SearchHit>& hits() const;
     // The attached book's text, or an empty one.
     const bs::wstring& text() const;
 

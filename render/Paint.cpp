@@ -1,6 +1,7 @@
 // Painting the page and publishing the status line. Positions come
 // from margin and lineHeight only: nothing is measured while painting,
-// except the runs of a line that holds search hits (see paintMarkedLine).
+// except the runs of a line that holds search hits or text being read aloud
+// (see paintMarkedLine).
 
 #include "render/PageRenderer.h"
 
@@ -55,14 +56,15 @@ void PageRenderer::paint(platform::DeviceContext* dc)
         return;
     }
     dc->selectFont(bodyFont);
-    if (!highlights_ || highlights_->empty() || !book_) {
+    const bool spoken = spokenStart < spokenEnd && book_;
+    if ((!highlights_ || highlights_->empty() || !book_) && !spoken) {
         for (uint32_t i = 0; i < lines.count(); ++i) {
             const CLine& line = lines[i];
             const int y = saturate(int64_t(margin) + int64_t(i) * lineHeight);
             dc->textOut(margin, y, line.text.data(), line.text.length());
         }
     } else {
-        const bs::array<SearchHit>& hits = *highlights_;
+        const bs::array<SearchHit>& hits = this->hits();
         // The first hit that ends after the page's start: a hit can begin on
         // the line above (wrapped) and go on at the top of the page.
         uint32_t h = firstHitAtOrAfter(hits, uint32_t(lines[0].start));
@@ -73,7 +75,9 @@ void PageRenderer::paint(platform::DeviceContext* dc)
             const int y = saturate(int64_t(margin) + int64_t(i) * lineHeight);
             while (h < hits.count() && int64_t(hits[h].offset) + hits[h].length <= line.start)
                 ++h;
-            if (h < hits.count() && int64_t(hits[h].offset) < line.end)
+            const bool lineHasHit = h < hits.count() && int64_t(hits[h].offset) < line.end;
+            const bool lineSpoken = spoken && spokenStart < line.end && spokenEnd > line.start;
+            if (lineHasHit || lineSpoken)
                 paintMarkedLine(*dc, line, y, h);
             else
                 dc->textOut(margin, y, line.text.data(), line.text.length());
@@ -83,27 +87,36 @@ void PageRenderer::paint(platform::DeviceContext* dc)
     dc->textOut(margin, saturate(int64_t(clientRect.bottom) - fontHeight - margin), figure.data(), figure.length());
 }
 
+const bs::array<SearchHit>& PageRenderer::hits() const
+{
+    static const bs::array<SearchHit> kNoHits;
+    return highlights_ ? *highlights_ : kNoHits;
+}
+
 void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y, uint32_t firstHit)
 {
-    const bs::array<SearchHit>& hits = *highlights_;
+    const bs::array<SearchHit>& hits = this->hits();
     const bs::wstring& text = book_->text;
     const int64_t end = line.end < int64_t(text.length()) ? line.end : int64_t(text.length());
-    const platform::ColorRef marked = highlightColorFor(backColor);
+    // The cell colour of each kind of run; a search hit inside the spoken
+    // range stays a hit.
+    enum Mark { Plain, Hit, Spoken };
+    const platform::ColorRef colours[] = {backColor, highlightColorFor(backColor), spokenColorFor(backColor)};
     // The line's units are those of [start, end) without line feeds and
     // without U+0000 (never placed): k follows the text position p into
-    // line.text. A run ends where p enters or leaves a hit.
+    // line.text. A run ends where the mark of p changes.
     const uint32_t placed = line.text.length();
     uint32_t h = firstHit;
     uint32_t k = 0;
     uint32_t runStart = 0;
-    bool runMarked = false;
+    Mark runMark = Plain;
     int x = margin;
     auto flush = [&](uint32_t runEnd) {
         if (runEnd == runStart)
             return;
         const char16_t* run = line.text.data() + runStart;
         const uint32_t n = runEnd - runStart;
-        dc.setBackgroundColor(runMarked ? marked : backColor);
+        dc.setBackgroundColor(colours[runMark]);
         dc.textOut(x, y, run, n);
         // The next run starts where this one's glyphs end as drawn: the
         // sum of the layout's per-unit widths can differ from the shaped
@@ -119,9 +132,10 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
         while (h < hits.count() && int64_t(hits[h].offset) + hits[h].length <= p)
             ++h;
         const bool inHit = h < hits.count() && int64_t(hits[h].offset) <= p;
-        if (inHit != runMarked) {
+        const Mark mark = inHit ? Hit : (p >= spokenStart && p < spokenEnd) ? Spoken : Plain;
+        if (mark != runMark) {
             flush(k);
-            runMarked = inHit;
+            runMark = mark;
         }
         ++k;
     }
@@ -137,6 +151,21 @@ platform::ColorRef PageRenderer::highlightColorFor(platform::ColorRef back)
     const bool light = r * 299 + g * 587 + b * 114 >= 128 * 1000;
     const platform::ColorRef first = light ? platform::makeColorRef(255, 214, 0) : platform::makeColorRef(140, 92, 0);
     const platform::ColorRef other = light ? platform::makeColorRef(140, 200, 255) : platform::makeColorRef(0, 84, 140);
+    const int distance = std::abs(r - platform::redOf(first)) + std::abs(g - platform::greenOf(first)) +
+                         std::abs(b - platform::blueOf(first));
+    return distance < 120 ? other : first;
+}
+
+platform::ColorRef PageRenderer::spokenColorFor(platform::ColorRef back)
+{
+    // Pale blue (dark blue on dark pages), apart from the search hits' gold;
+    // green on a page of that blue.
+    const int r = platform::redOf(back);
+    const int g = platform::greenOf(back);
+    const int b = platform::blueOf(back);
+    const bool light = r * 299 + g * 587 + b * 114 >= 128 * 1000;
+    const platform::ColorRef first = light ? platform::makeColorRef(204, 228, 255) : platform::makeColorRef(32, 56, 112);
+    const platform::ColorRef other = light ? platform::makeColorRef(204, 240, 204) : platform::makeColorRef(24, 88, 40);
     const int distance = std::abs(r - platform::redOf(first)) + std::abs(g - platform::greenOf(first)) +
                          std::abs(b - platform::blueOf(first));
     return distance < 120 ? other : first;

@@ -8,6 +8,7 @@
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
 #include "session/SharedObjects.h"
+#include "session/SpeechController.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "store/SettingsStore.h"
@@ -17,6 +18,8 @@
 
 void ReadingSession::leavingBook(const BookText& book)
 {
+    if (speech_)
+        speech_->stop();
     // The search reads the text that is about to be replaced.
     bookSearch().stop();
     saveReadingState(book.path, pageRenderer());
@@ -259,6 +262,23 @@ void ReadingSession::moveTo(int offset)
     PageRenderer& renderer = pageRenderer();
     renderer.pageStart = offset;
     renderer.layoutPage(false);
+    if (platform::ReadingViewInterface* view = appConfig().viewWindow)
+        view->requestRepaint();
+}
+
+void ReadingSession::showPageHolding(int offset)
+{
+    PageRenderer& renderer = pageRenderer();
+    for (int turned = 0; turned < kMaxPagesTurned && offset >= renderer.pageEnd; ++turned) {
+        const int before = renderer.pageStart;
+        renderer.layoutPage(true);
+        if (renderer.pageStart == before || renderer.lines.empty())
+            break; // the end of the text, or no room for a line
+    }
+    if (offset < renderer.pageStart || offset >= renderer.pageEnd || renderer.lines.empty()) {
+        moveTo(offset);
+        return;
+    }
     if (platform::ReadingViewInterface* view = appConfig().viewWindow)
         view->requestRepaint();
 }

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+class SpeechController;
+
 class ReadingSession : public BookObserver, public PageObserver {
 public:
     // Saves the place in the book being left.
@@ -41,6 +43,15 @@ public:
     // (dragging the progress slider) after a goTo began it.
     void moveTo(int offset);
 
+    // Pages forward until the page on screen holds a text offset, as the
+    // reader would page (or, should the offset lie behind the page, moves
+    // there without remembering), and repaints. Reading aloud keeps the page
+    // with the sentence it speaks this way.
+    void showPageHolding(int offset);
+
+    // Reading aloud, told to stop when the book is left; none by default.
+    void setSpeech(SpeechController* speech) { speech_ = speech; }
+
     // The way back and forth through the jumps of the book on screen, as in
     // a browser. Paging never adds to it; opening a book starts it afresh.
     // False when there is nowhere to go.
@@ -51,6 +62,8 @@ public:
 
     // Places kept on either side; older ones are forgotten.
     static constexpr std::size_t kHistoryLimit = 100;
+    // Pages turned at most by one showPageHolding before it jumps instead.
+    static constexpr int kMaxPagesTurned = 64;
 
     // ---- What is kept per book (session/BookChoices.cpp) -------------------------
 
@@ -138,6 +151,7 @@ private:
     bool statsReadable_ = true;
     bool statsChanged_ = false; // time was added since the last save
 
+    SpeechController* speech_ = nullptr;
     std::vector<int> back_;
     std::vector<int> forward_;
 };

@@ -294,3 +294,58 @@ TEST_F(RenderPaint, NoFrameNoStatus)
     EXPECT_TRUE(viewOnly.calls.empty());
     EXPECT_EQ(r.lines.count(), 1u);
 }
+
+TEST_F(RenderPaint, TextBeingReadAloudOnItsHighlight)
+{
+    // 甲0 乙1 NUL2 丙3 丁4 LF5 戊6 己7 庚8 辛9 LF10; spoken: 丙丁 and 戊己. The
+    // NUL takes no place on the line.
+    using namespace std::string_literals;
+    setBook(u"甲乙\0丙丁\n戊己庚辛\n"s);
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc); // Han 16 px wide
+    r.updateMetrics({0, 0, 800, 600});
+    r.layoutPage(false);
+    r.spokenStart = 3;
+    r.spokenEnd = 8;
+    dc.calls.clear();
+    r.paint(&dc);
+    const platform::ColorRef highlight = PageRenderer::spokenColorFor(r.backColor);
+    EXPECT_NE(highlight, r.backColor);
+    const auto texts = dc.callsOf("text");
+    ASSERT_EQ(texts.size(), 5u); // two runs on each line, and the figure
+    const struct {
+        const char* text;
+        int x;
+        int y;
+    } runs[] = {{"甲乙", 8, 8}, {"丙丁", 40, 8}, {"戊己", 8, 38}, {"庚辛", 40, 38}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(texts[i].text, runs[i].text);
+        EXPECT_EQ(texts[i].x, runs[i].x);
+        EXPECT_EQ(texts[i].y, runs[i].y);
+    }
+    // Each run on its colour, the page colour back after each line.
+    const platform::ColorRef hit = PageRenderer::highlightColorFor(r.backColor);
+    auto order = [&] {
+        std::vector<std::string> out;
+        for (const auto& c : dc.calls)
+            if (c.op == "text")
+                out.push_back(c.text);
+            else if (c.op == "backColor")
+                out.push_back(c.color == highlight ? "spoken" : c.color == hit ? "hit" : "page");
+        return out;
+    };
+    EXPECT_EQ(order(), (std::vector<std::string>{"page", "page", "甲乙", "spoken", "丙丁", "page", "spoken", "戊己",
+                                                 "page", "庚辛", "page", "0.00%"}));
+
+    // A search hit inside the spoken range stays a hit (丁, offset 4).
+    bs::array<SearchHit> hits;
+    hits.append(SearchHit{4, 1});
+    r.setHighlights(&hits);
+    dc.calls.clear();
+    r.paint(&dc);
+    r.setHighlights(nullptr);
+    EXPECT_EQ(order(), (std::vector<std::string>{"page", "page", "甲乙", "spoken", "丙", "hit", "丁", "page", "spoken",
+                                                 "戊己", "page", "庚辛", "page", "0.00%"}));
+    EXPECT_NE(PageRenderer::spokenColorFor(r.backColor), PageRenderer::highlightColorFor(r.backColor));
+    EXPECT_EQ(PageRenderer::spokenColorFor(0x00000000), platform::makeColorRef(32, 56, 112)) << "night pages";
+}

@@ -1,0 +1,392 @@
+#include "session/SpeechController.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "platform/Clock.h"
+#include "platform/WindowInterfaces.h"
+#include "render/PageRenderer.h"
+#include "session/AppConfig.h"
+#include "session/ReadingSession.h"
+#include "session/SharedObjects.h"
+
+namespace {
+
+constexpr uint32_t kMsPerMinute = 60 * 1000;
+// Units looked at to tell the book's language.
+constexpr uint32_t kLanguageSample = 2000;
+
+const char16_t kNoSound[] = u"朗读引擎没有发出声音：speech-dispatcher 已启动，但没有开始朗读（也许没有可用的声音输出）。";
+
+bool isHan(char16_t u) { return (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF); }
+
+bool isLatinLetter(char16_t u) { return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'); }
+
+// Han characters at least as many as Latin letters in a stretch of text.
+bool isChineseText(const bs::wstring& text, int from)
+{
+    int han = 0;
+    int latin = 0;
+    const uint32_t start = from < 0 ? 0 : uint32_t(from);
+    for (uint32_t p = start; p < text.length() && p - start < kLanguageSample; ++p) {
+        han += isHan(text[p]) ? 1 : 0;
+        latin += isLatinLetter(text[p]) ? 1 : 0;
+    }
+    return han >= latin;
+}
+
+void repaintView()
+{
+    if (platform::ReadingViewInterface* view = appConfig().viewWindow)
+        view->requestRepaint();
+}
+
+} // namespace
+
+SpeechController::SpeechController(platform::SpeechEngine& engine) : engine_(engine) { readingSession().setSpeech(this); }
+
+SpeechController::~SpeechController()
+{
+    readingSession().setSpeech(nullptr);
+    if (active())
+        engine_.cancel();
+}
+
+// ---- Commands ------------------------------------------------------------------
+
+bool SpeechController::start()
+{
+    if (active())
+        return true;
+    const BookText& book = bookText();
+    const PageRenderer& renderer = pageRenderer();
+    const SentenceSplitter splitter(book.text);
+    Sentence first;
+    if (!splitter.firstOnPage(renderer.pageStart, renderer.pageEnd, first))
+        return false;
+    chinese_ = isChineseText(book.text, first.start);
+    stopReason_ = StopReason::None;
+    current_ = Sentence{};
+    marks_.clear();
+    textsQueued_.clear();
+    pendingFirst_ = first;
+    hasPendingFirst_ = true;
+    cursor_ = first.end;
+    noMoreText_ = false;
+    chapterEndReached_ = false;
+    restartPending_ = false;
+    lastPageStart_ = renderer.pageStart;
+    startedAt_ = platform::tickCount();
+    setState(State::Starting);
+    engine_.setRate(rate_);
+    engine_.setVoice(voiceInUse());
+    if (engineReady_)
+        queueTexts();
+    else
+        engine_.open(this);
+    return true;
+}
+
+void SpeechController::stop() { finish(StopReason::Reader); }
+
+void SpeechController::pause()
+{
+    if (state_ != State::Speaking && state_ != State::Starting)
+        return;
+    engine_.pause();
+    setState(State::Paused);
+}
+
+void SpeechController::resume()
+{
+    if (state_ != State::Paused)
+        return;
+    engine_.resume();
+    setState(current_.end > current_.start ? State::Speaking : State::Starting);
+    if (pageRenderer().pageStart != lastPageStart_)
+        restartAtPage(); // the reader turned the page while it was paused
+}
+
+void SpeechController::togglePause()
+{
+    if (state_ == State::Paused)
+        resume();
+    else
+        pause();
+}
+
+void SpeechController::setRate(int rate)
+{
+    rate_ = rate < -100 ? -100 : rate > 100 ? 100 : rate;
+    if (!active())
+        return;
+    engine_.setRate(rate_);
+    restartPending_ = true;
+}
+
+void SpeechController::setVoice(const std::string& name)
+{
+    voice_ = name;
+    if (!active())
+        return;
+    engine_.setVoice(voiceInUse());
+    restartPending_ = true;
+}
+
+std::string SpeechController::voiceInUse() const { return voice_.empty() ? engine_.defaultVoice(chinese_) : voice_; }
+
+void SpeechController::requestVoices() { engine_.listVoices(); }
+
+// ---- Sleep timer ---------------------------------------------------------------
+
+void SpeechController::sleepAfter(int minutes)
+{
+    chapterLimit_ = -1;
+    sleepTimerOn_ = minutes > 0;
+    if (sleepTimerOn_)
+        sleepDeadline_ = platform::tickCount() + uint32_t(minutes) * kMsPerMinute;
+}
+
+void SpeechController::sleepAtChapterEnd()
+{
+    sleepTimerOn_ = false;
+    const int from = current_.end > current_.start ? current_.start : pageRenderer().pageStart;
+    chapterLimit_ = chapterEndAfter(from);
+}
+
+int64_t SpeechController::sleepLeftMs() const
+{
+    if (!sleepTimerOn_)
+        return -1;
+    const int32_t left = int32_t(sleepDeadline_ - platform::tickCount()); // across the clock's wrap
+    return left > 0 ? left : 0;
+}
+
+bool SpeechController::sleepExpired() const
+{
+    return sleepTimerOn_ && int32_t(platform::tickCount() - sleepDeadline_) >= 0;
+}
+
+int SpeechController::chapterEndAfter(int offset) const
+{
+    const ChapterMgr& chapters = chapterMgr();
+    const uint32_t next = chapters.firstChapterAtOrAfter(offset + 1);
+    if (next < chapters.chapterList().count())
+        return chapters.chapterList()[next].first;
+    return int(bookText().text.length()); // the last chapter ends with the book
+}
+
+void SpeechController::tick()
+{
+    if (!active())
+        return;
+    if (state_ == State::Starting && platform::tickCount() - startedAt_ >= kStartTimeoutMs) {
+        finish(StopReason::Failure);
+        if (observer_)
+            observer_->speechFailed(bs::wstring(kNoSound));
+        return;
+    }
+    if (sleepExpired()) {
+        finish(StopReason::SleepTimer);
+        return;
+    }
+    if (state_ == State::Speaking && pageRenderer().pageStart != lastPageStart_)
+        restartAtPage();
+}
+
+// ---- Queueing ------------------------------------------------------------------
+
+void SpeechController::queueTexts()
+{
+    if (!engineReady_ || !active())
+        return;
+    const SentenceSplitter splitter(bookText().text);
+    const PageRenderer& renderer = pageRenderer();
+    while (int(textsQueued_.size()) < kTextsQueued && !noMoreText_) {
+        bs::wstring spoken;
+        std::vector<platform::SpeechMark> marks;
+        for (;;) {
+            Sentence s;
+            if (hasPendingFirst_) {
+                s = pendingFirst_;
+                hasPendingFirst_ = false;
+            } else if (!splitter.next(cursor_, s)) {
+                noMoreText_ = true;
+                break;
+            }
+            if (chapterLimit_ >= 0 && s.start >= chapterLimit_) {
+                noMoreText_ = true;
+                chapterEndReached_ = true;
+                break;
+            }
+            cursor_ = s.end;
+            if (!spoken.empty())
+                spoken.append(u' ');
+            const int id = nextMarkId_++;
+            marks.push_back(platform::SpeechMark{spoken.length(), id});
+            marks_[id] = Mark{s, -1};
+            // A sentence that runs past the page on screen turns it there.
+            if (renderer.pageStart <= s.start && s.start < renderer.pageEnd && renderer.pageEnd < s.end) {
+                const int pageEndId = nextMarkId_++;
+                const uint32_t before = splitter.spokenText(Sentence{s.start, renderer.pageEnd}).length();
+                marks.push_back(platform::SpeechMark{spoken.length() + before, pageEndId});
+                marks_[pageEndId] = Mark{s, renderer.pageEnd};
+            }
+            spoken.append(splitter.spokenText(s));
+            if (int(spoken.length()) >= kTextUnits)
+                break;
+        }
+        if (marks.empty())
+            break;
+        const int textId = nextTextId_++;
+        textsQueued_.push_back(textId);
+        engine_.speak(spoken, marks, textId);
+    }
+    if (textsQueued_.empty() && noMoreText_)
+        finish(chapterEndReached_ ? StopReason::EndOfChapter : StopReason::EndOfBook);
+}
+
+void SpeechController::restartFrom(const Sentence& first)
+{
+    engine_.cancel();
+    marks_.clear();
+    textsQueued_.clear();
+    pendingFirst_ = first;
+    hasPendingFirst_ = true;
+    cursor_ = first.end;
+    noMoreText_ = false;
+    chapterEndReached_ = false;
+    engine_.setRate(rate_);
+    engine_.setVoice(voiceInUse());
+    queueTexts();
+}
+
+void SpeechController::restartAtPage()
+{
+    const PageRenderer& renderer = pageRenderer();
+    Sentence first;
+    if (!SentenceSplitter(bookText().text).firstOnPage(renderer.pageStart, renderer.pageEnd, first)) {
+        finish(StopReason::EndOfBook);
+        return;
+    }
+    lastPageStart_ = renderer.pageStart;
+    restartPending_ = false;
+    restartFrom(first);
+}
+
+void SpeechController::showSentence(const Sentence& sentence)
+{
+    current_ = sentence;
+    PageRenderer& renderer = pageRenderer();
+    renderer.spokenStart = sentence.start;
+    renderer.spokenEnd = sentence.end;
+    readingSession().showPageHolding(sentence.start);
+    lastPageStart_ = renderer.pageStart;
+}
+
+void SpeechController::finish(StopReason reason)
+{
+    if (state_ == State::Stopped)
+        return;
+    engine_.cancel();
+    marks_.clear();
+    textsQueued_.clear();
+    hasPendingFirst_ = false;
+    restartPending_ = false;
+    sleepTimerOn_ = false;
+    chapterLimit_ = -1;
+    current_ = Sentence{};
+    PageRenderer& renderer = pageRenderer();
+    renderer.spokenStart = renderer.spokenEnd = 0;
+    repaintView();
+    stopReason_ = reason;
+    setState(State::Stopped);
+}
+
+void SpeechController::setState(State state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    if (observer_)
+        observer_->speechStateChanged();
+}
+
+// ---- Engine events -------------------------------------------------------------
+
+void SpeechController::engineReady()
+{
+    engineReady_ = true;
+    if (!active())
+        return;
+    queueTexts();
+    if (state_ == State::Paused)
+        engine_.pause(); // paused before the engine was there: hold what was queued
+}
+
+void SpeechController::engineFailed(const bs::wstring& reason)
+{
+    engineReady_ = false;
+    finish(StopReason::Failure);
+    if (observer_)
+        observer_->speechFailed(reason);
+}
+
+void SpeechController::markReached(int id)
+{
+    const auto it = marks_.find(id);
+    if (it == marks_.end() || !active())
+        return; // a mark of texts dropped since
+    const Mark mark = it->second;
+    marks_.erase(marks_.begin(), it); // the marks before it are behind the voice
+    if (state_ == State::Starting)
+        setState(State::Speaking);
+
+    PageRenderer& renderer = pageRenderer();
+    if (mark.pageEnd >= 0) {
+        // The voice leaves the page inside a sentence: turn the page, unless
+        // the reader has moved it.
+        if (renderer.pageStart == lastPageStart_ && renderer.pageEnd == mark.pageEnd) {
+            readingSession().showPageHolding(mark.pageEnd);
+            lastPageStart_ = renderer.pageStart;
+        }
+        return;
+    }
+    if (sleepExpired()) {
+        finish(StopReason::SleepTimer);
+        return;
+    }
+    if (chapterLimit_ >= 0 && mark.sentence.start >= chapterLimit_) {
+        finish(StopReason::EndOfChapter);
+        return;
+    }
+    if (renderer.pageStart != lastPageStart_) {
+        restartAtPage();
+        return;
+    }
+    showSentence(mark.sentence);
+    if (restartPending_) {
+        restartPending_ = false;
+        restartFrom(mark.sentence);
+    }
+}
+
+void SpeechController::textDone(int textId)
+{
+    bool known = false;
+    for (auto it = textsQueued_.begin(); it != textsQueued_.end(); ++it) {
+        if (*it == textId) {
+            textsQueued_.erase(it);
+            known = true;
+            break;
+        }
+    }
+    if (!known || !active())
+        return;
+    queueTexts();
+}
+
+void SpeechController::voicesListed(const std::vector<platform::SpeechVoice>& voices)
+{
+    if (observer_)
+        observer_->speechVoicesListed(voices);
+}

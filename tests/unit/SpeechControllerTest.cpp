@@ -1,0 +1,403 @@
+// Reading aloud against a fake engine: where speaking starts, the texts and
+// marks queued ahead, pages turning with the voice, the highlight, pause and
+// resume, rate and voice changes at the next sentence, the sleep timer on the
+// injectable clock, the reader turning pages while listening, failures, and
+// the reading position following speech.
+
+#include "FakeSpeechEngine.h"
+#include "FakeWindow.h"
+#include "RenderFixture.h"
+
+#include "book/Sentences.h"
+#include "platform/Clock.h"
+#include "session/ReadingSession.h"
+#include "session/SpeechController.h"
+
+#include <algorithm>
+#include <set>
+
+using testutil::FakeSpeechEngine;
+using testutil::U;
+using State = SpeechController::State;
+using Reason = SpeechController::StopReason;
+
+namespace {
+
+class RecordingObserver : public SpeechObserver {
+public:
+    void speechStateChanged() override { ++stateChanges; }
+    void speechFailed(const bs::wstring& reason) override { failures.push_back(U(reason)); }
+    void speechVoicesListed(const std::vector<platform::SpeechVoice>& v) override { voices = v; }
+
+    int stateChanges = 0;
+    std::vector<std::string> failures;
+    std::vector<platform::SpeechVoice> voices;
+};
+
+// Three chapters of short sentences, some 800 units each; pages of three
+// lines of ten units.
+std::u16string threeChapters()
+{
+    std::u16string text;
+    const char16_t* headings[] = {u"第一章 开端", u"第二章 发展", u"第三章 结局"};
+    const char16_t* sentences[] = {u"甲乙丙丁。", u"戊己庚辛壬癸。", u"子丑寅卯辰。", u"巳午未申酉戌亥！"};
+    for (const char16_t* heading : headings) {
+        text += heading;
+        text += u'\n';
+        for (int paragraph = 0; paragraph < 30; ++paragraph) {
+            text += u"　　";
+            for (int s = 0; s < 3; ++s)
+                text += sentences[(paragraph + s) % 4];
+            text += u'\n';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+class SpeechControl : public testutil::RenderFixture {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        platform::setTickSource([this] { return now; });
+        controller.setObserver(&observer);
+    }
+    void TearDown() override
+    {
+        platform::setTickSource(nullptr);
+        RenderFixture::TearDown();
+    }
+
+    // The book on a page of three lines of ten Han units, at a page start.
+    PageRenderer& open(const std::u16string& text, int pageStart = 0)
+    {
+        setBook(text);
+        PageRenderer& r = measured(dc, 160, 3);
+        r.pageStart = pageStart;
+        r.layoutPage(false);
+        return r;
+    }
+
+    // The page starts paging from the first page gives.
+    static std::vector<int> pagingStarts()
+    {
+        PageRenderer& r = pageRenderer();
+        const int saved = r.pageStart;
+        std::vector<int> starts;
+        r.pageStart = 0;
+        r.layoutPage(false);
+        for (int guard = 0; guard < 1000 && !r.lines.empty(); ++guard) {
+            starts.push_back(r.pageStart);
+            r.layoutPage(true);
+        }
+        r.pageStart = saved;
+        r.layoutPage(false);
+        return starts;
+    }
+
+    // Started and the engine ready.
+    void startSpeaking()
+    {
+        ASSERT_TRUE(controller.start());
+        engine.ready();
+    }
+
+    std::string sentenceText(const Sentence& s) const { return U(SentenceSplitter(bookText().text).spokenText(s)); }
+
+    uint32_t now = 1000;
+    FakeSpeechEngine engine;
+    SpeechController controller{engine};
+    RecordingObserver observer;
+    testutil::FakeWindow window;
+};
+
+TEST_F(SpeechControl, StartsAtThePagesFirstSentenceWithTextsQueuedAhead)
+{
+    const std::u16string text = threeChapters();
+    // A page starting inside 第一章's first paragraph, in its second sentence.
+    const int pageStart = int(text.find(u"己庚辛"));
+    open(text, pageStart);
+
+    ASSERT_TRUE(controller.start());
+    EXPECT_EQ(controller.state(), State::Starting);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"rate 0", "voice mandarin", "open"}));
+    EXPECT_TRUE(engine.texts.empty()) << "nothing is queued before the engine is ready";
+
+    engine.ready();
+    ASSERT_EQ(engine.texts.size(), size_t(SpeechController::kTextsQueued));
+    const FakeSpeechEngine::Text& first = engine.texts[0];
+    // The sentence across the page start belongs to the page before: the
+    // first one spoken is the next.
+    EXPECT_EQ(first.piece(0), "子丑寅卯辰。 ");
+    EXPECT_GE(first.spoken.size(), size_t(SpeechController::kTextUnits));
+    EXPECT_EQ(first.marks[0].position, 0u);
+    EXPECT_EQ(controller.state(), State::Starting) << "nothing heard yet";
+    EXPECT_EQ(pageRenderer().spokenEnd, 0) << "no highlight before the voice";
+
+    ASSERT_TRUE(engine.step());
+    EXPECT_EQ(controller.state(), State::Speaking);
+    const Sentence s = controller.current();
+    EXPECT_EQ(sentenceText(s), "子丑寅卯辰。");
+    EXPECT_EQ(pageRenderer().spokenStart, s.start);
+    EXPECT_EQ(pageRenderer().spokenEnd, s.end);
+    EXPECT_EQ(pageRenderer().pageStart, pageStart) << "the page holding it stays";
+}
+
+TEST_F(SpeechControl, ReadsToTheEndOfTheBookWithThePageFollowing)
+{
+    const std::u16string text = threeChapters();
+    const PageRenderer& r = open(text);
+    const std::vector<int> paging = pagingStarts();
+    startSpeaking();
+
+    std::vector<std::string> heard;
+    std::set<int> pagesShown;
+    Sentence previous;
+    while (engine.step()) {
+        const Sentence s = controller.current();
+        if (s == previous)
+            continue; // a mark at a page's end inside the sentence
+        previous = s;
+        heard.push_back(sentenceText(s));
+        EXPECT_LE(r.pageStart, s.start);
+        EXPECT_LT(s.start, r.pageEnd) << "the page on screen holds the sentence spoken";
+        pagesShown.insert(r.pageStart);
+        ASSERT_LT(heard.size(), 1000u);
+    }
+    // Every sentence of the book in order, from the first page to the last.
+    std::vector<std::string> expected;
+    const SentenceSplitter splitter(bookText().text);
+    Sentence s;
+    for (int p = 0; splitter.next(p, s); p = s.end)
+        expected.push_back(sentenceText(s));
+    EXPECT_EQ(heard, expected);
+    // The pages shown are those paging gives, every one of them.
+    EXPECT_EQ(std::vector<int>(pagesShown.begin(), pagesShown.end()), paging);
+    EXPECT_EQ(controller.state(), State::Stopped);
+    EXPECT_EQ(controller.lastStopReason(), Reason::EndOfBook);
+    EXPECT_EQ(r.spokenEnd, 0) << "the highlight goes with the voice";
+}
+
+TEST_F(SpeechControl, ASentenceRunningPastThePageTurnsItWhereTheVoiceLeaves)
+{
+    // A 40-unit sentence from the page's second line: it runs past the
+    // page's 30 units.
+    const std::u16string text = u"甲乙丙丁戊己庚辛壬癸\n" + testutil::repeat(u'字', 39) + u"。\n";
+    const PageRenderer& r = open(text);
+    ASSERT_EQ(r.pageEnd, 31);
+    startSpeaking();
+    const FakeSpeechEngine::Text& t = engine.texts[0];
+    ASSERT_EQ(t.marks.size(), 3u) << "two sentence starts and the page's end";
+    EXPECT_EQ(t.marks[2].position, 10u + 1u + 20u) << "after the first sentence, a space and 20 units";
+
+    ASSERT_TRUE(engine.step());
+    ASSERT_TRUE(engine.step()); // the long sentence begins: still on the first page
+    EXPECT_EQ(r.pageStart, 0);
+    EXPECT_EQ(r.spokenStart, 11);
+    ASSERT_TRUE(engine.step()); // the voice reaches the page's end
+    EXPECT_EQ(r.pageStart, 31);
+    EXPECT_EQ(r.spokenStart, 11) << "the same sentence stays highlighted on the new page";
+}
+
+TEST_F(SpeechControl, PauseAndResume)
+{
+    open(threeChapters());
+    startSpeaking();
+    engine.step();
+    controller.togglePause();
+    EXPECT_EQ(controller.state(), State::Paused);
+    EXPECT_EQ(engine.calls.back(), "pause");
+    controller.togglePause();
+    EXPECT_EQ(controller.state(), State::Speaking);
+    EXPECT_EQ(engine.calls.back(), "resume");
+
+    // Paused before the engine was there: what is queued is held.
+    controller.stop();
+    FakeSpeechEngine late;
+    SpeechController second(late);
+    ASSERT_TRUE(second.start());
+    second.pause();
+    late.ready();
+    EXPECT_EQ(late.calls.back(), "pause");
+    EXPECT_EQ(second.state(), State::Paused);
+}
+
+TEST_F(SpeechControl, RateAndVoiceChangeAtTheNextSentence)
+{
+    open(threeChapters());
+    startSpeaking();
+    engine.step();
+    const std::string speaking = sentenceText(controller.current());
+    const size_t textsBefore = engine.texts.size();
+
+    controller.setRate(40);
+    controller.setVoice("other");
+    EXPECT_EQ(engine.countOf("cancel"), 0u) << "the sentence being spoken is not cut";
+    EXPECT_EQ(engine.texts.size(), textsBefore);
+
+    engine.step(); // the next sentence begins
+    const std::string next = sentenceText(controller.current());
+    EXPECT_NE(next, speaking);
+    EXPECT_EQ(engine.countOf("cancel"), 1u);
+    ASSERT_GT(engine.texts.size(), textsBefore);
+    EXPECT_EQ(engine.texts[textsBefore].piece(0).rfind(next, 0), 0u) << "queued again from that sentence";
+    // The settings are given before the texts queued again.
+    const auto cancel = std::find(engine.calls.begin(), engine.calls.end(), "cancel");
+    EXPECT_NE(std::find(cancel, engine.calls.end(), "rate 40"), engine.calls.end());
+    EXPECT_NE(std::find(cancel, engine.calls.end(), "voice other"), engine.calls.end());
+
+    engine.step(); // the first mark of the new texts: the same sentence
+    EXPECT_EQ(sentenceText(controller.current()), next);
+    engine.step();
+    EXPECT_NE(sentenceText(controller.current()), next) << "and on from there";
+}
+
+TEST_F(SpeechControl, SleepTimerOnTheInjectableClock)
+{
+    open(threeChapters());
+    startSpeaking();
+    engine.step();
+    controller.sleepAfter(15);
+    EXPECT_EQ(controller.sleepLeftMs(), 15 * 60 * 1000);
+
+    now += 15 * 60 * 1000 - 1;
+    controller.tick();
+    EXPECT_EQ(controller.state(), State::Speaking);
+    EXPECT_EQ(controller.sleepLeftMs(), 1);
+    now += 1;
+    controller.tick();
+    EXPECT_EQ(controller.state(), State::Stopped);
+    EXPECT_EQ(controller.lastStopReason(), Reason::SleepTimer);
+    EXPECT_EQ(engine.calls.back(), "cancel");
+    EXPECT_EQ(controller.sleepLeftMs(), -1) << "stopping clears the timer";
+
+    // Across the clock's wrap, and noticed at a sentence's start as well.
+    now = 0xFFFFFFFFu - 1000;
+    startSpeaking();
+    engine.step();
+    controller.sleepAfter(30);
+    now += 30 * 60 * 1000;
+    engine.step();
+    EXPECT_EQ(controller.lastStopReason(), Reason::SleepTimer);
+}
+
+TEST_F(SpeechControl, SleepAtTheEndOfTheChapter)
+{
+    const std::u16string text = threeChapters();
+    open(text);
+    const int secondChapter = int(text.find(u"第二章"));
+    startSpeaking();
+    engine.step();
+    controller.sleepAtChapterEnd();
+    EXPECT_TRUE(controller.sleepsAtChapterEnd());
+
+    int last = -1;
+    while (engine.step() && controller.active())
+        last = controller.current().start;
+    EXPECT_EQ(controller.state(), State::Stopped);
+    EXPECT_EQ(controller.lastStopReason(), Reason::EndOfChapter);
+    EXPECT_LT(last, secondChapter);
+    EXPECT_EQ(sentenceText(Sentence{last, secondChapter - 1}), "巳午未申酉戌亥！") << "the chapter's last sentence";
+}
+
+TEST_F(SpeechControl, ReaderTurningThePageRestartsThere)
+{
+    open(threeChapters());
+    startSpeaking();
+    engine.step();
+    PageRenderer& r = pageRenderer();
+    r.layoutPage(true);
+    r.layoutPage(true);
+    const int page = r.pageStart;
+    controller.tick();
+    EXPECT_EQ(engine.countOf("cancel"), 1u);
+    Sentence first;
+    ASSERT_TRUE(SentenceSplitter(bookText().text).firstOnPage(r.pageStart, r.pageEnd, first));
+    EXPECT_EQ(engine.texts[engine.liveFrom()].piece(0).rfind(sentenceText(first), 0), 0u);
+    engine.step();
+    EXPECT_EQ(controller.current(), first);
+    EXPECT_EQ(r.pageStart, page);
+}
+
+TEST_F(SpeechControl, StaleMarksAfterARestartAreIgnored)
+{
+    open(threeChapters());
+    startSpeaking();
+    const int oldMark = engine.texts[0].marks[3].id;
+    engine.step();
+    controller.setRate(10);
+    engine.step(); // restarts
+    const Sentence current = controller.current();
+    controller.markReached(oldMark);
+    EXPECT_EQ(controller.current(), current);
+    controller.textDone(engine.texts[0].id);
+    EXPECT_EQ(controller.state(), State::Speaking);
+}
+
+TEST_F(SpeechControl, FailuresGiveOneMessageAndStop)
+{
+    open(threeChapters());
+    ASSERT_TRUE(controller.start());
+    controller.engineFailed(bs::wstring(u"没有引擎"));
+    EXPECT_EQ(controller.state(), State::Stopped);
+    EXPECT_EQ(controller.lastStopReason(), Reason::Failure);
+    EXPECT_EQ(observer.failures, (std::vector<std::string>{"没有引擎"}));
+
+    // The engine opens but no sentence is ever heard.
+    ASSERT_TRUE(controller.start());
+    engine.ready();
+    now += SpeechController::kStartTimeoutMs - 1;
+    controller.tick();
+    EXPECT_EQ(controller.state(), State::Starting);
+    now += 1;
+    controller.tick();
+    EXPECT_EQ(controller.state(), State::Stopped);
+    ASSERT_EQ(observer.failures.size(), 2u);
+}
+
+TEST_F(SpeechControl, NothingToReadStartsNothing)
+{
+    open(u"～～～\n——\n");
+    EXPECT_FALSE(controller.start());
+    EXPECT_EQ(controller.state(), State::Stopped);
+    EXPECT_TRUE(engine.calls.empty());
+}
+
+TEST_F(SpeechControl, ChineseTextGetsTheMandarinVoiceUnlessOneIsChosen)
+{
+    open(u"This is an English book. It has sentences.\n");
+    ASSERT_TRUE(controller.start());
+    EXPECT_EQ(controller.voiceInUse(), "");
+    controller.stop();
+
+    open(threeChapters());
+    ASSERT_TRUE(controller.start());
+    EXPECT_EQ(controller.voiceInUse(), "mandarin");
+    controller.stop();
+    controller.setVoice("chosen");
+    ASSERT_TRUE(controller.start());
+    EXPECT_EQ(controller.voiceInUse(), "chosen");
+}
+
+TEST_F(SpeechControl, PositionFollowsSpeechAndTheBookLeftStopsIt)
+{
+    const std::u16string text = threeChapters();
+    PageRenderer& r = open(text);
+    bookText().path = dir.wfile("book.txt");
+    startSpeaking();
+    const int third = int(text.find(u"第三章"));
+    while (controller.current().start < third)
+        ASSERT_TRUE(engine.step());
+    const int page = r.pageStart;
+    EXPECT_GT(page, 0);
+
+    // Quitting saves the page holding the sentence being spoken.
+    readingSession().leavingBook(bookText());
+    EXPECT_EQ(controller.state(), State::Stopped);
+    EXPECT_EQ(controller.lastStopReason(), Reason::Reader);
+    r.resetPosition();
+    loadReadingState();
+    EXPECT_EQ(r.pageStart, page);
+}
