@@ -29,6 +29,7 @@ enum Id : int {
     FindNext = 32831,
     FindPrevious = 32832,
     ChapterRules = 32833,
+    ReadAloud = 32840,
 };
 
 } // namespace cmd

@@ -20,6 +20,7 @@
 #include "ui/FindBar.h"
 #include "ui/PaivoView.h"
 #include "ui/SearchResultsView.h"
+#include "ui/SpeechUi.h"
 #include "web/RightWebView.h"
 
 #include <QAction>
@@ -80,6 +81,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     column->addWidget(view_, 1);
     column->addWidget(findBar_);
     setCentralWidget(centre);
+    speechUi_ = new CSpeechUi(this, view_);
     createMenus();
     createToolBar();
     createStatusBar();
@@ -120,6 +122,7 @@ void CMainFrame::createMenus()
     options->addSeparator();
     prompt(options->addAction(u8("收藏(&F)"), view_, &CPaivoView::favourite), "收藏文件")->setData(int(cmd::Favourite));
     options->addAction(u8("字体(&F)"), view_, &CPaivoView::chooseFontCommand)->setData(int(cmd::Font));
+    options->addAction(speechUi_->readAloudAction());
     prompt(options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand), "系统设置")
         ->setData(int(cmd::Settings));
     prompt(options->addAction(u8("章节规则(&C)..."), this, [this] { showChapterRulesDialog(this); }),
@@ -182,6 +185,7 @@ void CMainFrame::createToolBar()
     bar->addSeparator();
     add({"bookmark-new", "favourite", "收藏文件", "收藏", "收藏", cmd::Favourite}, &CPaivoView::favourite);
     add({"preferences-system", "settings", "系统设置", "设置", "设置", cmd::Settings}, &CPaivoView::settingsCommand);
+    bar->addAction(speechUi_->readAloudAction());
     bar->addSeparator();
     add({"document-properties", "fileinfo", "", "", "文件信息", cmd::FileInfo}, &CPaivoView::fileInfoCommand);
     add({"go-home", "home", "访问官方网站", "官网", "官网", cmd::HomePage}, &CPaivoView::homePage);
@@ -339,6 +343,8 @@ bool CMainFrame::event(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // Speech ends with the window; the page it reached is what is saved.
+    speechUi_->stop();
     // The window's own state (geometry, dock layout) is the toolkit's, kept
     // apart from the reader's data files.
     QSettings settings("Paivo", "Paivo");

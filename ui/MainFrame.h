@@ -17,6 +17,7 @@ class CFileView;
 class CPaivoView;
 class CRightWebView;
 class FindBar;
+class CSpeechUi;
 class QDockWidget;
 class SearchResultsView;
 class QLabel;
@@ -60,6 +61,7 @@ public:
     CBookmarkView* bookmarkView() const { return bookmarkView_; }
     QDockWidget* bookmarkDock() const { return bookmarkDock_; }
     CRightWebView* webView() const { return webView_; }
+    CSpeechUi* speechUi() const { return speechUi_; }
     QTreeWidget* bookshelfTree() const;
     QTreeWidget* chapterTree() const;
 
@@ -91,5 +93,6 @@ private:
     CBookmarkView* bookmarkView_ = nullptr;
     QDockWidget* bookmarkDock_ = nullptr;
     CRightWebView* webView_ = nullptr;
+    CSpeechUi* speechUi_ = nullptr;
     bool promptShown_ = false; // a menu or button prompt covers the status line
 };

@@ -15,6 +15,7 @@
 #include "ui/FontPicker.h"
 #include "ui/MainFrame.h"
 #include "ui/PaivoViewAccessible.h"
+#include "ui/SpeechUi.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -189,6 +190,17 @@ void CPaivoView::resizeEvent(QResizeEvent* event)
 
 void CPaivoView::keyPressEvent(QKeyEvent* event)
 {
+    // While reading aloud, Space pauses and resumes and Esc stops.
+    CMainFrame* f = frame();
+    if (f && f->speechUi()->active() && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape)) {
+        if (event->key() == Qt::Key_Space)
+            f->speechUi()->togglePause();
+        else
+            f->speechUi()->stop();
+        event->accept();
+        return;
+    }
     // Alt with the arrows walks the way back and forth through the jumps.
     if (event->modifiers() == Qt::AltModifier && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
         if (event->key() == Qt::Key_Left)
@@ -286,6 +298,12 @@ QMenu* CPaivoView::buildContextMenu()
     add("查找", cmd::Find, &CPaivoView::findCommand, true);
     add("上一页 ←", cmd::PreviousPage, &CPaivoView::previousPage, true);
     add("下一页 →", cmd::NextPage, &CPaivoView::nextPage, true);
+    add("朗读 (F5)", cmd::ReadAloud, &CPaivoView::readAloud, true);
+    if (CMainFrame* f = frame()) {
+        QAction* read = menu->actions().constLast();
+        read->setCheckable(true);
+        read->setChecked(f->speechUi()->active());
+    }
     return menu;
 }
 
@@ -403,6 +421,12 @@ void CPaivoView::findCommand()
 {
     if (CMainFrame* f = frame())
         f->findBar()->open();
+}
+
+void CPaivoView::readAloud()
+{
+    if (CMainFrame* f = frame())
+        f->speechUi()->toggleReadAloud();
 }
 
 void CPaivoView::previousPage()

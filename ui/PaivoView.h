@@ -54,6 +54,8 @@ public slots:
     void addBookmark();
     // Opens the find bar below the page (Ctrl+F).
     void findCommand();
+    // 朗读 from the page on screen, or stop it (F5).
+    void readAloud();
     // After the settings dialog's OK: measure, lay out, title, repaint, save.
     void applySettings();
 

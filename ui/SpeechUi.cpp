@@ -1,0 +1,309 @@
+#include "ui/SpeechUi.h"
+
+#include "platform/qt/QtText.h"
+#include "platform/speechd/SpeechDispatcherEngine.h"
+#include "ui/Commands.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+const char* const kRateKey = "speech/rate";
+const char* const kVoiceKey = "speech/voice";
+constexpr int kRateStep = 10;
+constexpr int kStatusMs = 5000;
+
+CSpeechUi::EngineFactory& engineFactory()
+{
+    static CSpeechUi::EngineFactory factory;
+    return factory;
+}
+
+// Chinese voices first, then by name.
+bool isChineseVoice(const platform::SpeechVoice& v)
+{
+    const std::string& l = v.language;
+    return l.rfind("cmn", 0) == 0 || l.rfind("zh", 0) == 0 || l.rfind("yue", 0) == 0;
+}
+
+QString clock(int64_t ms)
+{
+    const int64_t seconds = (ms + 999) / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void CSpeechUi::setEngineFactory(EngineFactory factory) { engineFactory() = std::move(factory); }
+
+CSpeechUi::CSpeechUi(QMainWindow* frame, QWidget* view) : QObject(frame), frame_(frame), view_(view)
+{
+    action_ = new QAction(QIcon::fromTheme(QStringLiteral("media-playback-start"),
+                                           frame->style()->standardIcon(QStyle::SP_MediaPlay)),
+                          u8("朗读(&R)"), this);
+    action_->setCheckable(true);
+    action_->setShortcut(QKeySequence(Qt::Key_F5));
+    action_->setToolTip(u8("朗读 (F5)"));
+    action_->setStatusTip(u8("从本页开始朗读，再按一次停止"));
+    action_->setData(int(cmd::ReadAloud));
+    connect(action_, &QAction::triggered, this, [this] { toggleReadAloud(); });
+    buildPanel();
+    tick_.setInterval(kTickMs);
+    connect(&tick_, &QTimer::timeout, this, [this] {
+        if (controller_)
+            controller_->tick();
+        updatePanel();
+    });
+}
+
+CSpeechUi::~CSpeechUi()
+{
+    // The controller first (it cancels what the engine speaks), then the
+    // engine, which stops posting to this object.
+    controller_.reset();
+    engine_.reset();
+}
+
+void CSpeechUi::buildPanel()
+{
+    panel_ = new QToolBar(u8("朗读"), frame_);
+    panel_->setObjectName("speechPanel");
+    panel_->setMovable(false);
+    panel_->setFloatable(false);
+    panel_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    pauseButton_ = new QToolButton(panel_);
+    pauseButton_->setObjectName("speechPause");
+    pauseButton_->setFocusPolicy(Qt::NoFocus);
+    connect(pauseButton_, &QToolButton::clicked, this, [this] { togglePause(); });
+    panel_->addWidget(pauseButton_);
+    auto* stopButton = new QToolButton(panel_);
+    stopButton->setObjectName("speechStop");
+    stopButton->setText(u8("停止 (Esc)"));
+    stopButton->setFocusPolicy(Qt::NoFocus);
+    connect(stopButton, &QToolButton::clicked, this, [this] { stop(); });
+    panel_->addWidget(stopButton);
+    panel_->addSeparator();
+
+    QSettings settings("Paivo", "Paivo");
+    panel_->addWidget(new QLabel(u8(" 语速 "), panel_));
+    rate_ = new QSlider(Qt::Horizontal, panel_);
+    rate_->setObjectName("speechRate");
+    rate_->setRange(-100, 100);
+    rate_->setSingleStep(kRateStep);
+    rate_->setPageStep(2 * kRateStep);
+    rate_->setFixedWidth(140);
+    rate_->setFocusPolicy(Qt::ClickFocus);
+    rate_->setValue(settings.value(kRateKey, 0).toInt());
+    connect(rate_, &QSlider::valueChanged, this, [this](int value) {
+        QSettings("Paivo", "Paivo").setValue(kRateKey, value);
+        if (controller_)
+            controller_->setRate(value);
+    });
+    connect(rate_, &QSlider::sliderReleased, this, [this] { returnFocus(); });
+    panel_->addWidget(rate_);
+
+    panel_->addWidget(new QLabel(u8(" 声音 "), panel_));
+    voices_ = new QComboBox(panel_);
+    voices_->setObjectName("speechVoice");
+    voices_->setFocusPolicy(Qt::ClickFocus);
+    voices_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    voices_->addItem(u8("默认（按书的语言）"), QString());
+    const QString chosen = settings.value(kVoiceKey).toString();
+    if (!chosen.isEmpty()) {
+        voices_->addItem(chosen, chosen);
+        voices_->setCurrentIndex(1);
+    }
+    connect(voices_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        const QString name = voices_->itemData(index).toString();
+        QSettings("Paivo", "Paivo").setValue(kVoiceKey, name);
+        if (controller_)
+            controller_->setVoice(name.toStdString());
+        returnFocus();
+    });
+    panel_->addWidget(voices_);
+
+    panel_->addWidget(new QLabel(u8(" 定时 "), panel_));
+    sleep_ = new QComboBox(panel_);
+    sleep_->setObjectName("speechSleep");
+    sleep_->setFocusPolicy(Qt::ClickFocus);
+    sleep_->addItem(u8("不定时"), 0);
+    for (int minutes : SpeechController::kSleepChoices)
+        sleep_->addItem(u8("%1 分钟").arg(minutes), minutes);
+    sleep_->addItem(u8("本章结束"), -1);
+    connect(sleep_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (controller_) {
+            const int minutes = sleep_->itemData(index).toInt();
+            if (minutes < 0)
+                controller_->sleepAtChapterEnd();
+            else
+                controller_->sleepAfter(minutes);
+        }
+        updatePanel();
+        returnFocus();
+    });
+    panel_->addWidget(sleep_);
+    panel_->addSeparator();
+
+    state_ = new QLabel(panel_);
+    state_->setObjectName("speechState");
+    panel_->addWidget(state_);
+
+    frame_->addToolBar(Qt::BottomToolBarArea, panel_);
+    panel_->hide();
+}
+
+void CSpeechUi::ensureController()
+{
+    if (controller_)
+        return;
+    platform::SpeechPoster post = [this](std::function<void()> task) {
+        // Queued to this object: dropped should it be gone by then.
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    };
+    if (engineFactory())
+        engine_ = engineFactory()(post);
+    else
+        engine_ = std::make_unique<platform::SpeechDispatcherEngine>(post);
+    controller_ = std::make_unique<SpeechController>(*engine_);
+    controller_->setObserver(this);
+    controller_->setRate(rate_->value());
+    controller_->setVoice(voices_->currentData().toString().toStdString());
+}
+
+void CSpeechUi::toggleReadAloud()
+{
+    if (active()) {
+        stop();
+        return;
+    }
+    ensureController();
+    if (!controller_->start()) {
+        showStatus(u8("本页之后没有可以朗读的文字"));
+        updatePanel();
+        return;
+    }
+    sleep_->setCurrentIndex(0);
+    if (!voicesAsked_) {
+        voicesAsked_ = true;
+        controller_->requestVoices();
+    }
+    tick_.start();
+    updatePanel();
+}
+
+void CSpeechUi::togglePause()
+{
+    if (controller_)
+        controller_->togglePause();
+}
+
+void CSpeechUi::stop()
+{
+    if (controller_)
+        controller_->stop();
+}
+
+void CSpeechUi::returnFocus()
+{
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
+void CSpeechUi::showStatus(const QString& text) { frame_->statusBar()->showMessage(text, kStatusMs); }
+
+void CSpeechUi::updatePanel()
+{
+    const bool on = active();
+    action_->setChecked(on);
+    if (!on) {
+        tick_.stop();
+        panel_->hide();
+        return;
+    }
+    panel_->show();
+    using State = SpeechController::State;
+    const State state = controller_->state();
+    pauseButton_->setText(state == State::Paused ? u8("继续 (空格)") : u8("暂停 (空格)"));
+    QString text = state == State::Starting ? u8("正在启动朗读…") : state == State::Paused ? u8("已暂停") : u8("正在朗读");
+    const int64_t left = controller_->sleepLeftMs();
+    if (left >= 0)
+        text += u8(" · %1 后停止").arg(clock(left));
+    else if (controller_->sleepsAtChapterEnd())
+        text += u8(" · 读完本章后停止");
+    state_->setText(text);
+}
+
+void CSpeechUi::fillVoices(const std::vector<platform::SpeechVoice>& voices)
+{
+    std::vector<platform::SpeechVoice> sorted = voices;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        const bool ca = isChineseVoice(a);
+        const bool cb = isChineseVoice(b);
+        return ca != cb ? ca : a.name < b.name;
+    });
+    const QString current = voices_->currentData().toString();
+    voices_->clear();
+    voices_->addItem(u8("默认（按书的语言）"), QString());
+    for (const platform::SpeechVoice& v : sorted) {
+        const QString name = QString::fromStdString(v.name);
+        voices_->addItem(name, name);
+        voices_->setItemData(voices_->count() - 1, QString::fromStdString(v.language), Qt::ToolTipRole);
+    }
+    int index = voices_->findData(current);
+    if (index < 0 && !current.isEmpty()) {
+        voices_->addItem(current, current); // chosen before, not listed now
+        index = voices_->count() - 1;
+    }
+    voices_->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+// ---- What the controller tells ------------------------------------------------
+
+void CSpeechUi::speechStateChanged()
+{
+    if (!active() && controller_) {
+        using Reason = SpeechController::StopReason;
+        switch (controller_->lastStopReason()) {
+        case Reason::SleepTimer:
+            showStatus(u8("定时已到，朗读停止"));
+            break;
+        case Reason::EndOfChapter:
+            showStatus(u8("本章读完，朗读停止"));
+            break;
+        case Reason::EndOfBook:
+            showStatus(u8("全书读完"));
+            break;
+        default:
+            break;
+        }
+    }
+    updatePanel();
+}
+
+void CSpeechUi::speechFailed(const bs::wstring& reason)
+{
+    updatePanel();
+    if (failure_)
+        return; // one message at a time
+    failure_ = new QMessageBox(QMessageBox::Warning, u8("朗读"), toQString(reason), QMessageBox::Ok, frame_);
+    failure_->setObjectName("speechFailure");
+    failure_->setAttribute(Qt::WA_DeleteOnClose);
+    failure_->setModal(false); // the reader goes on reading while it shows
+    failure_->show();
+}
+
+void CSpeechUi::speechVoicesListed(const std::vector<platform::SpeechVoice>& voices) { fillVoices(voices); }
