@@ -69,8 +69,9 @@ bool isCloser(char16_t u)
     }
 }
 
-// Pauses inside a sentence where a long one may be cut.
-bool isSoftBreak(char16_t u)
+} // namespace
+
+bool SentenceSplitter::isPause(char16_t u)
 {
     switch (u) {
     case 0xFF0C: // ，
@@ -89,6 +90,8 @@ bool isSoftBreak(char16_t u)
         return false;
     }
 }
+
+namespace {
 
 bool isAsciiAlnum(char16_t u) { return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'); }
 
@@ -202,7 +205,7 @@ int SentenceSplitter::scanSentence(int start) const
             }
         }
         ++p;
-        if (isSoftBreak(u))
+        if (isPause(u))
             lastSoft = p;
         if (++count >= kMaxSentenceUnits) {
             if (lastSoft > start)
@@ -293,8 +296,10 @@ bool SentenceSplitter::firstOnPage(int pageStart, int pageEnd, Sentence& out) co
     return false;
 }
 
-bs::wstring SentenceSplitter::spokenText(const Sentence& sentence) const
+bs::wstring SentenceSplitter::spokenText(const Sentence& sentence, std::vector<int>* offsets) const
 {
+    if (offsets)
+        offsets->clear();
     const int start = sentence.start < 0 ? 0 : sentence.start;
     const int end = sentence.end > length_ ? length_ : sentence.end;
     bs::wstring spoken;
@@ -308,11 +313,16 @@ bs::wstring SentenceSplitter::spokenText(const Sentence& sentence) const
         if (u == kLineFeed) {
             const bool wideBefore = p > start && units_[p - 1] >= kFirstWideUnit;
             const bool wideAfter = p + 1 < end && units_[p + 1] >= kFirstWideUnit;
-            if (!wideBefore && !wideAfter)
+            if (!wideBefore && !wideAfter) {
                 spoken.append(u' ');
+                if (offsets)
+                    offsets->push_back(p);
+            }
             continue;
         }
         spoken.append(u);
+        if (offsets)
+            offsets->push_back(p);
     }
     return spoken;
 }

@@ -31,6 +31,7 @@
 #include "foundation/bs/String.h"
 
 #include <cstdint>
+#include <vector>
 
 struct Sentence {
     int start = 0; // first unit
@@ -66,11 +67,14 @@ public:
 
     // The sentence's units as they are spoken: line feeds of joined lines
     // dropped between Han characters and made a space between others; NUL
-    // units dropped.
-    bs::wstring spokenText(const Sentence& sentence) const;
+    // units dropped. With offsets, also the text offset of each unit spoken.
+    bs::wstring spokenText(const Sentence& sentence, std::vector<int>* offsets = nullptr) const;
 
     // True for the units that count as words.
     static bool isWordUnit(char16_t u);
+    // True for the pauses inside a sentence (，、：— and the like) after which
+    // a long one may be cut.
+    static bool isPause(char16_t u);
 
 private:
     bool joinsNextLine(int lineStart, int lineFeed) const;

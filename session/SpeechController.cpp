@@ -19,6 +19,10 @@ const char16_t kNoSound[] = u"朗读引擎没有发出声音：speech-dispatcher
 
 bool isHan(char16_t u) { return (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF); }
 
+// Pauses inside a sentence that get a mark after them (spaces do not: in
+// Latin text they part every word).
+bool isClausePause(char16_t u) { return u != u' ' && u != 0x3000 && SentenceSplitter::isPause(u); }
+
 bool isLatinLetter(char16_t u) { return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'); }
 
 // Han characters at least as many as Latin letters in a stretch of text.
@@ -166,6 +170,13 @@ bool SpeechController::sleepExpired() const
     return sleepTimerOn_ && int32_t(platform::tickCount() - sleepDeadline_) >= 0;
 }
 
+bool SpeechController::chapterStartsIn(int from, int to) const
+{
+    const ChapterMgr& chapters = chapterMgr();
+    const uint32_t next = chapters.firstChapterAtOrAfter(from);
+    return next < chapters.chapterList().count() && chapters.chapterList()[next].first <= to;
+}
+
 int SpeechController::chapterEndAfter(int offset) const
 {
     const ChapterMgr& chapters = chapterMgr();
@@ -200,7 +211,7 @@ void SpeechController::queueTexts()
     if (!engineReady_ || !active())
         return;
     const SentenceSplitter splitter(bookText().text);
-    const PageRenderer& renderer = pageRenderer();
+    std::vector<int> offsets;
     while (int(textsQueued_.size()) < kTextsQueued && !noMoreText_) {
         bs::wstring spoken;
         std::vector<platform::SpeechMark> marks;
@@ -218,20 +229,26 @@ void SpeechController::queueTexts()
                 chapterEndReached_ = true;
                 break;
             }
+            if (!spoken.empty() && chapterStartsIn(cursor_, s.start)) {
+                pendingFirst_ = s; // a new chapter begins the next text
+                hasPendingFirst_ = true;
+                break;
+            }
             cursor_ = s.end;
             if (!spoken.empty())
                 spoken.append(u' ');
             const int id = nextMarkId_++;
             marks.push_back(platform::SpeechMark{spoken.length(), id});
             marks_[id] = Mark{s, -1};
-            // A sentence that runs past the page on screen turns it there.
-            if (renderer.pageStart <= s.start && s.start < renderer.pageEnd && renderer.pageEnd < s.end) {
-                const int pageEndId = nextMarkId_++;
-                const uint32_t before = splitter.spokenText(Sentence{s.start, renderer.pageEnd}).length();
-                marks.push_back(platform::SpeechMark{spoken.length() + before, pageEndId});
-                marks_[pageEndId] = Mark{s, renderer.pageEnd};
+            const bs::wstring piece = splitter.spokenText(s, &offsets);
+            for (uint32_t i = 1; i < piece.length(); ++i) {
+                if (isClausePause(piece[i - 1]) && !isClausePause(piece[i])) {
+                    const int pauseId = nextMarkId_++;
+                    marks.push_back(platform::SpeechMark{spoken.length() + i, pauseId});
+                    marks_[pauseId] = Mark{s, offsets[i]};
+                }
             }
-            spoken.append(splitter.spokenText(s));
+            spoken.append(piece);
             if (int(spoken.length()) >= kTextUnits)
                 break;
         }
@@ -342,11 +359,11 @@ void SpeechController::markReached(int id)
         setState(State::Speaking);
 
     PageRenderer& renderer = pageRenderer();
-    if (mark.pageEnd >= 0) {
-        // The voice leaves the page inside a sentence: turn the page, unless
-        // the reader has moved it.
-        if (renderer.pageStart == lastPageStart_ && renderer.pageEnd == mark.pageEnd) {
-            readingSession().showPageHolding(mark.pageEnd);
+    if (mark.pause >= 0) {
+        // The voice has left the page inside a sentence: turn the page,
+        // unless the reader has moved it.
+        if (renderer.pageStart == lastPageStart_ && mark.pause >= renderer.pageEnd && !renderer.lines.empty()) {
+            readingSession().showPageHolding(mark.pause);
             lastPageStart_ = renderer.pageStart;
         }
         return;

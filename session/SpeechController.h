@@ -4,13 +4,15 @@
 //
 // Speaking starts at the first sentence of the page on screen and goes on
 // across paragraphs, pages and chapters to the end of the book. Sentences are
-// handed to the engine a few hundred units at a time, each text with a mark
-// before every sentence, and the next text is queued while one is spoken:
-// between sentences the pause is the voice's own. When a sentence's mark
-// arrives, that sentence is highlighted and the page turns to it (paging as
-// the reader pages, so the reading position saved is the page holding it);
-// a sentence that runs past the page's end carries a second mark there, so
-// the page turns as the voice leaves it.
+// handed to the engine as long texts, a chapter (at most kTextUnits) each,
+// with a mark before every sentence, and the next text is queued while one
+// is spoken: inside a text the pause between sentences is the voice's own,
+// and the engine's small extra pause where two texts meet falls before a
+// chapter's heading. When a sentence's mark arrives, that sentence is
+// highlighted and the page turns to it (paging as the reader pages, so the
+// reading position saved is the page holding it). Marks after the pauses
+// inside a sentence (，、：) turn the page when the voice passes its end in
+// the middle of a sentence.
 //
 // Rate and voice changes take effect at the next sentence: at its mark the
 // queued texts are dropped and queued again with the new settings. A page
@@ -63,8 +65,9 @@ public:
         Failure,
     };
 
-    // Sentences per text handed to the engine: gathered up to this many units.
-    static constexpr int kTextUnits = 600;
+    // A text handed to the engine ends before a chapter's heading, or once it
+    // holds this many units (some quarter of an hour of speech).
+    static constexpr int kTextUnits = 4000;
     // Texts in the engine at a time: the one spoken and the next.
     static constexpr int kTextsQueued = 2;
     // No first sentence heard this long after the command: the engine does
@@ -130,7 +133,7 @@ public:
 private:
     struct Mark {
         Sentence sentence;
-        int pageEnd = -1; // a mark at a page's end inside the sentence; -1 at its start
+        int pause = -1; // a mark after a pause inside the sentence: the text offset there; -1 at its start
     };
 
     void queueTexts();
@@ -141,6 +144,8 @@ private:
     void showSentence(const Sentence& sentence);
     bool sleepExpired() const;
     int chapterEndAfter(int offset) const;
+    // True when a chapter starts in [from, to].
+    bool chapterStartsIn(int from, int to) const;
 
     platform::SpeechEngine& engine_;
     SpeechObserver* observer_ = nullptr;

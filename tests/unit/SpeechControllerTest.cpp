@@ -131,8 +131,12 @@ TEST_F(SpeechControl, StartsAtThePagesFirstSentenceWithTextsQueuedAhead)
     // The sentence across the page start belongs to the page before: the
     // first one spoken is the next.
     EXPECT_EQ(first.piece(0), "子丑寅卯辰。 ");
-    EXPECT_GE(first.spoken.size(), size_t(SpeechController::kTextUnits));
     EXPECT_EQ(first.marks[0].position, 0u);
+    // A text runs to the end of the chapter; the next begins with the next
+    // chapter's heading.
+    EXPECT_EQ(first.piece(first.marks.size() - 1), "巳午未申酉戌亥！");
+    EXPECT_EQ(engine.texts[1].piece(0), "第二章 发展 ");
+    EXPECT_EQ(first.marks.size(), 1u + 3u * 29u) << "one mark a sentence: the rest of the paragraph, 29 more";
     EXPECT_EQ(controller.state(), State::Starting) << "nothing heard yet";
     EXPECT_EQ(pageRenderer().spokenEnd, 0) << "no highlight before the voice";
 
@@ -180,23 +184,27 @@ TEST_F(SpeechControl, ReadsToTheEndOfTheBookWithThePageFollowing)
     EXPECT_EQ(r.spokenEnd, 0) << "the highlight goes with the voice";
 }
 
-TEST_F(SpeechControl, ASentenceRunningPastThePageTurnsItWhereTheVoiceLeaves)
+TEST_F(SpeechControl, ASentenceRunningPastThePageTurnsItAtTheFirstPauseBeyond)
 {
-    // A 40-unit sentence from the page's second line: it runs past the
-    // page's 30 units.
-    const std::u16string text = u"甲乙丙丁戊己庚辛壬癸\n" + testutil::repeat(u'字', 39) + u"。\n";
+    // A 41-unit sentence from the page's second line, with two commas: it
+    // runs past the page's 30 units (offsets 11..51, commas at 26 and 42).
+    const std::u16string text = u"甲乙丙丁戊己庚辛壬癸\n" + testutil::repeat(u'字', 15) + u"，" +
+                                testutil::repeat(u'字', 15) + u"，" + testutil::repeat(u'字', 8) + u"。\n";
     const PageRenderer& r = open(text);
     ASSERT_EQ(r.pageEnd, 31);
     startSpeaking();
     const FakeSpeechEngine::Text& t = engine.texts[0];
-    ASSERT_EQ(t.marks.size(), 3u) << "two sentence starts and the page's end";
-    EXPECT_EQ(t.marks[2].position, 10u + 1u + 20u) << "after the first sentence, a space and 20 units";
+    ASSERT_EQ(t.marks.size(), 4u) << "two sentence starts and a mark after each comma";
+    EXPECT_EQ(t.marks[2].position, 10u + 1u + 16u) << "the first sentence, a space, 15 units and the comma";
+    EXPECT_EQ(t.marks[3].position, 10u + 1u + 32u);
 
     ASSERT_TRUE(engine.step());
-    ASSERT_TRUE(engine.step()); // the long sentence begins: still on the first page
+    ASSERT_TRUE(engine.step()); // the long sentence begins on the first page
     EXPECT_EQ(r.pageStart, 0);
     EXPECT_EQ(r.spokenStart, 11);
-    ASSERT_TRUE(engine.step()); // the voice reaches the page's end
+    ASSERT_TRUE(engine.step()); // after the first comma: still on the page
+    EXPECT_EQ(r.pageStart, 0);
+    ASSERT_TRUE(engine.step()); // after the second comma: the voice has left the page
     EXPECT_EQ(r.pageStart, 31);
     EXPECT_EQ(r.spokenStart, 11) << "the same sentence stays highlighted on the new page";
 }

@@ -1,0 +1,418 @@
+// Reading aloud through the real engine (speech-dispatcher with espeak-ng), in
+// a service of the benchmark's own (tests/unit/SpeechdSandbox.h):
+//
+// - FirstSentenceHeard: from 朗读 (SpeechController::start on a page of
+//   西游记) to the first sentence's mark, which the engine reports as its
+//   audio starts to play. Cold: the first 朗读 of a session, starting the
+//   service; warm: the service and the connection already there. Target:
+//   under 1 s.
+// - TextJoinDispatch: at the join of two queued texts, from the end of one
+//   (as the service reports it) to the first mark of the next: what the
+//   service adds there, with audio taken as fast as it is made.
+// - SentenceGapsRecorded: the pauses as heard. The service plays into
+//   PulseAudio's null sink, which takes audio in real time, and parec
+//   records the sink into a file; the silences at sentence boundaries inside
+//   one text are the voice's own, those at a join of two texts carry what the
+//   service adds. Target: no added gap over 200 ms. Needs pulseaudio and
+//   parec; skipped without them.
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "book/Sentences.h"
+#include "foundation/io/TextCodec.h"
+#include "platform/CellDeviceContext.h"
+#include "platform/DataRoot.h"
+#include "platform/speechd/SpeechDispatcherEngine.h"
+#include "render/PageRenderer.h"
+#include "session/SharedObjects.h"
+#include "session/SpeechController.h"
+
+#include "SpeechdSandbox.h"
+#include "TestUtil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+constexpr int kTimeoutMs = 60000;
+
+// The service's sandbox, one for the whole run: libspeechd keeps the runtime
+// folder it saw first. A benchmark that needs the service afresh stops it.
+testutil::SpeechdSandbox& sandbox()
+{
+    static testutil::SpeechdSandbox box;
+    return box;
+}
+
+// 西游记 open on a page of its first chapter, laid out in terminal cells.
+void openBook(const testutil::TempDir& dir)
+{
+    platform::setDataRoot(io::utf8ToWideString(dir.file("root").c_str()));
+    const std::string path = testutil::copyBook(dir, "xiyouji_gb18030.txt");
+    bookText().openBook(io::utf8ToWideString(path.c_str()));
+    PageRenderer& r = pageRenderer();
+    platform::CellDeviceContext cells;
+    r.measureGlyphs(cells);
+    r.updateMetrics(platform::Rect{0, 0, 60, 40});
+    r.pageStart = int(bookText().text.length() / 100);
+    r.layoutPage(false);
+}
+
+class Events : public platform::SpeechEvents {
+public:
+    void engineReady() override { ready = true; }
+    void engineFailed(const bs::wstring& reason) override { failure = testutil::U(reason); }
+    void markReached(int id) override { marks.push_back({id, Clock::now()}); }
+    void textDone(int id) override { done.push_back({id, Clock::now()}); }
+    void voicesListed(const std::vector<platform::SpeechVoice>&) override {}
+
+    struct At {
+        int id;
+        Clock::time_point when;
+    };
+    bool ready = false;
+    std::string failure;
+    std::vector<At> marks;
+    std::vector<At> done;
+};
+
+// Sentences of 西游记 from its first chapter's prose, as the controller
+// gathers them: texts of a few sentences each, a mark before every sentence.
+struct Texts {
+    std::vector<bs::wstring> spoken;
+    std::vector<std::vector<platform::SpeechMark>> marks;
+};
+
+Texts gatherTexts(const bs::wstring& text, int texts, int sentencesPerText)
+{
+    Texts out;
+    const SentenceSplitter splitter(text);
+    Sentence s;
+    int p = int(text.length() / 100);
+    int id = 1;
+    for (int t = 0; t < texts; ++t) {
+        bs::wstring spoken;
+        std::vector<platform::SpeechMark> marks;
+        for (int i = 0; i < sentencesPerText && splitter.next(p, s); ++i, p = s.end) {
+            if (!spoken.empty())
+                spoken.append(u' ');
+            marks.push_back(platform::SpeechMark{spoken.length(), id++});
+            spoken.append(splitter.spokenText(s));
+        }
+        out.spoken.push_back(spoken);
+        out.marks.push_back(marks);
+    }
+    return out;
+}
+
+class FailureNote : public SpeechObserver {
+public:
+    void speechStateChanged() override {}
+    void speechFailed(const bs::wstring& reason) override { std::fprintf(stderr, "%s\n", testutil::U(reason).c_str()); }
+    void speechVoicesListed(const std::vector<platform::SpeechVoice>&) override {}
+};
+
+void firstSentenceHeard(benchmark::State& state, bool cold)
+{
+    FailureNote note;
+    testutil::TempDir dir;
+    openBook(dir);
+    testutil::SpeechPostQueue queue;
+    std::unique_ptr<platform::SpeechDispatcherEngine> engine;
+    std::unique_ptr<SpeechController> controller;
+    auto fresh = [&] {
+        controller.reset();
+        engine.reset();
+        if (cold)
+            sandbox().stopService();
+        engine = std::make_unique<platform::SpeechDispatcherEngine>(queue.poster());
+        controller = std::make_unique<SpeechController>(*engine);
+        controller->setObserver(&note);
+    };
+    if (!cold) {
+        // The service started and the engine connected by a 朗读 before.
+        fresh();
+        controller->start();
+        queue.runUntil([&] { return controller->state() == SpeechController::State::Speaking; }, kTimeoutMs);
+        controller->stop();
+    }
+    for (auto _ : state) {
+        if (cold)
+            fresh();
+        const auto start = Clock::now();
+        controller->start();
+        const bool heard =
+            queue.runUntil([&] { return controller->state() == SpeechController::State::Speaking; }, kTimeoutMs);
+        const auto end = Clock::now();
+        controller->stop();
+        if (!heard) {
+            std::fprintf(stderr, "state %d reason %d after %.0f ms\n", int(controller->state()),
+                         int(controller->lastStopReason()), msBetween(start, end));
+            state.SkipWithError("no sentence heard");
+            break;
+        }
+        state.SetIterationTime(msBetween(start, end) / 1000.0);
+    }
+    controller.reset();
+    engine.reset();
+    releaseChapterMgr();
+    platform::setDataRoot(bs::wstring());
+}
+
+void BM_FirstSentenceHeardCold(benchmark::State& state) { firstSentenceHeard(state, true); }
+void BM_FirstSentenceHeardWarm(benchmark::State& state) { firstSentenceHeard(state, false); }
+
+void BM_TextJoinDispatch(benchmark::State& state)
+{
+    testutil::TempDir dir;
+    openBook(dir);
+    sandbox();
+    testutil::SpeechPostQueue queue;
+    Events events;
+    double worst = 0;
+    double total = 0;
+    int joins = 0;
+    {
+        platform::SpeechDispatcherEngine engine(queue.poster());
+        engine.setVoice(engine.defaultVoice(true));
+        engine.open(&events);
+        if (!queue.runUntil([&] { return events.ready || !events.failure.empty(); }, kTimeoutMs) || !events.ready) {
+            state.SkipWithError(("the engine did not start: " + events.failure).c_str());
+            return;
+        }
+        const Texts texts = gatherTexts(bookText().text, 6, 2);
+        for (auto _ : state) {
+            events.marks.clear();
+            events.done.clear();
+            for (size_t t = 0; t < texts.spoken.size(); ++t)
+                engine.speak(texts.spoken[t], texts.marks[t], int(t));
+            queue.runUntil([&] { return events.done.size() == texts.spoken.size(); }, kTimeoutMs);
+            for (size_t t = 0; t + 1 < texts.spoken.size() && t < events.done.size(); ++t) {
+                const int firstOfNext = texts.marks[t + 1].front().id;
+                for (const Events::At& m : events.marks) {
+                    if (m.id == firstOfNext) {
+                        const double gap = msBetween(events.done[t].when, m.when);
+                        worst = std::max(worst, gap);
+                        total += gap;
+                        ++joins;
+                    }
+                }
+            }
+        }
+    }
+    state.counters["join_mean_ms"] = joins ? total / joins : 0;
+    state.counters["join_max_ms"] = worst;
+    releaseChapterMgr();
+    platform::setDataRoot(bs::wstring());
+}
+
+// ---- Recorded pauses ----------------------------------------------------------
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& out = std::string())
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void end(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status;
+    ::waitpid(pid, &status, 0);
+}
+
+bool onPath(const char* program)
+{
+    const std::string check = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(check.c_str()) == 0;
+}
+
+constexpr int kRate = 22050;
+constexpr int kWindowMs = 10;
+constexpr int kQuiet = 300; // sample level below which a window is silence
+constexpr int kPauseMs = 100;   // shorter silences are inside words and clauses
+constexpr int kMarkLagMs = 700; // how much later than its sound a mark may be reported
+constexpr int kMarkLeadMs = 300;
+
+// Silent stretches (start, length in ms) of a recording, in 10 ms windows.
+std::vector<std::pair<int, int>> silences(const std::vector<int16_t>& samples, int& firstSound)
+{
+    const size_t window = kRate * kWindowMs / 1000;
+    std::vector<bool> loud;
+    for (size_t i = 0; i + window <= samples.size(); i += window) {
+        int peak = 0;
+        for (size_t j = i; j < i + window; ++j)
+            peak = std::max(peak, std::abs(int(samples[j])));
+        loud.push_back(peak > kQuiet);
+    }
+    std::vector<std::pair<int, int>> out;
+    firstSound = -1;
+    for (size_t i = 0; i < loud.size(); ++i) {
+        if (loud[i]) {
+            if (firstSound < 0)
+                firstSound = int(i) * kWindowMs;
+            continue;
+        }
+        size_t j = i;
+        while (j < loud.size() && !loud[j])
+            ++j;
+        if (firstSound >= 0 && j < loud.size())
+            out.push_back({int(i) * kWindowMs, int(j - i) * kWindowMs});
+        i = j;
+    }
+    return out;
+}
+
+// The pause heard at each sentence boundary of texts spoken one after the
+// other (boundary k: before the sentence of mark k + 1), recorded from the
+// sink. The pause is the longest silence of 100 ms or more ending near the
+// boundary's mark, the marks' times put on the recording's clock by the
+// first mark standing at the first sound (a mark may be reported up to a few
+// hundred milliseconds after its sound: the sink's buffer). Empty when
+// nothing was recorded.
+std::vector<int> recordPauses(platform::SpeechDispatcherEngine& engine, testutil::SpeechPostQueue& queue,
+                              Events& events, const Texts& texts, const std::string& raw)
+{
+    events.marks.clear();
+    events.done.clear();
+    const pid_t recorder = spawn(
+        {"parec", "-d", "paivo.monitor", "--rate=22050", "--channels=1", "--format=s16le", "--latency-msec=20"}, raw);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (size_t t = 0; t < texts.spoken.size(); ++t)
+        engine.speak(texts.spoken[t], texts.marks[t], int(t));
+    queue.runUntil([&] { return events.done.size() == texts.spoken.size(); }, 3 * kTimeoutMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    end(recorder);
+
+    const testutil::Bytes bytes = testutil::readFile(raw);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    int firstSound = -1;
+    const auto quiet = silences(samples, firstSound);
+    std::vector<int> pauses;
+    if (firstSound < 0 || events.marks.empty())
+        return pauses;
+    const Clock::time_point origin = events.marks.front().when;
+    for (size_t k = 1; k < events.marks.size(); ++k) {
+        const int at = firstSound + int(msBetween(origin, events.marks[k].when));
+        int best = 0;
+        for (const auto& [start, length] : quiet) {
+            const int ending = start + length;
+            if (length >= kPauseMs && ending >= at - kMarkLagMs && ending <= at + kMarkLeadMs)
+                best = std::max(best, length);
+        }
+        pauses.push_back(best);
+    }
+    return pauses;
+}
+
+void BM_SentenceGapsRecorded(benchmark::State& state)
+{
+    if (!onPath("pulseaudio") || !onPath("parec")) {
+        state.SkipWithError("needs pulseaudio and parec");
+        return;
+    }
+    testutil::TempDir dir;
+    openBook(dir);
+    // The service started afresh, playing into PulseAudio's null sink.
+    sandbox().stopService();
+    testutil::writeFile(sandbox().dir().file("config/speech-dispatcher/speechd.conf"),
+                        "LogLevel 2\nLogDir \"" + sandbox().dir().file("log") +
+                            "\"\nAudioOutputMethod \"pulse\"\n"
+                            "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
+                            "DefaultModule espeak-ng\nTimeout 2\n");
+    const pid_t pulse = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                               "-L", "module-null-sink sink_name=paivo rate=22050 channels=1", "-L",
+                               "module-native-protocol-unix"});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    // Twelve sentences as the controller queues them (texts of three, so
+    // three joins), and the same twelve as one text: the voice's own pauses.
+    const Texts queued = gatherTexts(bookText().text, 4, 3);
+    const Texts whole = gatherTexts(bookText().text, 1, 12);
+    std::vector<double> addedInside;
+    std::vector<double> addedAtJoins;
+    testutil::SpeechPostQueue queue;
+    Events events;
+    {
+        platform::SpeechDispatcherEngine engine(queue.poster());
+        engine.setVoice(engine.defaultVoice(true));
+        engine.open(&events);
+        if (!queue.runUntil([&] { return events.ready || !events.failure.empty(); }, kTimeoutMs) || !events.ready) {
+            state.SkipWithError(("the engine did not start: " + events.failure).c_str());
+            end(pulse);
+            return;
+        }
+        for (auto _ : state) {
+            const std::vector<int> heard = recordPauses(engine, queue, events, queued, dir.file("queued.raw"));
+            const std::vector<int> own = recordPauses(engine, queue, events, whole, dir.file("whole.raw"));
+            if (heard.size() != 11 || own.size() != 11) {
+                state.SkipWithError("not every sentence was heard");
+                break;
+            }
+            for (size_t k = 0; k < heard.size(); ++k)
+                ((k + 1) % 3 == 0 ? addedAtJoins : addedInside).push_back(heard[k] - own[k]);
+        }
+    }
+    end(pulse);
+    auto maxOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v)
+            sum += x;
+        return v.empty() ? 0.0 : sum / double(v.size());
+    };
+    state.counters["added_inside_max_ms"] = maxOf(addedInside);
+    state.counters["added_join_mean_ms"] = mean(addedAtJoins);
+    state.counters["added_join_max_ms"] = maxOf(addedAtJoins);
+    releaseChapterMgr();
+    platform::setDataRoot(bs::wstring());
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstSentenceHeardCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstSentenceHeardWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TextJoinDispatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SentenceGapsRecorded)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
