@@ -5,7 +5,9 @@
 // through libao's null driver (taken as fast as it is made, not paced), and
 // the espeak-ng module. libspeechd starts the service on the first
 // connection (autospawn) with this environment; the sandbox ends it by the
-// process id the service writes, and puts the environment back.
+// process id the service writes, and puts the environment back. One sandbox
+// per process: libspeechd keeps the runtime folder it saw first, so a second
+// sandbox's service would never be reached.
 //
 // SpeechPostQueue stands in for the window's event loop: the engine posts its
 // reports to it and the test runs them on its own thread.
