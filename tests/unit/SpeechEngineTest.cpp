@@ -99,7 +99,7 @@ TEST(SpeechSsml, MarksAndEscapes)
         EXPECT_EQ(SpeechDispatcherEngine::ssmlFor(W(c.text), c.marks), c.ssml) << c.text;
 }
 
-TEST(SpeechRealEngine, SpeaksQueuedTextsWithTheirMarksAndCancels)
+TEST(SpeechRealEngine, SpeaksQueuedTextsWithTheirMarksCancelsAndFailsInWords)
 {
     testutil::SpeechdSandbox sandbox;
     testutil::SpeechPostQueue queue;
@@ -134,6 +134,17 @@ TEST(SpeechRealEngine, SpeaksQueuedTextsWithTheirMarksAndCancels)
         ASSERT_TRUE(queue.runUntil([&] { return !events.done.empty(); }, kServiceTimeoutMs));
         EXPECT_EQ(events.done, (std::vector<int>{13}));
         EXPECT_EQ(events.marks.back(), 30);
+    }
+    {
+        // A service that cannot be reached or started: one failure, in words.
+        ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + sandbox.dir().file("nowhere.sock")).c_str(), 1);
+        RecordingEvents failing;
+        SpeechDispatcherEngine broken(queue.poster());
+        broken.open(&failing);
+        ASSERT_TRUE(queue.runUntil([&] { return !failing.failures.empty(); }, kServiceTimeoutMs));
+        EXPECT_FALSE(failing.ready);
+        EXPECT_EQ(failing.failures.size(), 1u);
+        EXPECT_NE(failing.failures[0].find("无法启动朗读引擎"), std::string::npos) << failing.failures[0];
     }
     queue.runUntil([] { return false; }, 100); // reports left over are dropped, not delivered
 }
