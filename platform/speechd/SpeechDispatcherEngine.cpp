@@ -4,6 +4,10 @@
 
 #include <speech-dispatcher/libspeechd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -66,6 +70,15 @@ std::shared_ptr<SpeechDispatcherEngine::Shared> engineOf(size_t clientId)
     const auto it = registry().find(clientId);
     return it == registry().end() ? nullptr : it->second.lock();
 }
+
+// libspeechd 0.11 leaks a message it formats when it cannot start the
+// service; in sanitizer builds the leak check ignores what it allocates while
+// connecting (on this thread only).
+struct IgnoreLibraryLeaks {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler disabler;
+#endif
+};
 
 std::string takeError(char* error)
 {
@@ -157,8 +170,11 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
     std::shared_ptr<Shared> shared = shared_;
     std::thread([shared] {
         char* error = nullptr;
-        SPDConnection* connection =
-            spd_open2(kClientName, kConnectionName, nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+        SPDConnection* connection = nullptr;
+        {
+            const IgnoreLibraryLeaks ignore;
+            connection = spd_open2(kClientName, kConnectionName, nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+        }
         const std::string detail = takeError(error);
         if (connection) {
             {
