@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -26,6 +27,25 @@ const char* const kRateKey = "speech/rate";
 const char* const kVoiceKey = "speech/voice";
 constexpr int kRateStep = 10;
 constexpr int kStatusMs = 5000;
+
+// The voice list, asked for the first time its list is opened: listing the
+// voices keeps the speech service busy for seconds, which no reader who never
+// looks at them should wait for.
+class VoiceBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforeFirstPopup;
+
+    void showPopup() override
+    {
+        if (beforeFirstPopup) {
+            const std::function<void()> ask = std::move(beforeFirstPopup);
+            beforeFirstPopup = nullptr;
+            ask();
+        }
+        QComboBox::showPopup();
+    }
+};
 
 CSpeechUi::EngineFactory& engineFactory()
 {
@@ -118,7 +138,15 @@ void CSpeechUi::buildPanel()
     panel_->addWidget(rate_);
 
     panel_->addWidget(new QLabel(u8(" 声音 "), panel_));
-    voices_ = new QComboBox(panel_);
+    auto* voiceBox = new VoiceBox(panel_);
+    voiceBox->beforeFirstPopup = [this] {
+        if (!controller_)
+            return;
+        voices_->addItem(u8("正在读取声音列表…"));
+        qobject_cast<QStandardItemModel*>(voices_->model())->item(voices_->count() - 1)->setEnabled(false);
+        controller_->requestVoices();
+    };
+    voices_ = voiceBox;
     voices_->setObjectName("speechVoice");
     voices_->setFocusPolicy(Qt::ClickFocus);
     voices_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -198,10 +226,6 @@ void CSpeechUi::toggleReadAloud()
         return;
     }
     sleep_->setCurrentIndex(0);
-    if (!voicesAsked_) {
-        voicesAsked_ = true;
-        controller_->requestVoices();
-    }
     tick_.start();
     updatePanel();
 }

@@ -4,7 +4,8 @@
 // Options menu, the toolbar and the view's menu share (F5), and the small
 // panel at the bottom of the window shown while speech is on: pause/resume,
 // stop, rate, voice, sleep timer and what speech is doing. The rate and the
-// voice chosen are kept in the toolkit's settings.
+// voice chosen are kept in the toolkit's settings; the voices are listed the
+// first time their list is opened.
 //
 // The engine's reports reach the controller through this object's event
 // loop; a timer ticks the controller once a second while speech is on.
@@ -80,5 +81,4 @@ private:
     QLabel* state_ = nullptr;
     QPointer<QMessageBox> failure_;
     QTimer tick_;
-    bool voicesAsked_ = false;
 };

@@ -172,7 +172,7 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
         char* error = nullptr;
         SPDConnection* connection = nullptr;
         {
-            const IgnoreLibraryLeaks ignore;
+            [[maybe_unused]] const IgnoreLibraryLeaks ignore;
             connection = spd_open2(kClientName, kConnectionName, nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
         }
         const std::string detail = takeError(error);

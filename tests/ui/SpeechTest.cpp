@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSlider>
 #include <QToolBar>
 
@@ -267,4 +268,36 @@ TEST(Speech, TheRealEngineReadsAcrossChaptersWithNoAction)
     EXPECT_EQ(chaptersHeard.size(), 3u);
     EXPECT_GT(pages.size(), 1u) << "the pages turned by themselves";
     EXPECT_TRUE(r.frame()->findChildren<QMessageBox*>("speechFailure").isEmpty());
+}
+
+TEST(Speech, VoicesAreListedWhenTheirListIsFirstOpened)
+{
+    FakeEngineInstalled fake;
+    Reader r;
+    testutil::TempDir dir;
+    openBook(r, dir, "aqzhengzhuan_pg25332.txt");
+    r.view()->setFocus();
+    QTest::keyClick(r.view(), Qt::Key_F5);
+    fake.engine->ready();
+    EXPECT_EQ(fake.engine->countOf("list"), 0u) << "nothing listed before the list is opened";
+
+    auto* voices = r.frame()->speechUi()->panel()->findChild<QComboBox*>("speechVoice");
+    ASSERT_NE(voices, nullptr);
+    voices->showPopup();
+    voices->hidePopup();
+    voices->showPopup();
+    voices->hidePopup();
+    EXPECT_EQ(fake.engine->countOf("list"), 1u);
+    fake.engine->events->voicesListed({{"English (America)", "en-us"},
+                                       {"Chinese (Mandarin, latin as Pinyin)", "cmn-latn-pinyin"}});
+    ASSERT_EQ(voices->count(), 3);
+    EXPECT_EQ(voices->itemData(1).toString(), QString("Chinese (Mandarin, latin as Pinyin)")) << "Chinese first";
+    // Choosing one takes effect from the next sentence and is kept.
+    voices->setCurrentIndex(1);
+    emit voices->activated(1);
+    EXPECT_EQ(fake.engine->calls.back(), "voice Chinese (Mandarin, latin as Pinyin)");
+    EXPECT_EQ(r.frame()->speechUi()->controller()->voice(), "Chinese (Mandarin, latin as Pinyin)");
+    QSettings settings("Paivo", "Paivo");
+    EXPECT_EQ(settings.value("speech/voice").toString(), QString("Chinese (Mandarin, latin as Pinyin)"));
+    settings.remove("speech/voice");
 }
