@@ -11,10 +11,12 @@
 //   service adds there, with audio taken as fast as it is made.
 // - SentenceGapsRecorded: the pauses as heard. The service plays into
 //   PulseAudio's null sink, which takes audio in real time, and parec
-//   records the sink into a file; the silences at sentence boundaries inside
-//   one text are the voice's own, those at a join of two texts carry what the
-//   service adds. Target: no added gap over 200 ms. Needs pulseaudio and
-//   parec; skipped without them.
+//   records the sink into a file: once some twelve sentences in texts of
+//   three (joins after sentence ends, as the controller makes them, but far
+//   more often), once the same sentences as one text, whose pauses are the
+//   voice's own. The difference, pause by pause, is what queueing adds.
+//   Target: no added gap over 200 ms. Needs pulseaudio and parec; skipped
+//   without them.
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
@@ -100,8 +102,9 @@ public:
     std::vector<At> done;
 };
 
-// Sentences of 西游记 from its first chapter's prose, as the controller
-// gathers them: texts of a few sentences each, a mark before every sentence.
+// Sentences of 西游记 from a page of its first chapter, as the controller
+// gathers them: texts of a few sentences each (a text ends only at a sentence
+// end, as the controller's do), a mark before every sentence.
 struct Texts {
     std::vector<bs::wstring> spoken;
     std::vector<std::vector<platform::SpeechMark>> marks;
@@ -117,16 +120,40 @@ Texts gatherTexts(const bs::wstring& text, int texts, int sentencesPerText)
     for (int t = 0; t < texts; ++t) {
         bs::wstring spoken;
         std::vector<platform::SpeechMark> marks;
-        for (int i = 0; i < sentencesPerText && splitter.next(p, s); ++i, p = s.end) {
+        for (int i = 0; splitter.next(p, s); ++i) {
+            p = s.end;
             if (!spoken.empty())
                 spoken.append(u' ');
             marks.push_back(platform::SpeechMark{spoken.length(), id++});
-            spoken.append(splitter.spokenText(s));
+            const bs::wstring piece = splitter.spokenText(s);
+            spoken.append(piece);
+            if (i + 1 >= sentencesPerText && SentenceSplitter::endsWithSentenceEnd(piece))
+                break;
         }
         out.spoken.push_back(spoken);
         out.marks.push_back(marks);
     }
     return out;
+}
+
+// The same sentences as one text.
+Texts joined(const Texts& texts)
+{
+    Texts one;
+    bs::wstring spoken;
+    std::vector<platform::SpeechMark> marks;
+    for (size_t t = 0; t < texts.spoken.size(); ++t) {
+        if (!spoken.empty())
+            spoken.append(u' ');
+        for (platform::SpeechMark m : texts.marks[t]) {
+            m.position += spoken.length();
+            marks.push_back(m);
+        }
+        spoken.append(texts.spoken[t]);
+    }
+    one.spoken.push_back(spoken);
+    one.marks.push_back(marks);
+    return one;
 }
 
 class FailureNote : public SpeechObserver {
@@ -269,8 +296,7 @@ constexpr int kRate = 22050;
 constexpr int kWindowMs = 10;
 constexpr int kQuiet = 300; // sample level below which a window is silence
 constexpr int kPauseMs = 100;   // shorter silences are inside words and clauses
-constexpr int kMarkLagMs = 700; // how much later than its sound a mark may be reported
-constexpr int kMarkLeadMs = 300;
+constexpr int kMatchMs = 150; // pauses this close are the same pause
 
 // Silent stretches (start, length in ms) of a recording, in 10 ms windows.
 std::vector<std::pair<int, int>> silences(const std::vector<int16_t>& samples, int& firstSound)
@@ -301,15 +327,12 @@ std::vector<std::pair<int, int>> silences(const std::vector<int16_t>& samples, i
     return out;
 }
 
-// The pause heard at each sentence boundary of texts spoken one after the
-// other (boundary k: before the sentence of mark k + 1), recorded from the
-// sink. The pause is the longest silence of 100 ms or more ending near the
-// boundary's mark, the marks' times put on the recording's clock by the
-// first mark standing at the first sound (a mark may be reported up to a few
-// hundred milliseconds after its sound: the sink's buffer). Empty when
-// nothing was recorded.
-std::vector<int> recordPauses(platform::SpeechDispatcherEngine& engine, testutil::SpeechPostQueue& queue,
-                              Events& events, const Texts& texts, const std::string& raw)
+// The pauses heard (silences of 100 ms or more, start and length in ms from
+// the first sound) while the engine speaks texts, recorded from the sink.
+// Empty when nothing was recorded.
+std::vector<std::pair<int, int>> recordPauses(platform::SpeechDispatcherEngine& engine,
+                                              testutil::SpeechPostQueue& queue, Events& events, const Texts& texts,
+                                              const std::string& raw)
 {
     events.marks.clear();
     events.done.clear();
@@ -327,22 +350,36 @@ std::vector<int> recordPauses(platform::SpeechDispatcherEngine& engine, testutil
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = int16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
     int firstSound = -1;
-    const auto quiet = silences(samples, firstSound);
-    std::vector<int> pauses;
-    if (firstSound < 0 || events.marks.empty())
-        return pauses;
-    const Clock::time_point origin = events.marks.front().when;
-    for (size_t k = 1; k < events.marks.size(); ++k) {
-        const int at = firstSound + int(msBetween(origin, events.marks[k].when));
-        int best = 0;
-        for (const auto& [start, length] : quiet) {
-            const int ending = start + length;
-            if (length >= kPauseMs && ending >= at - kMarkLagMs && ending <= at + kMarkLeadMs)
-                best = std::max(best, length);
-        }
-        pauses.push_back(best);
-    }
+    std::vector<std::pair<int, int>> pauses;
+    for (const auto& [start, length] : silences(samples, firstSound))
+        if (length >= kPauseMs)
+            pauses.push_back({start - firstSound, length});
     return pauses;
+}
+
+// What the queued texts add to the pauses of the same sentences spoken as one
+// text: the sound is the same but for the pauses, so the two lists of pauses
+// are walked together, each pause heard matched with the voice's own at the
+// same place (the places drift apart by what was added before); a pause heard
+// where the voice has none of 100 ms counts whole.
+std::vector<int> addedPauses(const std::vector<std::pair<int, int>>& heard,
+                             const std::vector<std::pair<int, int>>& own)
+{
+    std::vector<int> added;
+    int drift = 0;
+    size_t o = 0;
+    for (const auto& [start, length] : heard) {
+        while (o < own.size() && own[o].first + drift < start - kMatchMs)
+            ++o;
+        int extra = length;
+        if (o < own.size() && std::abs(own[o].first + drift - start) <= kMatchMs) {
+            extra = length - own[o].second;
+            ++o;
+        }
+        added.push_back(extra);
+        drift += extra;
+    }
+    return added;
 }
 
 void BM_SentenceGapsRecorded(benchmark::State& state)
@@ -365,12 +402,12 @@ void BM_SentenceGapsRecorded(benchmark::State& state)
                                "module-native-protocol-unix"});
     std::this_thread::sleep_for(std::chrono::seconds(2));
 
-    // Twelve sentences as the controller queues them (texts of three, so
-    // three joins), and the same twelve as one text: the voice's own pauses.
+    // Twelve sentences in texts of three (three joins, more than the
+    // controller makes), and the same twelve as one text: the voice's own
+    // pauses.
     const Texts queued = gatherTexts(bookText().text, 4, 3);
-    const Texts whole = gatherTexts(bookText().text, 1, 12);
-    std::vector<double> addedInside;
-    std::vector<double> addedAtJoins;
+    const Texts whole = joined(queued);
+    std::vector<double> added;
     testutil::SpeechPostQueue queue;
     Events events;
     {
@@ -383,14 +420,14 @@ void BM_SentenceGapsRecorded(benchmark::State& state)
             return;
         }
         for (auto _ : state) {
-            const std::vector<int> heard = recordPauses(engine, queue, events, queued, dir.file("queued.raw"));
-            const std::vector<int> own = recordPauses(engine, queue, events, whole, dir.file("whole.raw"));
-            if (heard.size() != 11 || own.size() != 11) {
-                state.SkipWithError("not every sentence was heard");
+            const auto heard = recordPauses(engine, queue, events, queued, dir.file("queued.raw"));
+            const auto own = recordPauses(engine, queue, events, whole, dir.file("whole.raw"));
+            if (heard.empty() || own.empty()) {
+                state.SkipWithError("nothing recorded");
                 break;
             }
-            for (size_t k = 0; k < heard.size(); ++k)
-                ((k + 1) % 3 == 0 ? addedAtJoins : addedInside).push_back(heard[k] - own[k]);
+            for (int extra : addedPauses(heard, own))
+                added.push_back(extra);
         }
     }
     end(pulse);
@@ -401,9 +438,8 @@ void BM_SentenceGapsRecorded(benchmark::State& state)
             sum += x;
         return v.empty() ? 0.0 : sum / double(v.size());
     };
-    state.counters["added_inside_max_ms"] = maxOf(addedInside);
-    state.counters["added_join_mean_ms"] = mean(addedAtJoins);
-    state.counters["added_join_max_ms"] = maxOf(addedAtJoins);
+    state.counters["added_max_ms"] = maxOf(added);
+    state.counters["added_mean_ms"] = mean(added);
     releaseChapterMgr();
     platform::setDataRoot(bs::wstring());
 }

@@ -114,6 +114,14 @@ bool SentenceSplitter::isWordUnit(char16_t u)
            || (u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A);
 }
 
+bool SentenceSplitter::endsWithSentenceEnd(const bs::wstring& spoken)
+{
+    uint32_t n = spoken.length();
+    while (n > 0 && isCloser(spoken[n - 1]))
+        --n;
+    return n > 0 && (isEndUnit(spoken[n - 1]) || spoken[n - 1] == u'.');
+}
+
 bool SentenceSplitter::isSentenceEnd(int p) const
 {
     const char16_t u = units_[p];

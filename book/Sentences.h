@@ -75,6 +75,10 @@ public:
     // True for the pauses inside a sentence (，、：— and the like) after which
     // a long one may be cut.
     static bool isPause(char16_t u);
+    // True when a spoken sentence ends in a sentence end (closing quotes
+    // after it aside): not a piece of a longer one, nor a paragraph's last
+    // words without one.
+    static bool endsWithSentenceEnd(const bs::wstring& spoken);
 
 private:
     bool joinsNextLine(int lineStart, int lineFeed) const;

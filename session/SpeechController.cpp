@@ -249,7 +249,8 @@ void SpeechController::queueTexts()
                 }
             }
             spoken.append(piece);
-            if (int(spoken.length()) >= kTextUnits)
+            if (int(spoken.length()) >= kTextUnits &&
+                (SentenceSplitter::endsWithSentenceEnd(piece) || int(spoken.length()) >= 2 * kTextUnits))
                 break;
         }
         if (marks.empty())

@@ -66,7 +66,9 @@ public:
     };
 
     // A text handed to the engine ends before a chapter's heading, or once it
-    // holds this many units (some quarter of an hour of speech).
+    // holds this many units (some quarter of an hour of speech) at the next
+    // sentence end: the engine ends every text with the pause of a full
+    // stop, which is then the voice's own. Twice as many end it anyhow.
     static constexpr int kTextUnits = 4000;
     // Texts in the engine at a time: the one spoken and the next.
     static constexpr int kTextsQueued = 2;

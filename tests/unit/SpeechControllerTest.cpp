@@ -409,3 +409,24 @@ TEST_F(SpeechControl, PositionFollowsSpeechAndTheBookLeftStopsIt)
     loadReadingState();
     EXPECT_EQ(r.pageStart, page);
 }
+
+TEST_F(SpeechControl, ALongTextEndsAtASentenceEndNotInsideASentence)
+{
+    // One chapter of paragraphs that are each one 271-unit sentence, cut into
+    // pieces at its commas: the text passes 4000 units inside a sentence and
+    // goes on to that sentence's end.
+    std::u16string text;
+    for (int paragraph = 0; paragraph < 20; ++paragraph) {
+        text += u"　　";
+        for (int clause = 0; clause < 27; ++clause)
+            text += u"甲乙丙丁戊己庚辛壬，";
+        text += u"终。\n";
+    }
+    open(text);
+    startSpeaking();
+    ASSERT_EQ(engine.texts.size(), 2u);
+    const std::u16string& first = engine.texts[0].spoken;
+    EXPECT_GT(first.size(), size_t(SpeechController::kTextUnits));
+    EXPECT_EQ(first.substr(first.size() - 2), u"终。");
+    EXPECT_LT(first.size(), size_t(SpeechController::kTextUnits) + 272u);
+}
