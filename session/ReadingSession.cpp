@@ -153,7 +153,12 @@ void ReadingSession::setWindowActive(bool active)
     windowActive_ = active;
 }
 
-void ReadingSession::reset() { *this = ReadingSession(); }
+void ReadingSession::reset()
+{
+    SpeechController* speech = speech_; // wiring, not state: reading aloud stays told
+    *this = ReadingSession();
+    speech_ = speech;
+}
 
 ReadingStats& ReadingSession::readingStats()
 {
