@@ -23,7 +23,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # paivo_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The page is drawn in Noto Serif CJK where it is there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+# The page is drawn in Noto Serif CJK where it is there; 朗读 speaks through
+# speech-dispatcher's espeak-ng module (the library alone comes by shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, speech-dispatcher, speech-dispatcher-espeak-ng")
 
 include(CPack)
