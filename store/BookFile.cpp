@@ -26,21 +26,6 @@ constexpr int32_t kTagEnd = -1;
 
 bs::wstring bookFilePath(const bs::wstring& bookPath) { return dataFilePath(cacheFileName(bookPath) + kBookFileExtension); }
 
-bool readInt64(io::CFileW& file, int64_t& value)
-{
-    int32_t low, high;
-    if (!file.readInt32(low) || !file.readInt32(high))
-        return false;
-    value = int64_t(uint64_t(uint32_t(high)) << 32 | uint32_t(low));
-    return true;
-}
-
-void writeInt64(io::CFileW& file, int64_t value)
-{
-    file.writeInt32(int32_t(uint32_t(uint64_t(value))));
-    file.writeInt32(int32_t(uint32_t(uint64_t(value) >> 32)));
-}
-
 FileState readBookFile(io::CFileW& file, BookFileData& data)
 {
     int32_t version, tag;
@@ -61,7 +46,7 @@ FileState readBookFile(io::CFileW& file, BookFileData& data)
             data.chapterPattern.swap(pattern);
         } else if (tag == kTagBookmark) {
             Bookmark mark;
-            if (!file.readInt32(mark.offset) || !readInt64(file, mark.time) || !file.readString(mark.chapter) ||
+            if (!file.readInt32(mark.offset) || !file.readInt64(mark.time) || !file.readString(mark.chapter) ||
                 !file.readString(mark.excerpt) || !file.readString(mark.name))
                 return FileState::Damaged;
             if (data.bookmarks.size() < BookFileData::kBookmarkLimit)
@@ -113,7 +98,7 @@ bool saveBookFile(const bs::wstring& bookPath, const BookFileData& data)
         const Bookmark& mark = data.bookmarks[i];
         file.writeInt32(kTagBookmark);
         file.writeInt32(mark.offset);
-        writeInt64(file, mark.time);
+        file.writeInt64(mark.time);
         file.writeString(mark.chapter);
         file.writeString(mark.excerpt);
         file.writeString(mark.name);

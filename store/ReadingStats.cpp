@@ -22,21 +22,6 @@ constexpr int32_t kTagBook = 1;
 constexpr int32_t kTagDay = 2;
 constexpr int32_t kTagEnd = -1;
 
-bool readInt64(io::CFileW& file, int64_t& value)
-{
-    int32_t low, high;
-    if (!file.readInt32(low) || !file.readInt32(high))
-        return false;
-    value = int64_t(uint64_t(uint32_t(high)) << 32 | uint32_t(low));
-    return true;
-}
-
-void writeInt64(io::CFileW& file, int64_t value)
-{
-    file.writeInt32(int32_t(uint32_t(uint64_t(value))));
-    file.writeInt32(int32_t(uint32_t(uint64_t(value) >> 32)));
-}
-
 FileState readStats(io::CFileW& file, ReadingStats& stats)
 {
     int32_t version, tag;
@@ -47,14 +32,14 @@ FileState readStats(io::CFileW& file, ReadingStats& stats)
             return FileState::Whole;
         if (tag == kTagBook) {
             BookReading b;
-            if (!file.readString(b.key) || !readInt64(file, b.ms) || !readInt64(file, b.units) ||
+            if (!file.readString(b.key) || !file.readInt64(b.ms) || !file.readInt64(b.units) ||
                 !file.readInt32(b.days) || !file.readInt32(b.lastDay))
                 return FileState::Damaged;
             if (stats.books.size() < ReadingStats::kBookLimit && b.ms >= 0 && b.units >= 0)
                 stats.books.push_back(b);
         } else if (tag == kTagDay) {
             DayReading d;
-            if (!file.readInt32(d.day) || !readInt64(file, d.ms))
+            if (!file.readInt32(d.day) || !file.readInt64(d.ms))
                 return FileState::Damaged;
             if (stats.days.size() < ReadingStats::kDayLimit && d.ms >= 0)
                 stats.days.push_back(d);
@@ -136,8 +121,8 @@ bool saveReadingStats(const ReadingStats& stats)
         const BookReading& b = stats.books[i];
         file.writeInt32(kTagBook);
         file.writeString(b.key);
-        writeInt64(file, b.ms);
-        writeInt64(file, b.units);
+        file.writeInt64(b.ms);
+        file.writeInt64(b.units);
         file.writeInt32(b.days);
         file.writeInt32(b.lastDay);
     }
@@ -145,7 +130,7 @@ bool saveReadingStats(const ReadingStats& stats)
     for (size_t i = firstDay; i < stats.days.size(); ++i) {
         file.writeInt32(kTagDay);
         file.writeInt32(stats.days[i].day);
-        writeInt64(file, stats.days[i].ms);
+        file.writeInt64(stats.days[i].ms);
     }
     file.writeInt32(kTagEnd);
     return file.close();

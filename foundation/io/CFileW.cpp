@@ -292,6 +292,21 @@ void CFileW::writeInt32(int32_t value)
     write(b, 4);
 }
 
+bool CFileW::readInt64(int64_t& value)
+{
+    int32_t low, high;
+    if (!readInt32(low) || !readInt32(high))
+        return false;
+    value = int64_t(uint64_t(uint32_t(high)) << 32 | uint32_t(low));
+    return true;
+}
+
+void CFileW::writeInt64(int64_t value)
+{
+    writeInt32(int32_t(uint32_t(uint64_t(value))));
+    writeInt32(int32_t(uint32_t(uint64_t(value) >> 32)));
+}
+
 bool CFileW::readByte(uint8_t& value) { return read(&value, 1) == 1; }
 
 void CFileW::writeByte(uint8_t value) { write(&value, 1); }

@@ -75,6 +75,9 @@ public:
     // when fewer bytes than needed arrive, leaving the value unchanged.
     bool readInt32(int32_t& value);
     void writeInt32(int32_t value);
+    // A 64-bit value as two 32-bit ones, the low one first.
+    bool readInt64(int64_t& value);
+    void writeInt64(int64_t value);
     bool readByte(uint8_t& value);
     void writeByte(uint8_t value);
 
