@@ -42,8 +42,9 @@ FileState readBookFile(io::CFileW& file, BookFileData& data)
             bs::wstring pattern;
             if (!file.readInt32(rule) || !file.readString(pattern))
                 return FileState::Damaged;
-            data.chapterRule = rule;
-            data.chapterPattern.swap(pattern);
+            // A negative rule is no rule: its pattern means nothing.
+            data.chapterRule = rule < 0 ? BookFileData::kNone : rule;
+            data.chapterPattern = rule < 0 ? bs::wstring() : pattern;
         } else if (tag == kTagBookmark) {
             Bookmark mark;
             if (!file.readInt32(mark.offset) || !file.readInt64(mark.time) || !file.readString(mark.chapter) ||
