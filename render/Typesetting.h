@@ -1,0 +1,71 @@
+#pragma once
+// How a page is set beyond font, spacing and margin: paragraph indents,
+// space between paragraphs, hard-wrapped lines joined into paragraphs, and
+// no line starting with closing punctuation. Every option only changes how
+// the page looks: text offsets, reading positions, chapters, bookmarks and
+// search hits are those of the book's own text whatever is chosen. All off
+// (the default) is the layout the reader always had.
+
+#include <cstdint>
+
+struct TypesetOptions {
+    enum Indent : int32_t {
+        IndentAsFile = 0,    // leading blanks shown as the file has them
+        IndentNormalised = 1 // leading blanks hidden; every body paragraph starts indentEms em in
+    };
+    enum Join : int32_t {
+        JoinOff = 0,  // every line feed ends a paragraph
+        JoinAuto = 1, // joined when the book looks hard-wrapped
+        JoinOn = 2,
+    };
+
+    static constexpr int32_t kMinIndentEms = 1;
+    static constexpr int32_t kMaxIndentEms = 4;
+    static constexpr int32_t kMaxParagraphSpacing = 20; // tenths of a line: 2 lines
+
+    int32_t indent = IndentAsFile;
+    int32_t indentEms = 2;
+    int32_t paragraphSpacing = 0; // tenths of a line between two paragraphs, 0..20
+    int32_t join = JoinOff;
+    bool lineStartPunctuation = false; // no shown line starts with closing punctuation
+
+    // Anything other than the layout the reader always had.
+    bool anyOn() const
+    {
+        return indent != IndentAsFile || paragraphSpacing != 0 || join != JoinOff || lineStartPunctuation;
+    }
+    // 推荐排版: all four on (indent 2 em, half a line between paragraphs,
+    // joining judged from the book).
+    static TypesetOptions recommended()
+    {
+        TypesetOptions o;
+        o.indent = IndentNormalised;
+        o.indentEms = 2;
+        o.paragraphSpacing = 5;
+        o.join = JoinAuto;
+        o.lineStartPunctuation = true;
+        return o;
+    }
+    // Values out of range brought into it (a file written by hand or damaged).
+    void clamp()
+    {
+        if (indent != IndentNormalised)
+            indent = IndentAsFile;
+        if (indentEms < kMinIndentEms)
+            indentEms = kMinIndentEms;
+        if (indentEms > kMaxIndentEms)
+            indentEms = kMaxIndentEms;
+        if (paragraphSpacing < 0)
+            paragraphSpacing = 0;
+        if (paragraphSpacing > kMaxParagraphSpacing)
+            paragraphSpacing = kMaxParagraphSpacing;
+        if (join < JoinOff || join > JoinOn)
+            join = JoinOff;
+    }
+    bool operator==(const TypesetOptions& o) const
+    {
+        return indent == o.indent && indentEms == o.indentEms && paragraphSpacing == o.paragraphSpacing &&
+               join == o.join && lineStartPunctuation == o.lineStartPunctuation;
+    }
+    bool operator!=(const TypesetOptions& o) const { return !(*this == o); }
+};

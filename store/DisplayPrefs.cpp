@@ -1,0 +1,100 @@
+#include "store/DisplayPrefs.h"
+
+#include "foundation/io/CFileW.h"
+#include "store/DataFiles.h"
+
+// Layout of display.cfg (integers 32-bit little-endian):
+//   1 (version)
+//   tag, value   -- any number of records, one value each
+//   -1
+// Tags: 1 indent, 2 indent in em, 3 paragraph spacing (tenths of a line),
+// 4 joining, 5 line-start punctuation (0/1), 6 script, 7 page-turning seconds.
+// An unknown tag's value is skipped, so a newer file still reads.
+
+namespace {
+
+const char16_t kFileName[] = u"display.cfg";
+constexpr int32_t kVersion = 1;
+constexpr int32_t kTagEnd = -1;
+
+enum Tag : int32_t {
+    TagIndent = 1,
+    TagIndentEms = 2,
+    TagParagraphSpacing = 3,
+    TagJoin = 4,
+    TagLineStartPunctuation = 5,
+    TagScript = 6,
+    TagTurnSeconds = 7,
+};
+
+void clampTurnSeconds(int32_t& seconds)
+{
+    if (seconds == 0)
+        return;
+    if (seconds < DisplayPrefs::kMinTurnSeconds)
+        seconds = DisplayPrefs::kMinTurnSeconds;
+    if (seconds > DisplayPrefs::kMaxTurnSeconds)
+        seconds = DisplayPrefs::kMaxTurnSeconds;
+}
+
+FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
+{
+    int32_t version, tag, value;
+    if (!file.readInt32(version))
+        return FileState::Damaged;
+    while (file.readInt32(tag)) {
+        if (tag < 0)
+            return FileState::Whole;
+        if (!file.readInt32(value))
+            return FileState::Damaged;
+        switch (tag) {
+        case TagIndent: prefs.typeset.indent = value; break;
+        case TagIndentEms: prefs.typeset.indentEms = value; break;
+        case TagParagraphSpacing: prefs.typeset.paragraphSpacing = value; break;
+        case TagJoin: prefs.typeset.join = value; break;
+        case TagLineStartPunctuation: prefs.typeset.lineStartPunctuation = value != 0; break;
+        case TagScript: prefs.script = scriptFromInt(value); break;
+        case TagTurnSeconds: prefs.turnSeconds = value; break;
+        default: break; // a newer version's record
+        }
+    }
+    return FileState::Damaged;
+}
+
+} // namespace
+
+void loadDisplayPrefs(DisplayPrefs& prefs)
+{
+    prefs = DisplayPrefs();
+    readDataFile(rootFilePath(kFileName), [&prefs](io::CFileW& file) { return readPrefs(file, prefs); });
+    prefs.typeset.clamp();
+    clampTurnSeconds(prefs.turnSeconds);
+}
+
+bool saveDisplayPrefs(const DisplayPrefs& prefs)
+{
+    io::CFileW file;
+    const FileReader check = [](io::CFileW& stored) {
+        DisplayPrefs scratch;
+        return readPrefs(stored, scratch);
+    };
+    if (!openToReplace(file, rootFilePath(kFileName), check))
+        return false;
+    const TypesetOptions& t = prefs.typeset;
+    const int32_t records[][2] = {
+        {TagIndent, t.indent},
+        {TagIndentEms, t.indentEms},
+        {TagParagraphSpacing, t.paragraphSpacing},
+        {TagJoin, t.join},
+        {TagLineStartPunctuation, t.lineStartPunctuation ? 1 : 0},
+        {TagScript, int32_t(prefs.script)},
+        {TagTurnSeconds, prefs.turnSeconds},
+    };
+    file.writeInt32(kVersion);
+    for (const auto& record : records) {
+        file.writeInt32(record[0]);
+        file.writeInt32(record[1]);
+    }
+    file.writeInt32(kTagEnd);
+    return file.close();
+}

@@ -1,0 +1,70 @@
+// display.cfg: its bytes, the defaults of a missing or damaged file, values
+// out of range, and records of a newer version skipped.
+
+#include "StoreFixture.h"
+
+#include "store/DisplayPrefs.h"
+
+using DisplayPrefsFile = testutil::StoreTest;
+
+TEST_F(DisplayPrefsFile, BytesAndRoundTrip)
+{
+    DisplayPrefs prefs;
+    prefs.typeset = TypesetOptions::recommended();
+    prefs.typeset.indentEms = 3;
+    prefs.script = Script::TraditionalTaiwan;
+    prefs.turnSeconds = 45;
+    ASSERT_TRUE(saveDisplayPrefs(prefs));
+
+    FileBytes expected;
+    expected.i32(1).i32(1).i32(1).i32(2).i32(3).i32(3).i32(5).i32(4).i32(1).i32(5).i32(1).i32(6).i32(2).i32(7).i32(45).i32(-1);
+    EXPECT_EQ(readFile(root.file("display.cfg")), expected.bytes);
+
+    DisplayPrefs loaded;
+    loadDisplayPrefs(loaded);
+    EXPECT_EQ(loaded.typeset, prefs.typeset);
+    EXPECT_EQ(loaded.script, Script::TraditionalTaiwan);
+    EXPECT_EQ(loaded.turnSeconds, 45);
+}
+
+TEST_F(DisplayPrefsFile, MissingDamagedOutOfRangeAndNewerFiles)
+{
+    DisplayPrefs loaded;
+    loaded.turnSeconds = 9;
+    loadDisplayPrefs(loaded); // missing: the defaults, today's layout
+    EXPECT_FALSE(loaded.typeset.anyOn());
+    EXPECT_EQ(loaded.script, Script::Original);
+    EXPECT_EQ(loaded.turnSeconds, 0);
+
+    struct Case {
+        const char* what;
+        FileBytes bytes;
+        TypesetOptions typeset;
+        Script script;
+        int32_t seconds;
+    };
+    TypesetOptions joined;
+    joined.join = TypesetOptions::JoinOn;
+    TypesetOptions clamped;
+    clamped.indent = TypesetOptions::IndentAsFile;
+    clamped.indentEms = TypesetOptions::kMaxIndentEms;
+    clamped.paragraphSpacing = TypesetOptions::kMaxParagraphSpacing;
+    const Case cases[] = {
+        // Cut inside a record: what came before it holds.
+        {"cut", FileBytes().i32(1).i32(4).i32(2).i32(6), joined, Script::Original, 0},
+        // A newer tag is skipped with its value; the records after it count.
+        {"newer", FileBytes().i32(2).i32(99).i32(7).i32(4).i32(2).i32(-1), joined, Script::Original, 0},
+        {"out of range",
+         FileBytes().i32(1).i32(1).i32(7).i32(2).i32(99).i32(3).i32(500).i32(4).i32(-3).i32(6).i32(17).i32(7).i32(9999).i32(-1),
+         clamped, Script::Original, 600},
+        {"empty", FileBytes(), TypesetOptions(), Script::Original, 0},
+    };
+    for (const Case& c : cases) {
+        writeNew(root.file("display.cfg"), c.bytes.bytes);
+        DisplayPrefs prefs;
+        loadDisplayPrefs(prefs);
+        EXPECT_EQ(prefs.typeset, c.typeset) << c.what;
+        EXPECT_EQ(prefs.script, c.script) << c.what;
+        EXPECT_EQ(prefs.turnSeconds, c.seconds) << c.what;
+    }
+}
