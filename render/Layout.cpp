@@ -19,6 +19,7 @@ constexpr uint32_t kReservedLines = 256;
 
 void PageRenderer::resetPosition()
 {
+    forgetText();
     progress = 0.0f;
     pageStart = 0;
     pageEnd = 0;
@@ -72,6 +73,10 @@ bool PageRenderer::layoutLine(int& p)
 
 void PageRenderer::layoutPage(bool advance)
 {
+    if (typesetActive()) {
+        typesetPage(advance);
+        return;
+    }
     const uint32_t length = text().length();
     // From the end page there is no next page: it stays, however it was
     // reached (a jump leaves pageEnd where the last page laid out ended). A
@@ -142,6 +147,10 @@ bs::array<int> PageRenderer::paragraphLineStarts(const char16_t* paragraph, uint
 
 void PageRenderer::previousPage()
 {
+    if (typesetActive()) {
+        typesetPreviousPage();
+        return;
+    }
     const bs::wstring& text = this->text();
     const int64_t length = text.length();
     if (length < 1 || pageStart < 1)
@@ -182,6 +191,8 @@ void PageRenderer::previousPage()
 
 int PageRenderer::lineStartAt(int offset) const
 {
+    if (typesetActive())
+        return typesetLineStartAt(offset);
     const bs::wstring& text = this->text();
     const int64_t length = text.length();
     if (offset <= 0 || length == 0)

@@ -18,12 +18,14 @@
 #include "foundation/bs/String.h"
 #include "platform/DeviceContext.h"
 #include "platform/LogFont.h"
+#include "render/Typesetting.h"
 
 #include <cstdint>
 
 class BookText;
 class PageObserver;
 struct SearchHit;
+struct ShownParagraph;
 
 namespace io {
 class CFileW;
@@ -40,6 +42,14 @@ struct CLine {
     bs::wstring text; // the units of the line, without any line feed
     int start = 0;    // position of the line's first unit
     int end = 0;      // just past the line: after its line feed, or the first unit not placed
+    // Set by the typeset layout only (see Typesetting.h): the line's indent
+    // and top in pixels from the page's text origin, and the text offset of
+    // each shown unit (text may hide, join or convert units). Otherwise the
+    // line sits at x 0, y its index times lineHeight, and its units are those
+    // of [start, end) without line feeds and U+0000.
+    int x = 0;
+    int y = -1;
+    bs::array<int> offsets;
 };
 
 class PageRenderer {
@@ -117,6 +127,22 @@ public:
     // line, the paragraph's start.
     int lineStartAt(int offset) const;
 
+    // ---- Typesetting ---------------------------------------------
+
+    // The options in force; all off (the default) is the plain layout above.
+    // The caller lays the page out again after a change.
+    void setTypeset(const TypesetOptions& options);
+    const TypesetOptions& typesetOptions() const { return typeset_; }
+    // True when pages are set by the typeset layout: any option on.
+    bool typesetActive() const { return typeset_.anyOn(); }
+    // Whether lines joined under the automatic choice are joined in the
+    // attached text: most lines nearly the same length, few of them ending a
+    // sentence. Judged once per text.
+    bool looksHardWrapped() const;
+    // Forgets what was worked out for the attached text (the typeset
+    // layout's page history and judgements); resetPosition does it too.
+    void forgetText();
+
     // ---- Painting and status -------------------------------------
 
     // Draws the whole client area: the page and its progress figure, or the
@@ -136,6 +162,10 @@ public:
     void paintMessage(platform::DeviceContext& dc);
     // The text of that message: "<点击打开TXT>" without a book, else "这个TXT结束了".
     const char16_t* pageMessage() const;
+    // Where a line of the page is drawn: its left edge and top in client
+    // coordinates (index: its place on the page).
+    int lineX(const CLine& line) const;
+    int lineY(const CLine& line, uint32_t index) const;
     // Tells the observer that a page was laid out.
     void publishStatus();
     // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at
@@ -174,6 +204,20 @@ public:
 
 private:
     void computeMetrics();
+    // The typeset layout (Typeset.cpp), taking over layoutPage, previousPage
+    // and lineStartAt while typesetActive().
+    void typesetPage(bool advance);
+    void typesetPreviousPage();
+    int typesetLineStartAt(int offset) const;
+    // The shown paragraph (or the piece of a long one) holding text offset
+    // x, set into lines.
+    void shownParagraphAt(int x, ShownParagraph& out) const;
+    void setShownParagraph(int start, int logicalStart, ShownParagraph& out) const;
+    int logicalParagraphStart(int x) const;
+    bool joinedAt(int lineFeed) const;
+    bool headingAt(int lineStart) const;
+    void rememberPage(int end, int start);
+
     // Draws line (at y) in runs: those inside search hits on the highlight
     // colour, the rest of the spoken range on the spoken colour; firstHit is
     // the first hit that ends after the line's start.
@@ -185,6 +229,15 @@ private:
 
     const BookText* book_ = nullptr;
     PageObserver* observer_ = nullptr;
+    TypesetOptions typeset_;
+    // Pages the typeset layout went forward over, as (end, start): going
+    // back from a page start shows the page that was before it.
+    static constexpr uint32_t kPageHistory = 4096;
+    int historyEnd_[kPageHistory] = {};
+    int historyStart_[kPageHistory] = {};
+    uint32_t historyCount_ = 0;
+    uint32_t historyNext_ = 0;
+    mutable int hardWrapped_ = -1; // looksHardWrapped: -1 not judged yet
     const bs::array<SearchHit>* highlights_ = nullptr;
 
     // glyphWidths as a flat table, so that the layout loops index instead of

@@ -44,6 +44,16 @@ bs::wstring percentText(float progress)
 
 } // namespace
 
+int PageRenderer::lineX(const CLine& line) const
+{
+    return saturate(int64_t(margin) + line.x);
+}
+
+int PageRenderer::lineY(const CLine& line, uint32_t index) const
+{
+    return saturate(int64_t(margin) + (line.y >= 0 ? int64_t(line.y) : int64_t(index) * lineHeight));
+}
+
 void PageRenderer::paint(platform::DeviceContext* dc)
 {
     if (!dc)
@@ -60,8 +70,7 @@ void PageRenderer::paint(platform::DeviceContext* dc)
     if ((!highlights_ || highlights_->empty() || !book_) && !spoken) {
         for (uint32_t i = 0; i < lines.count(); ++i) {
             const CLine& line = lines[i];
-            const int y = saturate(int64_t(margin) + int64_t(i) * lineHeight);
-            dc->textOut(margin, y, line.text.data(), line.text.length());
+            dc->textOut(lineX(line), lineY(line, i), line.text.data(), line.text.length());
         }
     } else {
         const bs::array<SearchHit>& hits = this->hits();
@@ -72,7 +81,7 @@ void PageRenderer::paint(platform::DeviceContext* dc)
             --h;
         for (uint32_t i = 0; i < lines.count(); ++i) {
             const CLine& line = lines[i];
-            const int y = saturate(int64_t(margin) + int64_t(i) * lineHeight);
+            const int y = lineY(line, i);
             while (h < hits.count() && int64_t(hits[h].offset) + hits[h].length <= line.start)
                 ++h;
             const bool lineHasHit = h < hits.count() && int64_t(hits[h].offset) < line.end;
@@ -80,7 +89,7 @@ void PageRenderer::paint(platform::DeviceContext* dc)
             if (lineHasHit || lineSpoken)
                 paintMarkedLine(*dc, line, y, h);
             else
-                dc->textOut(margin, y, line.text.data(), line.text.length());
+                dc->textOut(lineX(line), y, line.text.data(), line.text.length());
         }
     }
     const bs::wstring figure = percentText(progress);
@@ -110,7 +119,7 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
     uint32_t k = 0;
     uint32_t runStart = 0;
     Mark runMark = Plain;
-    int x = margin;
+    int x = lineX(line);
     auto flush = [&](uint32_t runEnd) {
         if (runEnd == runStart)
             return;
@@ -125,10 +134,8 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
             x = saturate(int64_t(x) + dc.textExtent(run, n).cx);
         runStart = runEnd;
     };
-    for (int64_t p = line.start; p < end && k < placed; ++p) {
-        const char16_t u = text[uint32_t(p)];
-        if (u == u'\n' || u == u'\0')
-            continue;
+    // The mark of text offset p; a run ends where it changes.
+    auto markUnit = [&](int64_t p) {
         while (h < hits.count() && int64_t(hits[h].offset) + hits[h].length <= p)
             ++h;
         const bool inHit = h < hits.count() && int64_t(hits[h].offset) <= p;
@@ -138,6 +145,17 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
             runMark = mark;
         }
         ++k;
+    };
+    if (!line.offsets.empty()) {
+        // A typeset line says which offset each of its units stands for.
+        while (k < placed && k < line.offsets.count())
+            markUnit(line.offsets[k]);
+    } else {
+        for (int64_t p = line.start; p < end && k < placed; ++p) {
+            const char16_t u = text[uint32_t(p)];
+            if (u != u'\n' && u != u'\0')
+                markUnit(p);
+        }
     }
     flush(placed);
     dc.setBackgroundColor(backColor);

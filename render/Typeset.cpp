@@ -1,0 +1,478 @@
+// The typeset layout: pages set with the options of Typesetting.h. A page is
+// built from shown paragraphs (ShownParagraph.h): the text of a paragraph
+// with its leading blanks hidden (normalised indent) and the line feeds inside
+// it dropped (joined hard-wrapped lines), broken into lines that never start
+// with closing punctuation when asked, each line holding the text offsets of
+// its units. Lines stack down the page with the paragraph spacing between
+// paragraphs; a paragraph that shows nothing takes no room.
+//
+// Every line starts at a text offset, and the lines of a paragraph are always
+// broken from the paragraph's start, so a page laid out from any line start
+// shows what paging to it showed. Moving back fills the page upward from its
+// start with as many lines as fit; since lines and spacing are not all of
+// one height, that page can start above the one paged forward from, so the
+// pages paged forward over are remembered and moving back shows them again.
+
+#include "render/PageRenderer.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "render/ShownParagraph.h"
+
+namespace {
+
+constexpr char16_t kLineFeed = 0x000A;
+
+// Units hidden at a paragraph's start under the normalised indent, and never
+// shown anywhere: U+0000 and the carriage return.
+bool isBlank(char16_t u)
+{
+    return u == u' ' || u == u'\t' || u == 0x3000 || u == 0x00A0 || u == u'\r' || u == 0;
+}
+
+// A line ending with one of these ends its paragraph even in a hard-wrapped
+// book.
+bool endsSentence(char16_t u)
+{
+    switch (u) {
+    case u'。': case u'！': case u'？': case u'…': case u'」': case u'』': case u'”': case u'．': case u'﹒':
+    case u'﹗': case u'﹖': case u'.': case u'!': case u'?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Closing punctuation: no line that continues a paragraph starts with it.
+bool closesPhrase(char16_t u)
+{
+    switch (u) {
+    case u'，': case u'。': case u'、': case u'；': case u'：': case u'？': case u'！': case u'）': case u'」':
+    case u'』': case u'”': case u'…': case u'．': case u'﹐': case u'﹑': case u'﹒': case u'﹔': case u'﹕':
+    case u'﹖': case u'﹗': case u'》': case u'〉': case u'】': case u'〕': case u'］': case u'｝': case u'’':
+    case u',': case u'.': case u';': case u':': case u'?': case u'!': case u')': case u']': case u'}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isAsciiWordUnit(char16_t u)
+{
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+// Where piece k of the paragraph starting at p begins: k pieces further on,
+// moved past a low surrogate so that no piece splits a pair.
+int pieceStart(const bs::wstring& text, int p, int64_t k)
+{
+    int64_t b = int64_t(p) + k * ShownParagraph::kPieceUnits;
+    if (b >= int64_t(text.length()))
+        return int(text.length());
+    if (b > p && isLowSurrogate(text[uint32_t(b)]) && isHighSurrogate(text[uint32_t(b - 1)]))
+        ++b;
+    return int(b);
+}
+
+} // namespace
+
+void PageRenderer::setTypeset(const TypesetOptions& options)
+{
+    typeset_ = options;
+    typeset_.clamp();
+    historyCount_ = 0;
+    historyNext_ = 0;
+}
+
+void PageRenderer::forgetText()
+{
+    historyCount_ = 0;
+    historyNext_ = 0;
+    hardWrapped_ = -1;
+}
+
+bool PageRenderer::looksHardWrapped() const
+{
+    if (hardWrapped_ >= 0)
+        return hardWrapped_ != 0;
+    const bs::wstring& text = this->text();
+    const int64_t n = text.length();
+    // Lines at evenly spaced places of the text: their trimmed lengths and
+    // whether they end a sentence.
+    constexpr int kSamples = 2000;
+    constexpr int64_t kLongest = 4096;
+    std::vector<int> lengths;
+    std::vector<bool> ends;
+    int64_t lastStart = -1;
+    for (int k = 0; k < kSamples && n > 0; ++k) {
+        int64_t a = n * k / kSamples;
+        while (a < n && a > 0 && text[uint32_t(a - 1)] != kLineFeed)
+            ++a; // the next line's start
+        if (a >= n || a == lastStart)
+            continue;
+        lastStart = a;
+        int64_t e = a;
+        while (e < n && e - a < kLongest && text[uint32_t(e)] != kLineFeed)
+            ++e;
+        while (e > a && isBlank(text[uint32_t(e - 1)]))
+            --e;
+        if (e == a)
+            continue; // a blank line says nothing
+        lengths.push_back(int(e - a));
+        ends.push_back(endsSentence(text[uint32_t(e - 1)]));
+    }
+    bool wrapped = false;
+    if (lengths.size() >= 20) {
+        // The most common length of the longer lines, and how many lines
+        // are within one unit of it.
+        std::vector<int> counts(kLongest + 2, 0);
+        for (int len : lengths)
+            ++counts[uint32_t(len)];
+        int width = 0;
+        for (int len = 8; len <= kLongest; ++len)
+            if (counts[uint32_t(len)] > counts[uint32_t(width)])
+                width = len;
+        size_t near = 0, nearEnds = 0;
+        for (size_t i = 0; i < lengths.size(); ++i)
+            if (width > 0 && lengths[i] >= width - 1 && lengths[i] <= width + 1) {
+                ++near;
+                nearEnds += ends[i] ? 1 : 0;
+            }
+        wrapped = near * 2 >= lengths.size() && nearEnds * 10 < near * 3;
+    }
+    hardWrapped_ = wrapped ? 1 : 0;
+    return wrapped;
+}
+
+bool PageRenderer::headingAt(int lineStart) const
+{
+    if (!book_)
+        return false;
+    const ChapterMgr& chapters = book_->chapters();
+    if (chapters.partsOnly())
+        return false;
+    const uint32_t i = chapters.firstChapterAtOrAfter(lineStart);
+    return i < chapters.chapterList().count() && chapters.chapterList()[i].first == lineStart;
+}
+
+bool PageRenderer::joinedAt(int f) const
+{
+    if (typeset_.join == TypesetOptions::JoinOff || (typeset_.join == TypesetOptions::JoinAuto && !looksHardWrapped()))
+        return false;
+    const bs::wstring& text = this->text();
+    const int n = int(text.length());
+    const int next = f + 1;
+    if (next >= n)
+        return false;
+    const char16_t first = text[uint32_t(next)];
+    if (first == kLineFeed || isBlank(first) || headingAt(next))
+        return false; // before a blank, indented or heading line
+    int b = f;
+    while (b > 0 && text[uint32_t(b - 1)] != kLineFeed && isBlank(text[uint32_t(b - 1)]))
+        --b;
+    if (b == 0 || text[uint32_t(b - 1)] == kLineFeed)
+        return false; // after a blank line
+    // A line that starts with closing punctuation continues the one above,
+    // whatever that ends with; otherwise a sentence end ends the paragraph.
+    if (!closesPhrase(first) && endsSentence(text[uint32_t(b - 1)]))
+        return false;
+    int a = b;
+    while (a > 0 && text[uint32_t(a - 1)] != kLineFeed)
+        --a;
+    return !headingAt(a); // nor after a heading
+}
+
+int PageRenderer::logicalParagraphStart(int x) const
+{
+    const bs::wstring& text = this->text();
+    int p = x;
+    for (;;) {
+        while (p > 0 && text[uint32_t(p - 1)] != kLineFeed)
+            --p;
+        if (p == 0 || !joinedAt(p - 1))
+            return p;
+        --p;
+    }
+}
+
+void PageRenderer::shownParagraphAt(int x, ShownParagraph& out) const
+{
+    const bs::wstring& text = this->text();
+    const int p = logicalParagraphStart(x);
+    int64_t k = (int64_t(x) - p) / ShownParagraph::kPieceUnits;
+    int start = pieceStart(text, p, k);
+    if (x < start)
+        start = pieceStart(text, p, k - 1);
+    setShownParagraph(start, p, out);
+}
+
+void PageRenderer::setShownParagraph(int start, int paragraph, ShownParagraph& out) const
+{
+    const bs::wstring& text = this->text();
+    const int n = int(text.length());
+    out.start = start;
+    out.paragraphStart = paragraph;
+    out.units.clear();
+    out.offsets.clear();
+    out.lines.clear();
+
+    const bool firstPiece = start == paragraph;
+    const bool normalised = typeset_.indent == TypesetOptions::IndentNormalised;
+    const int limit = pieceStart(text, paragraph, (int64_t(start) - paragraph) / ShownParagraph::kPieceUnits + 1);
+    int p = start;
+    if (firstPiece && normalised)
+        while (p < n && text[uint32_t(p)] != kLineFeed && isBlank(text[uint32_t(p)]))
+            ++p;
+    bool ends = false;
+    while (p < n) {
+        const char16_t u = text[uint32_t(p)];
+        if (u == kLineFeed) {
+            if (!joinedAt(p)) {
+                ++p;
+                ends = true;
+                break;
+            }
+            // Words of Latin script on both sides of a joined line feed
+            // stay apart.
+            if (!out.units.empty() && isAsciiWordUnit(out.units.back()) && p + 1 < n &&
+                isAsciiWordUnit(text[uint32_t(p + 1)])) {
+                out.units.push_back(u' ');
+                out.offsets.push_back(p);
+            }
+        } else if (u != 0 && u != u'\r') {
+            out.units.push_back(u);
+            out.offsets.push_back(p);
+        }
+        ++p;
+        if (p >= limit) {
+            // The piece ends here; a line feed that ends the paragraph
+            // right there stays with it.
+            if (p < n && text[uint32_t(p)] == kLineFeed && !joinedAt(p)) {
+                ++p;
+                ends = true;
+            }
+            break;
+        }
+    }
+    if (p >= n)
+        ends = true;
+    out.end = p;
+    out.endsParagraph = ends;
+    out.offsets.push_back(p);
+
+    // Line breaking: as many units as fit, never inside a surrogate pair or
+    // a phrase shown with a length of its own.
+    const uint32_t count = uint32_t(out.units.size());
+    const std::vector<char16_t>& units = out.units;
+    const std::vector<int>& offsets = out.offsets;
+    auto breakable = [&](uint32_t j) {
+        if (j == 0 || j >= count)
+            return true;
+        if (isLowSurrogate(units[j]) && isHighSurrogate(units[j - 1]))
+            return false;
+        return offsets[j] != offsets[j - 1];
+    };
+    int indent = 0;
+    if (normalised && firstPiece && !headingAt(paragraph)) {
+        indent = typeset_.indentEms * wideGlyphWidth;
+        if (indent > lineWidth - wideGlyphWidth)
+            indent = 0;
+    }
+    if (count == 0) {
+        out.lines.push_back(ShownLine{0, 0, start, 0});
+        return;
+    }
+    uint32_t i = 0;
+    while (i < count) {
+        const int lineIndent = i == 0 ? indent : 0;
+        const int64_t room = int64_t(lineWidth) - lineIndent;
+        uint32_t j = i;
+        int64_t width = 0;
+        while (j < count) {
+            const int w = glyphWidth(units[j]);
+            if (width + w > room)
+                break;
+            width += w;
+            ++j;
+        }
+        if (j < count) {
+            while (j > i && !breakable(j))
+                --j;
+            if (j == i) {
+                // Not even one character fits: it gets a line of its own.
+                j = i + 1;
+                while (j < count && !breakable(j))
+                    ++j;
+            } else if (typeset_.lineStartPunctuation && closesPhrase(units[j])) {
+                // A single mark hangs into the margin when it fits there;
+                // otherwise the character before the marks moves down with
+                // them.
+                const bool single = j + 1 >= count || !closesPhrase(units[j + 1]);
+                if (single && glyphWidth(units[j]) <= margin && breakable(j + 1)) {
+                    ++j;
+                } else {
+                    uint32_t k = j;
+                    while (k > i + 1 && (closesPhrase(units[k]) || !breakable(k)))
+                        --k;
+                    if (k > i && !closesPhrase(units[k]) && breakable(k))
+                        j = k;
+                }
+            }
+        }
+        out.lines.push_back(ShownLine{i, j, i == 0 ? start : offsets[i], lineIndent});
+        i = j;
+    }
+}
+
+void PageRenderer::rememberPage(int end, int start)
+{
+    for (uint32_t k = 0; k < historyCount_; ++k)
+        if (historyEnd_[k] == end) {
+            historyStart_[k] = start;
+            return;
+        }
+    historyEnd_[historyNext_] = end;
+    historyStart_[historyNext_] = start;
+    historyNext_ = (historyNext_ + 1) % kPageHistory;
+    if (historyCount_ < kPageHistory)
+        ++historyCount_;
+}
+
+void PageRenderer::typesetPage(bool advance)
+{
+    const uint32_t length = text().length();
+    const int before = pageStart;
+    if (advance) {
+        if (pageStart < 0)
+            pageStart = 0;
+        else if (uint32_t(pageStart) < length)
+            pageStart = pageEnd;
+    }
+    if (length < 1)
+        return;
+    lines.clear();
+    if (uint32_t(pageStart) >= length) {
+        if (advance && before >= 0 && uint32_t(before) < length)
+            rememberPage(pageStart, before); // the end page: back shows the last page again
+        return;
+    }
+    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+        return;
+
+    const int64_t height = int64_t(linesPerPage) * lineHeight;
+    const int64_t gap = int64_t(typeset_.paragraphSpacing) * lineHeight / 10;
+    ShownParagraph par;
+    shownParagraphAt(pageStart, par);
+    uint32_t i = par.lineAt(pageStart);
+    pageStart = par.lines[i].start; // a position inside a line shows the whole line
+    int64_t y = 0;
+    int64_t pending = 0; // the space owed below the last line placed
+    bool placed = false;
+    int end = pageStart;
+    bool full = false;
+    while (!full) {
+        for (; i < par.lines.size(); ++i) {
+            const ShownLine& l = par.lines[i];
+            if (!l.empty()) {
+                const int64_t top = placed ? y + pending : 0;
+                if (placed && top + lineHeight > height) {
+                    full = true;
+                    break;
+                }
+                CLine line(par.units.data() + l.first, l.last - l.first, l.start, par.lineEnd(i));
+                line.x = l.indent;
+                line.y = int(top);
+                for (uint32_t k = l.first; k < l.last; ++k)
+                    line.offsets.append(par.offsets[k]);
+                lines.append(line);
+                y = top + lineHeight;
+                placed = true;
+                pending = i + 1 == par.lines.size() && par.endsParagraph ? gap : 0;
+            }
+            end = par.lineEnd(i);
+        }
+        if (full || par.end >= int(length))
+            break;
+        if (par.endsParagraph)
+            shownParagraphAt(par.end, par);
+        else
+            setShownParagraph(par.end, par.paragraphStart, par);
+        i = 0;
+    }
+    pageEnd = end;
+    if (advance && placed && before >= 0 && before < pageStart)
+        rememberPage(pageStart, before);
+    progress = float(double(pageStart) * 100.0 / double(length));
+    publishStatus();
+}
+
+void PageRenderer::typesetPreviousPage()
+{
+    const int64_t length = text().length();
+    if (length < 1 || pageStart < 1)
+        return;
+    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+        return;
+    const int a = pageStart < length ? pageStart : int(length);
+
+    // The page paged forward from, when this page was reached that way and
+    // still ends here.
+    for (uint32_t k = 0; k < historyCount_; ++k)
+        if (historyEnd_[k] == a) {
+            const int start = historyStart_[k];
+            pageStart = start;
+            typesetPage(false);
+            if (pageStart == start && pageEnd == a)
+                return;
+            pageStart = a;
+            break;
+        }
+
+    // Otherwise as many lines above as fit, with the spacing between them.
+    const int64_t height = int64_t(linesPerPage) * lineHeight;
+    const int64_t gap = int64_t(typeset_.paragraphSpacing) * lineHeight / 10;
+    int64_t used = 0;
+    bool placed = false;
+    int top = a;
+    int pos = a;
+    ShownParagraph par;
+    bool full = false;
+    while (pos > 0 && !full) {
+        shownParagraphAt(pos - 1, par);
+        uint32_t i = par.lineAt(pos - 1) + 1;
+        while (i-- > 0) {
+            const ShownLine& l = par.lines[i];
+            if (!l.empty()) {
+                const bool spaceBelow = placed && i + 1 == par.lines.size() && par.endsParagraph;
+                const int64_t need = lineHeight + (spaceBelow ? gap : 0);
+                if (placed && used + need > height) {
+                    full = true;
+                    break;
+                }
+                used += need;
+                placed = true;
+                top = l.start; // blank lines above stay with the page above, as paging forward leaves them
+            }
+        }
+        pos = par.start;
+    }
+    if (!placed || top == a)
+        top = 0; // nothing but blank lines above
+    pageStart = top;
+    typesetPage(false);
+}
+
+int PageRenderer::typesetLineStartAt(int offset) const
+{
+    const int64_t length = text().length();
+    if (offset <= 0 || length == 0)
+        return 0;
+    const int x = offset < length ? offset : int(length - 1);
+    ShownParagraph par;
+    shownParagraphAt(x, par);
+    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+        return par.start;
+    return par.lines[par.lineAt(x)].start;
+}

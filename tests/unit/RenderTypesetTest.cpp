@@ -1,0 +1,276 @@
+// The typeset layout: indents, paragraph spacing, joined hard-wrapped lines
+// and line-start punctuation change only how pages look. Offsets, paging
+// forward and back, and lineStartAt stay consistent under every combination.
+
+#include "RenderFixture.h"
+
+#include "book/Search.h"
+#include "platform/CellDeviceContext.h"
+
+#include <random>
+
+using testutil::RenderFixture;
+using testutil::U;
+using testutil::W;
+
+namespace {
+
+class RenderTypeset : public RenderFixture {
+protected:
+    // A renderer on the fake context (narrow 8, wide 16), lines 30 high.
+    PageRenderer& page(int lineWidth, int linesPerPage, const TypesetOptions& options)
+    {
+        PageRenderer& r = measured(dc, lineWidth, linesPerPage);
+        r.lineHeight = 30;
+        r.margin = 8;
+        r.setTypeset(options);
+        return r;
+    }
+    static TypesetOptions options(int indent, int spacing, int join, bool punctuation)
+    {
+        TypesetOptions o;
+        o.indent = indent;
+        o.paragraphSpacing = spacing;
+        o.join = join;
+        o.lineStartPunctuation = punctuation;
+        return o;
+    }
+    // Every combination of the options (indent as file or 2 em; no, half a
+    // line or two lines of spacing; joining off, automatic or on; marks off
+    // or on) but all off.
+    static std::vector<TypesetOptions> everyCombination()
+    {
+        std::vector<TypesetOptions> all;
+        for (int indent : {0, 1})
+            for (int spacing : {0, 5, 20})
+                for (int join : {0, 1, 2})
+                    for (bool punctuation : {false, true})
+                        if (indent || spacing || join || punctuation) // all off is the plain layout
+                            all.push_back(options(indent, spacing, join, punctuation));
+        return all;
+    }
+    static std::string describe(const TypesetOptions& o)
+    {
+        return "indent " + std::to_string(o.indent) + " spacing " + std::to_string(o.paragraphSpacing) + " join " +
+               std::to_string(o.join) + " marks " + std::to_string(o.lineStartPunctuation);
+    }
+};
+
+// Pages forward from 0 to the end page, checking each page against the text,
+// then back to 0 one page at a time: every page is the one paged over. A
+// failure names what it found; the page starts are returned.
+std::vector<int> pageThrough(PageRenderer& r, int64_t height, const std::string& what)
+{
+    const int L = int(r.book()->text.length());
+    const bs::wstring& text = r.book()->text;
+    std::vector<int> starts;
+    r.pageStart = 0;
+    r.layoutPage(false);
+    while (r.pageStart < L) {
+        EXPECT_GT(r.pageEnd, r.pageStart) << what;
+        if (r.pageEnd <= r.pageStart)
+            return starts;
+        int previousEnd = r.pageStart;
+        for (uint32_t i = 0; i < r.lines.count(); ++i) {
+            const CLine& line = r.lines[i];
+            // Lines follow each other; only a paragraph showing nothing
+            // (blanks, U+0000) may lie between two of them.
+            EXPECT_GE(line.start, previousEnd) << what;
+            for (int o = previousEnd; o < line.start; ++o) {
+                const char16_t u = text[uint32_t(o)];
+                EXPECT_TRUE(u == u'\n' || u == u' ' || u == u'　' || u == u'\0') << what << " offset " << o;
+            }
+            EXPECT_LE(int64_t(line.y) + r.lineHeight, height) << what;
+            EXPECT_EQ(line.offsets.count(), line.text.length()) << what;
+            for (uint32_t k = 0; k < line.offsets.count(); ++k) {
+                const int o = line.offsets[k];
+                EXPECT_TRUE(o >= line.start && o < line.end) << what;
+                // Without conversion a shown unit is its text unit (a
+                // joined line feed between Latin words shows as a space).
+                const char16_t shown = line.text[k];
+                EXPECT_TRUE(shown == text[uint32_t(o)] || (shown == u' ' && text[uint32_t(o)] == u'\n')) << what;
+            }
+            previousEnd = line.end;
+            if (::testing::Test::HasFailure())
+                return starts;
+        }
+        starts.push_back(r.pageStart);
+        const int end = r.pageEnd;
+        r.layoutPage(true);
+        EXPECT_EQ(r.pageStart, end) << what;
+    }
+    EXPECT_EQ(r.pageStart, L) << what;
+    for (size_t i = starts.size(); i-- > 0;) {
+        r.previousPage();
+        EXPECT_EQ(r.pageStart, starts[i]) << what << " back to page " << i;
+        if (r.pageStart != starts[i])
+            break;
+    }
+    return starts;
+}
+
+// Random paragraphs of Han, Latin, blanks, closing marks, sentence ends,
+// surrogate pairs and headings.
+std::u16string randomBook(std::mt19937& rng)
+{
+    const char16_t marks[] = u"，。、；：？！）」』”…";
+    std::u16string text;
+    const int paragraphs = 1 + int(rng() % 40);
+    for (int p = 0; p < paragraphs; ++p) {
+        const unsigned kind = rng() % 10;
+        if (kind == 0) {
+            text += u"第" + std::u16string(1, char16_t(u'一' + p % 9)) + u"章 开端\n";
+            continue;
+        }
+        if (kind == 1)
+            text += u"　　";
+        else if (kind == 2)
+            text += u"  ";
+        const int n = 1 + int(rng() % 90);
+        for (int i = 0; i < n; ++i) {
+            const unsigned k = rng() % 20;
+            if (k < 10)
+                text += char16_t(u'一' + rng() % 50);
+            else if (k < 13)
+                text += char16_t(u'a' + rng() % 26);
+            else if (k < 17)
+                text += marks[rng() % 12];
+            else if (k < 18)
+                text += u"\U00020000";
+            else if (k < 19)
+                text += u'\0';
+            else
+                text += u' ';
+        }
+        text += u'\n';
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(RenderTypeset, RandomTextsPageForwardAndBackUnderEveryCombination)
+{
+    std::mt19937 rng(20261216);
+    const std::vector<TypesetOptions> all = everyCombination();
+    for (int round = 0; round < 40; ++round) {
+        setBook(randomBook(rng));
+        for (const TypesetOptions& o : all) {
+            const int lineWidth = 40 + int(rng() % 300);
+            const int linesPerPage = 1 + int(rng() % 8);
+            PageRenderer& r = page(lineWidth, linesPerPage, o);
+            const std::string what = "round " + std::to_string(round) + " " + describe(o);
+            const std::vector<int> starts = pageThrough(r, int64_t(linesPerPage) * 30, what);
+            ASSERT_FALSE(HasFailure()) << what;
+
+            // Without the pages paged over, back from every page start shows
+            // a page that ends exactly there.
+            for (size_t i = 1; i < starts.size(); ++i) {
+                r.forgetText();
+                r.pageStart = starts[i];
+                r.previousPage();
+                ASSERT_LT(r.pageStart, starts[i]) << what;
+                ASSERT_EQ(r.pageEnd, starts[i]) << what;
+            }
+            // The line holding an offset is the line forward layout starts
+            // there.
+            r.pageStart = 0;
+            r.layoutPage(false);
+            while (r.pageStart < int(r.book()->text.length())) {
+                for (const CLine& line : r.lines)
+                    for (int offset = line.start; offset < line.end; ++offset)
+                        ASSERT_EQ(r.lineStartAt(offset), line.start) << what << " offset " << offset;
+                r.layoutPage(true);
+            }
+        }
+    }
+}
+
+TEST_F(RenderTypeset, AllOffIsThePlainLayout)
+{
+    setBook(u"　　一二三四五六七八九十\n，甲乙丙\n");
+    PageRenderer& r = page(100, 10, TypesetOptions());
+    EXPECT_FALSE(r.typesetActive());
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"　　一二三四", "五六七八九十", "，甲乙丙"}));
+    EXPECT_EQ(r.lines[0].y, -1);
+    EXPECT_TRUE(r.lines[0].offsets.empty());
+}
+
+TEST_F(RenderTypeset, NormalisedIndentHidesLeadingBlanksAndIndentsBodyParagraphs)
+{
+    setBook(u"第一章 开端\n　　一二三四五六七八\n  \t甲乙丙\n丁戊\n　　\n");
+    ASSERT_EQ(bookText().chapters().chapterList().count(), 1u);
+    TypesetOptions o;
+    o.indent = TypesetOptions::IndentNormalised;
+    const struct {
+        int ems;
+        std::vector<std::string> texts;
+        std::vector<int> xs;
+    } cases[] = {
+        {1, {"第一章 开端", "一二三四五六七八", "甲乙丙", "丁戊"}, {0, 16, 16, 16}},
+        {2, {"第一章 开端", "一二三四五六七八", "甲乙丙", "丁戊"}, {0, 32, 32, 32}},
+        {3, {"第一章 开端", "一二三四五六七", "八", "甲乙丙", "丁戊"}, {0, 48, 0, 48, 48}},
+    };
+    for (const auto& c : cases) {
+        o.indentEms = c.ems;
+        PageRenderer& r = page(160, 10, o); // ten wide characters a line
+        r.pageStart = 0;
+        r.layoutPage(false);
+        EXPECT_EQ(lineTexts(), c.texts) << c.ems;
+        std::vector<int> xs, ys;
+        for (const CLine& line : r.lines) {
+            xs.push_back(line.x);
+            ys.push_back(line.y);
+        }
+        // The heading starts at the margin, every body paragraph ems in; the
+        // line of blanks shows nothing and takes no room.
+        EXPECT_EQ(xs, c.xs) << c.ems;
+        EXPECT_EQ(ys.back(), int(ys.size() - 1) * 30) << c.ems;
+        EXPECT_EQ(r.lines[1].start, 7) << "the line begins at its paragraph's first blank";
+        EXPECT_EQ(r.pageEnd, int(bookText().text.length()));
+    }
+}
+
+TEST_F(RenderTypeset, ParagraphSpacingPutsSpaceBetweenParagraphsOnly)
+{
+    setBook(u"一二三四五六七八九十甲乙\n丙丁\n戊\n");
+    TypesetOptions o;
+    o.paragraphSpacing = 10; // a line
+    PageRenderer& r = page(160, 4, o);
+    r.layoutPage(false);
+    // Lines 0 and 1 are one paragraph; a line's height of space after it.
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"一二三四五六七八九十", "甲乙", "丙丁"}));
+    EXPECT_EQ(r.lines[0].y, 0);
+    EXPECT_EQ(r.lines[1].y, 30);
+    EXPECT_EQ(r.lines[2].y, 90);
+    EXPECT_EQ(r.pageEnd, 16) << "戊 would end at 180 > 120";
+    r.layoutPage(true);
+    EXPECT_EQ(lineTexts(), std::vector<std::string>{"戊"});
+    EXPECT_EQ(r.lines[0].y, 0) << "no space at the top of a page";
+    r.previousPage();
+    EXPECT_EQ(r.pageStart, 0);
+}
+
+TEST_F(RenderTypeset, JoiningHardWrappedLines)
+{
+    // Joined unless the line above ends a sentence or the line below is
+    // blank, indented or a heading (or the line above is one); a line that
+    // starts with closing punctuation always continues the one above.
+    setBook(u"第一章 开端\n甲乙丙\n丁戊。\n己庚\n，辛\n  壬癸\n\n子丑\nhello\nworld\n第二章 结束\n寅卯\n");
+    TypesetOptions o;
+    o.join = TypesetOptions::JoinOn;
+    PageRenderer& r = page(400, 20, o);
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一章 开端", "甲乙丙丁戊。", "己庚，辛", "  壬癸", "子丑hello world",
+                                                     "第二章 结束", "寅卯"}));
+    // The line feed between Latin words shows as a space standing for it.
+    const CLine& latin = r.lines[4];
+    EXPECT_EQ(latin.offsets[7], 35); // hello's line feed
+
+    o.join = TypesetOptions::JoinAuto; // this short text does not look hard-wrapped
+    r.setTypeset(o);
+    r.layoutPage(false);
+    EXPECT_FALSE(r.looksHardWrapped());
+    EXPECT_EQ(r.lines.count(), 12u - 1u) << "every line its own paragraph";
+}
