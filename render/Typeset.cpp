@@ -305,19 +305,31 @@ void PageRenderer::setShownParagraph(int start, int paragraph, ShownParagraph& o
                 j = i + 1;
                 while (j < count && !breakable(j))
                     ++j;
-            } else if (typeset_.lineStartPunctuation && closesPhrase(units[j])) {
-                // A single mark hangs into the margin when it fits there;
-                // otherwise the character before the marks moves down with
-                // them.
-                const bool single = j + 1 >= count || !closesPhrase(units[j + 1]);
-                if (single && glyphWidth(units[j]) <= margin && breakable(j + 1)) {
+            } else {
+                // Blanks where the line breaks stay at its end (drawn or
+                // not, they show nothing): no line after a paragraph's first
+                // starts with a blank.
+                while (j < count && isBlank(units[j]))
                     ++j;
-                } else {
-                    uint32_t k = j;
-                    while (k > i + 1 && (closesPhrase(units[k]) || !breakable(k)))
-                        --k;
-                    if (k > i && !closesPhrase(units[k]) && breakable(k))
-                        j = k;
+                if (j < count && typeset_.lineStartPunctuation && closesPhrase(units[j])) {
+                    // A single mark hangs into the margin when it fits there;
+                    // otherwise the character before the marks moves down
+                    // with them.
+                    const bool single = j + 1 >= count || !closesPhrase(units[j + 1]);
+                    if (single && glyphWidth(units[j]) <= margin && breakable(j + 1)) {
+                        ++j;
+                        while (j < count && isBlank(units[j]))
+                            ++j;
+                    } else {
+                        auto startsWell = [&](uint32_t k) {
+                            return breakable(k) && !closesPhrase(units[k]) && !isBlank(units[k]);
+                        };
+                        uint32_t k = j;
+                        while (k > i + 1 && !startsWell(k))
+                            --k;
+                        if (k > i && startsWell(k))
+                            j = k;
+                    }
                 }
             }
         }

@@ -274,3 +274,169 @@ TEST_F(RenderTypeset, JoiningHardWrappedLines)
     EXPECT_FALSE(r.looksHardWrapped());
     EXPECT_EQ(r.lines.count(), 12u - 1u) << "every line its own paragraph";
 }
+
+TEST_F(RenderTypeset, ClosingPunctuationMovesDownWithACharacterOrHangs)
+{
+    TypesetOptions o;
+    o.lineStartPunctuation = true;
+    const struct {
+        const char16_t* text;
+        int margin;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {u"一二三四五，六七\n", 8, {"一二三四", "五，六七"}},        // no room in the margin
+        {u"一二三四五，六七\n", 16, {"一二三四五，", "六七"}},       // hangs
+        {u"一二三四五。」六\n", 16, {"一二三四", "五。」六"}},      // two marks never hang
+        {u"一二三四五　，六\n", 8, {"一二三四", "五　，六"}},        // a blank is no place to break either
+        {u"，，，，，，，\n", 8, {"，，，，，", "，，"}},               // nothing to move: as it comes
+        {u"一二三\U00020000，\n", 8, {"一二三", "\U00020000，"}},    // a pair moves whole
+    };
+    for (const auto& c : cases) {
+        setBook(c.text);
+        PageRenderer& r = page(80, 10, o); // five wide characters a line
+        r.margin = c.margin;
+        r.layoutPage(false);
+        EXPECT_EQ(lineTexts(), c.lines) << U(bs::wstring(c.text, uint32_t(std::u16string(c.text).size())));
+    }
+}
+
+namespace {
+
+const char* const kRealBooks[] = {
+    "aqzhengzhuan_pg25332.txt", "chaolinbitan_utf8bom.txt", "hongloumeng_pg24264.txt",
+    "jingshitongyan_pg24141.txt", "xiyouji_gb18030.txt",
+};
+
+bool isListedMark(char16_t u)
+{
+    return std::u16string(u"，。、；：？！）」』”…").find(u) != std::u16string::npos;
+}
+
+bool isBlankUnit(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000 || u == 0x00A0; }
+
+class RenderTypesetBooks : public RenderTypeset, public ::testing::WithParamInterface<const char*> {
+protected:
+    void open()
+    {
+        ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(dir, GetParam()).c_str())));
+    }
+    bool isHeading(int offset) const
+    {
+        const ChapterMgr& chapters = bookText().chapters();
+        const uint32_t i = chapters.firstChapterAtOrAfter(offset);
+        return i < chapters.chapterList().count() && chapters.chapterList()[i].first == offset;
+    }
+};
+
+} // namespace
+
+// Only 紅樓夢 is hard-wrapped (at about 36 characters); 警世通言 has
+// paragraphs of hundreds of characters on a line, the others a paragraph a
+// line.
+TEST_P(RenderTypesetBooks, OnlyTheHardWrappedBookLooksHardWrapped)
+{
+    open();
+    EXPECT_EQ(pageRenderer().looksHardWrapped(), std::string(GetParam()) == "hongloumeng_pg24264.txt");
+}
+
+// Every body paragraph starts with exactly the set indent and no blank,
+// headings with none, and every other line at the margin.
+TEST_P(RenderTypesetBooks, NormalisedIndentOnEveryPage)
+{
+    open();
+    const bs::wstring& text = bookText().text;
+    TypesetOptions o;
+    o.indent = TypesetOptions::IndentNormalised;
+    PageRenderer& r = page(600, 30, o);
+    r.pageStart = 0;
+    r.layoutPage(false);
+    int paragraphs = 0, headings = 0;
+    while (r.pageStart < int(text.length())) {
+        for (const CLine& line : r.lines) {
+            ASSERT_FALSE(line.text.empty());
+            ASSERT_FALSE(isBlankUnit(line.text[0])) << line.start;
+            const bool startsParagraph = line.start == 0 || text[uint32_t(line.start - 1)] == u'\n';
+            const int expected = !startsParagraph || isHeading(line.start) ? 0 : 2 * 16;
+            ASSERT_EQ(line.x, expected) << line.start << " " << U(line.text);
+            paragraphs += startsParagraph ? 1 : 0;
+            headings += startsParagraph && isHeading(line.start) ? 1 : 0;
+        }
+        r.layoutPage(true);
+    }
+    EXPECT_GT(paragraphs, 100);
+    EXPECT_GE(headings, 9);
+}
+
+// With 推荐排版, no line that continues a paragraph starts with closing
+// punctuation, at three font sizes; the book pages back to its start through
+// the same pages.
+TEST_P(RenderTypesetBooks, NoContinuedLineStartsWithClosingPunctuation)
+{
+    open();
+    const int L = int(bookText().text.length());
+    for (int wide : {16, 22, 30}) {
+        dc.wideWidth = wide;
+        dc.narrowWidth = wide / 2;
+        pageRenderer().widthsMeasured = false;
+        PageRenderer& r = page(600, 30, TypesetOptions::recommended());
+        r.lineHeight = wide * 3 / 2;
+        r.margin = 0; // no room to hang a mark: the character before it moves down
+        std::vector<int> starts;
+        r.pageStart = 0;
+        r.layoutPage(false);
+        int64_t lines = 0;
+        while (r.pageStart < L) {
+            starts.push_back(r.pageStart);
+            for (const CLine& line : r.lines) {
+                // A paragraph's first line is indented (or a heading); it may
+                // start with anything.
+                const bool continues = line.x == 0 && !isHeading(line.start);
+                ASSERT_FALSE(continues && isListedMark(line.text[0])) << wide << " at " << line.start << " " << U(line.text);
+                ++lines;
+            }
+            r.layoutPage(true);
+        }
+        EXPECT_GT(lines, 200);
+        for (size_t i = starts.size(); i-- > 0;) {
+            r.previousPage();
+            ASSERT_EQ(r.pageStart, starts[i]) << wide;
+        }
+    }
+}
+
+// Every combination of the options on real text: a stretch of pages from the
+// start, the middle and the end pages forward and back through the same pages,
+// and back from each page without the pages paged over ends right there.
+TEST_P(RenderTypesetBooks, EveryCombinationPagesForwardAndBack)
+{
+    open();
+    const int L = int(bookText().text.length());
+    for (const TypesetOptions& o : everyCombination()) {
+        PageRenderer& r = page(480, 20, o);
+        const std::string what = describe(o);
+        for (int from : {0, L / 2, L - L / 50}) {
+            std::vector<int> starts;
+            r.pageStart = r.lineStartAt(from);
+            r.layoutPage(false);
+            for (int n = 0; n < 25 && r.pageStart < L; ++n) {
+                starts.push_back(r.pageStart);
+                const int end = r.pageEnd;
+                ASSERT_GT(end, r.pageStart) << what;
+                r.layoutPage(true);
+                ASSERT_EQ(r.pageStart, end) << what;
+            }
+            for (size_t i = starts.size(); i-- > 0;) {
+                r.previousPage();
+                ASSERT_EQ(r.pageStart, starts[i]) << what << " from " << from;
+            }
+            for (size_t i = 1; i < starts.size(); ++i) {
+                r.forgetText();
+                r.pageStart = starts[i];
+                r.previousPage();
+                ASSERT_EQ(r.pageEnd, starts[i]) << what << " from " << from;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, RenderTypesetBooks, ::testing::ValuesIn(kRealBooks));
