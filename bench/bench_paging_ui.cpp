@@ -1,6 +1,7 @@
 // Holding Right on a 100 MB book: each page turn lays out the next page and
 // paints it synchronously in the real reading view (offscreen platform, a
-// maximised 1920 x 1080 window).
+// maximised 1920 x 1080 window). Argument 0: the plain layout; 1: every
+// typesetting option on (推荐排版 with joining forced on).
 
 #include "SyntheticBook.h"
 
@@ -34,6 +35,14 @@ void BM_PageTurnLayoutAndPaint(benchmark::State& state)
     }
     CPaivoView* view = frame->view();
     PageRenderer& renderer = pageRenderer();
+    TypesetOptions options;
+    if (state.range(0) >= 1) {
+        options = TypesetOptions::recommended();
+        options.join = TypesetOptions::JoinOn;
+    }
+    renderer.setTypeset(options);
+    renderer.pageStart = 0;
+    renderer.layoutPage(false);
     view->repaint();
     for (auto _ : state) {
         renderer.layoutPage(true);
@@ -46,13 +55,14 @@ void BM_PageTurnLayoutAndPaint(benchmark::State& state)
     state.counters["lines"] = double(renderer.linesPerPage);
     state.counters["view_w"] = view->width();
     state.counters["view_h"] = view->height();
+    renderer.setTypeset(TypesetOptions());
     frame.reset();
     platform::setDataRoot(bs::wstring());
 }
 
 } // namespace
 
-BENCHMARK(BM_PageTurnLayoutAndPaint)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PageTurnLayoutAndPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,7 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/ReadingSession.h"
+#include "store/DisplayPrefs.h"
 #include "store/BookList.h"
 #include "store/DataFiles.h"
 #include "store/ReadingState.h"
@@ -109,6 +110,7 @@ void createSharedObjects()
     removeStaleTemporaryFiles(); // what saves cut short by a kill left behind
     appConfig();
     loadSettingsFile(); // creates the renderer with the settings it holds
+    loadDisplayChoices();
     bookText();
     pageRenderer();
     chapterMgr();
@@ -137,6 +139,21 @@ void loadReadingState() { loadReadingState(bookText().path, pageRenderer()); }
 void loadSettingsFile() { loadSettingsFile(pageRenderer(), appConfig().nightMode); }
 
 bool saveSettingsFile() { return saveSettingsFile(pageRenderer(), appConfig().nightMode); }
+
+void loadDisplayChoices()
+{
+    DisplayPrefs prefs;
+    loadDisplayPrefs(prefs);
+    pageRenderer().setTypeset(prefs.typeset);
+}
+
+bool saveDisplayChoices()
+{
+    DisplayPrefs prefs;
+    loadDisplayPrefs(prefs);
+    prefs.typeset = pageRenderer().typesetOptions();
+    return saveDisplayPrefs(prefs);
+}
 
 bs::wstring defaultTitle()
 {

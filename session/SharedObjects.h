@@ -52,6 +52,11 @@ void loadReadingState();
 // sys.cfg from and to the renderer and AppConfig's night-mode flag.
 void loadSettingsFile();
 bool saveSettingsFile();
+// display.cfg: the typesetting options (and the script) go into the renderer
+// at start; saving writes them over what the file holds, leaving its other
+// records (the page-turning interval) as they are.
+void loadDisplayChoices();
+bool saveDisplayChoices();
 
 // The main window's caption by the window-title rule: the custom title when
 // set, else the book's title with the program's slogan.

@@ -8,9 +8,14 @@
 #include "ui/FontPicker.h"
 #include "ui/PaivoView.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,6 +25,7 @@
 #include <QRegularExpressionValidator>
 
 #include <climits>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -218,10 +224,62 @@ CDlgSysSeting::CDlgSysSeting(QWidget* parent)
     title_ = edit("windowTitle", kWideFieldChars, false);
     grid->addWidget(title_, 6, 1, 1, 4);
 
+    // 排版: how paragraphs are set; each change shows on the page at once.
+    auto* typeset = new QGroupBox(u8("排版"));
+    typeset->setObjectName("typesetGroup");
+    auto* typesetGrid = new QGridLayout(typeset);
+    auto typesetLabel = [&](const char* text, int row) {
+        typesetGrid->addWidget(new QLabel(u8(text)), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    };
+    auto combo = [&](const char* name, std::initializer_list<const char*> items) {
+        auto* box = new QComboBox;
+        box->setObjectName(name);
+        for (const char* item : items)
+            box->addItem(u8(item));
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &CDlgSysSeting::typesetChanged);
+        return box;
+    };
+    typesetLabel("段首缩进:", 0);
+    indent_ = combo("indentBox", {"保持原样", "统一缩进"});
+    indentEms_ = new QSpinBox;
+    indentEms_->setObjectName("indentEmsBox");
+    indentEms_->setRange(TypesetOptions::kMinIndentEms, TypesetOptions::kMaxIndentEms);
+    indentEms_->setSuffix(u8(" 字"));
+    connect(indentEms_, qOverload<int>(&QSpinBox::valueChanged), this, &CDlgSysSeting::typesetChanged);
+    auto* indentRow = new QHBoxLayout;
+    indentRow->addWidget(indent_);
+    indentRow->addWidget(indentEms_);
+    indentRow->addStretch();
+    typesetGrid->addLayout(indentRow, 0, 1);
+    typesetLabel("段间距:", 1);
+    paragraphSpacing_ = combo("paragraphSpacingBox", {});
+    for (const char* name : settings::kSpacingNames)
+        paragraphSpacing_->addItem(u8(name));
+    typesetGrid->addWidget(paragraphSpacing_, 1, 1, Qt::AlignLeft);
+    typesetLabel("合并断行:", 2);
+    join_ = combo("joinBox", {"关闭", "自动", "开启"});
+    join_->setToolTip(u8("把硬换行的段落接回一段；自动：看起来是硬换行的书才合并"));
+    typesetGrid->addWidget(join_, 2, 1, Qt::AlignLeft);
+    punctuation_ = new QCheckBox(u8("避免行首标点"));
+    punctuation_->setObjectName("punctuationBox");
+    punctuation_->setToolTip(u8("逗号、句号、引号等不出现在行首"));
+    connect(punctuation_, &QCheckBox::toggled, this, &CDlgSysSeting::typesetChanged);
+    typesetGrid->addWidget(punctuation_, 3, 1);
+    QPushButton* recommended = button("推荐排版", QStringLiteral("recommendedTypesetButton"));
+    recommended->setToolTip(u8("统一缩进两字、段间距半行、自动合并断行、避免行首标点"));
+    connect(recommended, &QPushButton::clicked, this, [this] {
+        showTypeset(TypesetOptions::recommended());
+        putTypeset(TypesetOptions::recommended());
+    });
+    typesetGrid->addWidget(recommended, 4, 1, Qt::AlignLeft);
+    grid->addWidget(typeset, 7, 0, 1, 5);
+
     QPushButton* apply = button("确定", QStringLiteral("applyButton"));
-    grid->addWidget(apply, 7, 0, 1, 5, Qt::AlignHCenter);
+    grid->addWidget(apply, 8, 0, 1, 5, Qt::AlignHCenter);
     connect(apply, &QPushButton::clicked, this, &CDlgSysSeting::applyAndClose);
 
+    typesetBefore_ = pageRenderer().typesetOptions();
+    showTypeset(typesetBefore_);
     showValues();
 }
 
@@ -306,12 +364,61 @@ void CDlgSysSeting::applyAndClose()
     settings::applyTo(values_, pageRenderer());
     if (readingView)
         readingView->applySettings();
+    applied_ = true;
+    if (pageRenderer().typesetOptions() != typesetBefore_)
+        saveDisplayChoices();
     close();
+}
+
+void CDlgSysSeting::showTypeset(const TypesetOptions& options)
+{
+    showingTypeset_ = true;
+    indent_->setCurrentIndex(options.indent == TypesetOptions::IndentNormalised ? 1 : 0);
+    indentEms_->setValue(options.indentEms);
+    indentEms_->setEnabled(options.indent == TypesetOptions::IndentNormalised);
+    int spacing = 0;
+    for (int i = 0; i < int(std::size(settings::kSpacingChoices)); ++i)
+        if (settings::kSpacingChoices[i] <= options.paragraphSpacing)
+            spacing = i; // a value between two choices shows the one below
+    paragraphSpacing_->setCurrentIndex(spacing);
+    join_->setCurrentIndex(options.join);
+    punctuation_->setChecked(options.lineStartPunctuation);
+    showingTypeset_ = false;
+}
+
+void CDlgSysSeting::typesetChanged()
+{
+    if (showingTypeset_)
+        return;
+    TypesetOptions options = pageRenderer().typesetOptions();
+    options.indent = indent_->currentIndex() == 1 ? TypesetOptions::IndentNormalised : TypesetOptions::IndentAsFile;
+    options.indentEms = indentEms_->value();
+    const int spacing = paragraphSpacing_->currentIndex();
+    if (spacing >= 0 && spacing < int(std::size(settings::kSpacingChoices)))
+        options.paragraphSpacing = settings::kSpacingChoices[spacing];
+    options.join = join_->currentIndex() < 0 ? TypesetOptions::JoinOff : join_->currentIndex();
+    options.lineStartPunctuation = punctuation_->isChecked();
+    indentEms_->setEnabled(options.indent == TypesetOptions::IndentNormalised);
+    putTypeset(options);
+}
+
+void CDlgSysSeting::putTypeset(const TypesetOptions& options)
+{
+    PageRenderer& renderer = pageRenderer();
+    if (renderer.typesetOptions() == options)
+        return;
+    renderer.setTypeset(options);
+    renderer.layoutPage(false); // the page keeps its first line
+    if (readingView)
+        readingView->requestRepaint();
 }
 
 void CDlgSysSeting::closeEvent(QCloseEvent* event)
 {
-    // Applied or not, the dialog ends here.
+    // Applied or not, the dialog ends here; closed without 确定, the page is
+    // set as it was.
+    if (!applied_)
+        putTypeset(typesetBefore_);
     event->accept();
     if (single == this)
         single = nullptr;

@@ -11,14 +11,18 @@
 #include "foundation/bs/String.h"
 #include "platform/DeviceContext.h"
 #include "platform/LogFont.h"
+#include "render/Typesetting.h"
 
 #include <QDialog>
 #include <QWidget>
 #include <QString>
 
 class PageRenderer;
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 // The dialog's copy of the reading appearance.
 struct ReadingSettings {
@@ -54,6 +58,10 @@ void takeFont(ReadingSettings& values, const platform::LogFont& font);
 QString fontDescription(const ReadingSettings& values);
 // "自动适配" for a negative spacing, else the pixels.
 QString lineSpacingText(int lineSpacing);
+
+// The paragraph spacings offered (tenths of a line) and their names.
+inline constexpr int kSpacingChoices[] = {0, 5, 10, 15, 20};
+inline constexpr const char* kSpacingNames[] = {"无", "0.5 行", "1 行", "1.5 行", "2 行"};
 
 // One step of the "+" (delta 1) and "-" (delta -1) buttons, clamped.
 int stepFontSize(int size, int delta);
@@ -101,6 +109,13 @@ public:
     QLineEdit* field(const char* name) const;
     ColourSwatch* textSwatch() const { return textSwatch_; }
     ColourSwatch* backSwatch() const { return backSwatch_; }
+    // The 排版 controls: indent (as the file / normalised), its width in em,
+    // paragraph spacing, joining (off / automatic / on), line-start marks.
+    QComboBox* indentBox() const { return indent_; }
+    QSpinBox* indentEmsBox() const { return indentEms_; }
+    QComboBox* paragraphSpacingBox() const { return paragraphSpacing_; }
+    QComboBox* joinBox() const { return join_; }
+    QCheckBox* punctuationBox() const { return punctuation_; }
 
 public slots:
     void chooseFont();
@@ -123,6 +138,11 @@ private:
     bool readInteger(QLineEdit* edit, int& value);
     void step(int& value, int delta, int (*stepper)(int, int));
     void pickColour(platform::ColorRef& colour, ColourSwatch* swatch);
+    // The 排版 controls show options; a change puts them on the page at once
+    // (the dialog's close button takes them back, 确定 saves them).
+    void showTypeset(const TypesetOptions& options);
+    void typesetChanged();
+    void putTypeset(const TypesetOptions& options);
 
     ReadingSettings values_;
     QLineEdit* description_;
@@ -132,4 +152,12 @@ private:
     QLineEdit* title_;
     ColourSwatch* textSwatch_;
     ColourSwatch* backSwatch_;
+    QComboBox* indent_;
+    QSpinBox* indentEms_;
+    QComboBox* paragraphSpacing_;
+    QComboBox* join_;
+    QCheckBox* punctuation_;
+    TypesetOptions typesetBefore_; // the options when the dialog opened
+    bool showingTypeset_ = false;  // controls being set, not changed by the reader
+    bool applied_ = false;
 };
