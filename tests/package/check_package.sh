@@ -16,14 +16,14 @@ deb="$("$root/scripts/package" | tail -n 1)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-# Fields: dependencies come from the binaries (dpkg-shlibdeps).
+# Fields: dependencies come from the binaries (dpkg-shlibdeps), OpenCC's data by hand.
 fields="$(dpkg-deb -f "$deb" Package Version Architecture Depends)"
 grep -qx "Package: paivo" <<<"$fields" || fail "package field: $fields"
 grep -qx "Version: $version" <<<"$fields" || fail "version field: $fields"
 grep -qx "Architecture: amd64" <<<"$fields" || fail "architecture field: $fields"
 depends="$(dpkg-deb -f "$deb" Depends)"
 names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')"
-for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6webenginewidgets6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6webenginewidgets6 libopencc-data; do
   grep -Fqx "$lib" <<<"$names" || fail "no dependency on $lib: $depends"
 done
 
