@@ -4,6 +4,7 @@
 #include "render/PageRenderer.h"
 
 #include "book/BookText.h"
+#include "book/ScriptConverter.h"
 #include "foundation/io/CFileW.h"
 #include "platform/FontPicker.h"
 #include "render/PageObserver.h"

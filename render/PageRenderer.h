@@ -18,12 +18,16 @@
 #include "foundation/bs/String.h"
 #include "platform/DeviceContext.h"
 #include "platform/LogFont.h"
+#include "book/Script.h"
 #include "render/Typesetting.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class BookText;
 class PageObserver;
+class ScriptConverter;
 struct SearchHit;
 struct ShownParagraph;
 
@@ -133,8 +137,15 @@ public:
     // The caller lays the page out again after a change.
     void setTypeset(const TypesetOptions& options);
     const TypesetOptions& typesetOptions() const { return typeset_; }
-    // True when pages are set by the typeset layout: any option on.
-    bool typesetActive() const { return typeset_.anyOn(); }
+    // The script pages, the status line and the panes are shown in
+    // (Script.h). The caller lays the page out again after a change.
+    void setScript(Script script);
+    Script script() const { return script_; }
+    // A text (a title) as it is shown in that script.
+    bs::wstring shownText(const bs::wstring& text) const;
+    // True when pages are set by the typeset layout: any option on, or a
+    // script other than the book's own.
+    bool typesetActive() const { return typeset_.anyOn() || script_ != Script::Original; }
     // Whether lines joined under the automatic choice are joined in the
     // attached text: most lines nearly the same length, few of them ending a
     // sentence. Judged once per text.
@@ -217,6 +228,8 @@ private:
     bool joinedAt(int lineFeed) const;
     bool headingAt(int lineStart) const;
     void rememberPage(int end, int start);
+    // Puts a shown paragraph's units into the script (cached per piece).
+    void convertShown(ShownParagraph& paragraph) const;
 
     // Draws line (at y) in runs: those inside search hits on the highlight
     // colour, the rest of the spoken range on the spoken colour; firstHit is
@@ -238,6 +251,20 @@ private:
     uint32_t historyCount_ = 0;
     uint32_t historyNext_ = 0;
     mutable int hardWrapped_ = -1; // looksHardWrapped: -1 not judged yet
+    Script script_ = Script::Original;
+    std::unique_ptr<ScriptConverter> converter_; // made when first needed
+    // Converted pieces, so that paging over the same paragraphs again (the
+    // way back, the page before) converts nothing twice. An entry holds what
+    // went in, so it is only ever used for the same units.
+    struct ConvertedPiece {
+        int start = -1;
+        std::vector<char16_t> input;
+        std::vector<char16_t> units;
+        std::vector<uint32_t> source;
+    };
+    static constexpr uint32_t kConvertedPieces = 48;
+    mutable std::vector<ConvertedPiece> converted_;
+    mutable uint32_t convertedNext_ = 0;
     const bs::array<SearchHit>* highlights_ = nullptr;
 
     // glyphWidths as a flat table, so that the layout loops index instead of

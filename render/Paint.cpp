@@ -218,9 +218,9 @@ bs::wstring PageRenderer::statusText() const
     status.append(percentText(progress));
     status.append(kStatusTitle);
     if (book_)
-        status.append(book_->title);
+        status.append(shownText(book_->title));
     status.append(kStatusChapter);
     if (book_)
-        status.append(book_->chapters().currentChapterTitle(pageEnd));
+        status.append(shownText(book_->chapters().currentChapterTitle(pageEnd)));
     return status;
 }

@@ -17,7 +17,10 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
+#include "book/ScriptConverter.h"
 #include "render/ShownParagraph.h"
+
+#include <cstring>
 
 namespace {
 
@@ -86,8 +89,67 @@ void PageRenderer::setTypeset(const TypesetOptions& options)
     historyNext_ = 0;
 }
 
+void PageRenderer::setScript(Script script)
+{
+    if (script == script_)
+        return;
+    script_ = script;
+    if (!converter_)
+        converter_ = std::make_unique<ScriptConverter>(script);
+    converter_->setScript(script);
+    converted_.clear();
+    convertedNext_ = 0;
+    historyCount_ = 0;
+    historyNext_ = 0;
+}
+
+bs::wstring PageRenderer::shownText(const bs::wstring& text) const
+{
+    if (script_ == Script::Original || !converter_)
+        return text;
+    return converter_->convert(text);
+}
+
+void PageRenderer::convertShown(ShownParagraph& par) const
+{
+    if (script_ == Script::Original || !converter_ || par.units.empty())
+        return;
+    const std::vector<char16_t>& input = par.units;
+    ConvertedPiece* piece = nullptr;
+    for (ConvertedPiece& c : converted_)
+        if (c.start == par.start && c.input.size() == input.size() &&
+            std::memcmp(c.input.data(), input.data(), input.size() * sizeof(char16_t)) == 0) {
+            piece = &c;
+            break;
+        }
+    if (!piece) {
+        ConvertedText out;
+        converter_->convert(input.data(), uint32_t(input.size()), out);
+        if (converted_.size() < kConvertedPieces) {
+            converted_.emplace_back();
+            piece = &converted_.back();
+        } else {
+            piece = &converted_[convertedNext_];
+            convertedNext_ = (convertedNext_ + 1) % kConvertedPieces;
+        }
+        piece->start = par.start;
+        piece->input = input;
+        piece->units.assign(out.text.data(), out.text.data() + out.text.length());
+        piece->source.assign(out.source.begin(), out.source.end());
+    }
+    // Each shown unit stands for the text offset of the unit it came from.
+    std::vector<int> offsets(piece->units.size() + 1);
+    for (size_t i = 0; i <= piece->units.size(); ++i) {
+        const uint32_t from = i < piece->source.size() ? piece->source[i] : uint32_t(input.size());
+        offsets[i] = par.offsets[from <= input.size() ? from : input.size()];
+    }
+    par.units = piece->units;
+    par.offsets.swap(offsets);
+}
+
 void PageRenderer::forgetText()
 {
+    // (Converted pieces stay: an entry is only used for the units it holds.)
     historyCount_ = 0;
     historyNext_ = 0;
     hardWrapped_ = -1;
@@ -261,6 +323,7 @@ void PageRenderer::setShownParagraph(int start, int paragraph, ShownParagraph& o
     out.end = p;
     out.endsParagraph = ends;
     out.offsets.push_back(p);
+    convertShown(out);
 
     // Line breaking: as many units as fit, never inside a surrogate pair or
     // a phrase shown with a length of its own.

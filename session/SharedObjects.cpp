@@ -145,6 +145,7 @@ void loadDisplayChoices()
     DisplayPrefs prefs;
     loadDisplayPrefs(prefs);
     pageRenderer().setTypeset(prefs.typeset);
+    pageRenderer().setScript(prefs.script);
 }
 
 bool saveDisplayChoices()
@@ -152,6 +153,7 @@ bool saveDisplayChoices()
     DisplayPrefs prefs;
     loadDisplayPrefs(prefs);
     prefs.typeset = pageRenderer().typesetOptions();
+    prefs.script = pageRenderer().script();
     return saveDisplayPrefs(prefs);
 }
 

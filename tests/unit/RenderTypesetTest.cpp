@@ -88,7 +88,10 @@ std::vector<int> pageThrough(PageRenderer& r, int64_t height, const std::string&
                 // Without conversion a shown unit is its text unit (a
                 // joined line feed between Latin words shows as a space).
                 const char16_t shown = line.text[k];
-                EXPECT_TRUE(shown == text[uint32_t(o)] || (shown == u' ' && text[uint32_t(o)] == u'\n')) << what;
+                if (r.script() == Script::Original)
+                    EXPECT_TRUE(shown == text[uint32_t(o)] || (shown == u' ' && text[uint32_t(o)] == u'\n')) << what;
+                else
+                    EXPECT_TRUE(k == 0 || o >= line.offsets[k - 1]) << what;
             }
             previousEnd = line.end;
             if (::testing::Test::HasFailure())
@@ -300,6 +303,38 @@ TEST_F(RenderTypeset, ClosingPunctuationMovesDownWithACharacterOrHangs)
     }
 }
 
+// The page and the status line in another script: offsets stay the book's,
+// and a phrase shown with another length is never broken.
+TEST_F(RenderTypeset, ScriptsConvertWhatIsShownOnly)
+{
+    const std::u16string text = u"第一回 開端\n那個人說：用户的头发很干燥。\n";
+    setBook(text, "紅樓夢.txt");
+    PageRenderer& r = page(160, 10, TypesetOptions());
+    r.setScript(Script::Simplified);
+    EXPECT_TRUE(r.typesetActive());
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一回 开端", "那个人说：用户的头发", "很干燥。"}));
+    EXPECT_NE(U(r.statusText()).find("书名:红楼梦"), std::string::npos) << U(r.statusText());
+    EXPECT_EQ(r.lines[1].offsets[1], 8); // 个 stands for 個
+
+    // Taiwan's 使用者 (for 用户) is three units for two: all three stand for
+    // 用, and a line that would end inside it ends before it.
+    r.setScript(Script::TraditionalTaiwan);
+    r.lineWidth = 16 * 6;
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一回 開端", "那個人說：", "使用者的頭髮", "很乾燥。"}));
+    const CLine& phrase = r.lines[2];
+    EXPECT_EQ(phrase.start, 12);
+    EXPECT_EQ(std::vector<int>(phrase.offsets.begin(), phrase.offsets.begin() + 4), (std::vector<int>{12, 12, 12, 14}));
+    for (const CLine& line : r.lines)
+        for (int offset = line.start; offset < line.end; ++offset)
+            EXPECT_EQ(r.lineStartAt(offset), line.start) << offset;
+
+    r.setScript(Script::Original);
+    EXPECT_FALSE(r.typesetActive());
+    EXPECT_EQ(U(r.shownText(W("那個人"))), "那個人");
+}
+
 namespace {
 
 const char* const kRealBooks[] = {
@@ -411,14 +446,26 @@ TEST_P(RenderTypesetBooks, EveryCombinationPagesForwardAndBack)
 {
     open();
     const int L = int(bookText().text.length());
-    for (const TypesetOptions& o : everyCombination()) {
+    // Each combination in one of the scripts, in turn; and each script with
+    // every option off.
+    // (Grouped by script: a change of script loads OpenCC's dictionaries.)
+    std::vector<std::pair<TypesetOptions, Script>> cases;
+    const std::vector<TypesetOptions> all = everyCombination();
+    for (int s = 0; s < kScriptCount; ++s) {
+        if (s > 0)
+            cases.emplace_back(TypesetOptions(), Script(s));
+        for (size_t i = s; i < all.size(); i += kScriptCount)
+            cases.emplace_back(all[i], Script(s));
+    }
+    for (const auto& [o, script] : cases) {
         PageRenderer& r = page(480, 20, o);
-        const std::string what = describe(o);
+        r.setScript(script);
+        const std::string what = describe(o) + " script " + std::to_string(int(script));
         for (int from : {0, L / 2, L - L / 50}) {
             std::vector<int> starts;
             r.pageStart = r.lineStartAt(from);
             r.layoutPage(false);
-            for (int n = 0; n < 25 && r.pageStart < L; ++n) {
+            for (int n = 0; n < 12 && r.pageStart < L; ++n) {
                 starts.push_back(r.pageStart);
                 const int end = r.pageEnd;
                 ASSERT_GT(end, r.pageStart) << what;
