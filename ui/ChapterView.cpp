@@ -84,7 +84,7 @@ void CChapterView::FillChapters()
         tree_->addTopLevelItem(boldItem(u8("还没有打开书籍"), QIcon(QStringLiteral(":/icons/branch.png")), kNoBookData));
         return;
     }
-    QTreeWidgetItem* root = boldItem(toQString(title), QIcon(QStringLiteral(":/icons/book.png")), kBookRootData);
+    QTreeWidgetItem* root = boldItem(toQString(pageRenderer().shownText(title)), QIcon(QStringLiteral(":/icons/book.png")), kBookRootData);
     chapterItems_.reserve(chapterMgr().chapterList().count());
     addChapterItems(root, kFillStep);
     tree_->addTopLevelItem(root);
@@ -98,6 +98,7 @@ void CChapterView::FillChapters()
 void CChapterView::addChapterItems(QTreeWidgetItem* root, uint32_t count)
 {
     const bs::array<ChapterMgr::Chapter>& chapters = chapterMgr().chapterList();
+    const PageRenderer& renderer = pageRenderer(); // titles in the script pages are shown in
     const QIcon chapterIcon = style()->standardIcon(QStyle::SP_FileIcon);
     const uint32_t first = uint32_t(chapterItems_.size());
     const uint32_t end = std::min(chapters.count(), first + count);
@@ -106,7 +107,7 @@ void CChapterView::addChapterItems(QTreeWidgetItem* root, uint32_t count)
     QList<QTreeWidgetItem*> children;
     children.reserve(qsizetype(end - first));
     for (uint32_t i = first; i < end; ++i) {
-        auto* item = new QTreeWidgetItem(QStringList(toQString(chapters[i].second)));
+        auto* item = new QTreeWidgetItem(QStringList(toQString(renderer.shownText(chapters[i].second))));
         item->setIcon(0, chapterIcon);
         item->setData(0, Qt::UserRole, chapters[i].first);
         children.append(item);

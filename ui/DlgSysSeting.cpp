@@ -279,6 +279,7 @@ CDlgSysSeting::CDlgSysSeting(QWidget* parent)
     connect(apply, &QPushButton::clicked, this, &CDlgSysSeting::applyAndClose);
 
     typesetBefore_ = pageRenderer().typesetOptions();
+    pageStartBefore_ = pageRenderer().pageStart;
     showTypeset(typesetBefore_);
     showValues();
 }
@@ -417,8 +418,10 @@ void CDlgSysSeting::closeEvent(QCloseEvent* event)
 {
     // Applied or not, the dialog ends here; closed without 确定, the page is
     // set as it was.
-    if (!applied_)
+    if (!applied_ && pageRenderer().typesetOptions() != typesetBefore_) {
+        pageRenderer().pageStart = pageStartBefore_;
         putTypeset(typesetBefore_);
+    }
     event->accept();
     if (single == this)
         single = nullptr;

@@ -158,6 +158,7 @@ private:
     QComboBox* join_;
     QCheckBox* punctuation_;
     TypesetOptions typesetBefore_; // the options when the dialog opened
-    bool showingTypeset_ = false;  // controls being set, not changed by the reader
+    int pageStartBefore_ = 0;      // and the page's start, which setting a page can move up to its line
+    bool showingTypeset_ = true;   // controls being made or set, not changed by the reader
     bool applied_ = false;
 };

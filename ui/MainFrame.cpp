@@ -24,6 +24,7 @@
 #include "web/RightWebView.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -128,6 +129,26 @@ void CMainFrame::createMenus()
     prompt(options->addAction(u8("章节规则(&C)..."), this, [this] { showChapterRulesDialog(this); }),
            "选择识别章节的规则：智能识别、基本规则或自定义的正则表达式")
         ->setData(int(cmd::ChapterRules));
+    // 简繁: the script pages are shown in; one of four, checked.
+    QMenu* scripts = options->addMenu(u8("简繁转换(&T)"));
+    auto* scriptGroup = new QActionGroup(scripts);
+    const struct {
+        const char* text;
+        const char* prompt;
+    } scriptEntries[] = {
+        {"原文", "按书的原文显示"},
+        {"简体", "以简体字显示"},
+        {"繁體(台灣)", "以台灣繁體字及用語顯示"},
+        {"繁體(香港)", "以香港繁體字顯示"},
+    };
+    for (int i = 0; i < kScriptCount; ++i) {
+        QAction* a = prompt(scripts->addAction(u8(scriptEntries[i].text)), scriptEntries[i].prompt);
+        a->setCheckable(true);
+        a->setChecked(Script(i) == pageRenderer().script());
+        a->setData(int(cmd::ScriptOriginal) + i);
+        scriptGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { showInScript(Script(i)); });
+    }
     options->addSeparator();
     // The find keys work from the page and from the bar alike.
     const struct {
@@ -289,6 +310,18 @@ void CMainFrame::fillChapters()
     findBar_->searchChanged();
     if (bookSearch().hits().empty())
         chapterDock_->raise();
+}
+
+void CMainFrame::showInScript(Script script)
+{
+    PageRenderer& renderer = pageRenderer();
+    if (renderer.script() == script)
+        return;
+    renderer.setScript(script);
+    renderer.layoutPage(false);
+    chapterView_->FillChapters();
+    view_->requestRepaint();
+    saveDisplayChoices();
 }
 
 void CMainFrame::selectChapterAt(int position) { chapterView_->SelectChapterAt(position); }

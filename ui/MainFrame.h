@@ -7,6 +7,7 @@
 // creation brings the process-wide objects into being; it is the core's
 // window interface.
 
+#include "book/Script.h"
 #include "platform/WindowInterfaces.h"
 
 #include <QMainWindow>
@@ -41,6 +42,9 @@ public:
     // The day/night switch: fixed colour pairs for the trees and the page,
     // stored in the settings file.
     void toggleNightMode();
+    // Shows pages, the status line and the chapter pane in a script (saved
+    // in display.cfg); the page keeps its first line.
+    void showInScript(Script script);
     // Loads the search page of the current book into the web pane, when a
     // book is open.
     void refreshWebPane();
