@@ -1,6 +1,8 @@
 // Paging costs of the renderer on the core alone (a fixed-width metric):
 //   NextPage      next page on a 1000 x 800 page of Chinese text (about 1,300
-//                 units a page); the target is 50 us at most.
+//                 units a page); the target is 50 us at most. Argument 1:
+//                 every typesetting option on; 2: that in Taiwan's script
+//                 (the text is simplified, so most of it converts).
 //   PreviousPage  previousPage from inside one paragraph of 1 million units,
 //                 in books of growing size before that paragraph; it measures
 //                 only what lies before pageStart in the paragraph, so the
@@ -74,6 +76,13 @@ void NextPage(benchmark::State& state)
     appendParagraphs(text, 4000000, rng);
     useText(text);
     PageRenderer& r = pagedRenderer();
+    if (state.range(0) >= 1) {
+        TypesetOptions options = TypesetOptions::recommended();
+        options.join = TypesetOptions::JoinOn;
+        r.setTypeset(options);
+    }
+    if (state.range(0) >= 2)
+        r.setScript(Script::TraditionalTaiwan);
     const int length = int(text.size());
     r.pageStart = 0;
     r.layoutPage(false);
@@ -92,7 +101,7 @@ void NextPage(benchmark::State& state)
     state.counters["lines"] = r.linesPerPage;
     state.SetItemsProcessed(units);
 }
-BENCHMARK(NextPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NextPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Arg: units of text (in many paragraphs) before the 1-million-unit one.
 void PreviousPage(benchmark::State& state)

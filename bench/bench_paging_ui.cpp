@@ -1,7 +1,8 @@
 // Holding Right on a 100 MB book: each page turn lays out the next page and
 // paints it synchronously in the real reading view (offscreen platform, a
 // maximised 1920 x 1080 window). Argument 0: the plain layout; 1: every
-// typesetting option on (推荐排版 with joining forced on).
+// typesetting option on (推荐排版 with joining forced on); 2: that, shown in
+// Taiwan's traditional script.
 
 #include "SyntheticBook.h"
 
@@ -41,6 +42,7 @@ void BM_PageTurnLayoutAndPaint(benchmark::State& state)
         options.join = TypesetOptions::JoinOn;
     }
     renderer.setTypeset(options);
+    renderer.setScript(state.range(0) >= 2 ? Script::TraditionalTaiwan : Script::Original);
     renderer.pageStart = 0;
     renderer.layoutPage(false);
     view->repaint();
@@ -56,13 +58,14 @@ void BM_PageTurnLayoutAndPaint(benchmark::State& state)
     state.counters["view_w"] = view->width();
     state.counters["view_h"] = view->height();
     renderer.setTypeset(TypesetOptions());
+    renderer.setScript(Script::Original);
     frame.reset();
     platform::setDataRoot(bs::wstring());
 }
 
 } // namespace
 
-BENCHMARK(BM_PageTurnLayoutAndPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PageTurnLayoutAndPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
