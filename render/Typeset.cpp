@@ -60,6 +60,18 @@ bool closesPhrase(char16_t u)
     }
 }
 
+// A unit of words: a letter or digit of any script (anything from U+0100 on
+// but punctuation, symbols and blanks counts as such).
+bool isWordUnit(char16_t u)
+{
+    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
+        return true;
+    if (u < 0x2E80 || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF0F) ||
+        (u >= 0xFF1A && u <= 0xFF20) || (u >= 0xFF3B && u <= 0xFF40) || (u >= 0xFF5B && u <= 0xFF65))
+        return false; // Latin-1 and general punctuation, symbols, CJK and full-width punctuation
+    return true;
+}
+
 bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isAsciiWordUnit(char16_t u)
@@ -243,7 +255,24 @@ bool PageRenderer::joinedAt(int f) const
     int a = b;
     while (a > 0 && text[uint32_t(a - 1)] != kLineFeed)
         --a;
-    return !headingAt(a); // nor after a heading
+    if (headingAt(a))
+        return false; // nor after a heading
+    // Nor next to a line without words (a rule of dashes or stars between
+    // parts), unless the line below continues with closing punctuation.
+    auto hasWords = [&](int from, int to) {
+        for (int p = from; p < to; ++p)
+            if (isWordUnit(text[uint32_t(p)]))
+                return true;
+        return false;
+    };
+    if (!hasWords(a, b))
+        return false;
+    if (closesPhrase(first))
+        return true;
+    int c = next;
+    while (c < n && text[uint32_t(c)] != kLineFeed && c - next < 256)
+        ++c;
+    return c - next >= 256 || hasWords(next, c);
 }
 
 int PageRenderer::logicalParagraphStart(int x) const

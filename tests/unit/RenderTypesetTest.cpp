@@ -260,13 +260,14 @@ TEST_F(RenderTypeset, JoiningHardWrappedLines)
     // Joined unless the line above ends a sentence or the line below is
     // blank, indented or a heading (or the line above is one); a line that
     // starts with closing punctuation always continues the one above.
-    setBook(u"第一章 开端\n甲乙丙\n丁戊。\n己庚\n，辛\n  壬癸\n\n子丑\nhello\nworld\n第二章 结束\n寅卯\n");
+    // So is a line without words (a rule between parts).
+    setBook(u"第一章 开端\n甲乙丙\n丁戊。\n己庚\n，辛\n  壬癸\n\n子丑\nhello\nworld\n第二章 结束\n寅卯\n------\n辰巳\n");
     TypesetOptions o;
     o.join = TypesetOptions::JoinOn;
     PageRenderer& r = page(400, 20, o);
     r.layoutPage(false);
     EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一章 开端", "甲乙丙丁戊。", "己庚，辛", "  壬癸", "子丑hello world",
-                                                     "第二章 结束", "寅卯"}));
+                                                     "第二章 结束", "寅卯", "------", "辰巳"}));
     // The line feed between Latin words shows as a space standing for it.
     const CLine& latin = r.lines[4];
     EXPECT_EQ(latin.offsets[7], 35); // hello's line feed
@@ -275,7 +276,7 @@ TEST_F(RenderTypeset, JoiningHardWrappedLines)
     r.setTypeset(o);
     r.layoutPage(false);
     EXPECT_FALSE(r.looksHardWrapped());
-    EXPECT_EQ(r.lines.count(), 12u - 1u) << "every line its own paragraph";
+    EXPECT_EQ(r.lines.count(), 14u - 1u) << "every line its own paragraph";
 }
 
 TEST_F(RenderTypeset, ClosingPunctuationMovesDownWithACharacterOrHangs)
