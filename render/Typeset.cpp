@@ -20,6 +20,7 @@
 #include "book/ScriptConverter.h"
 #include "render/ShownParagraph.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -366,8 +367,11 @@ void PageRenderer::setShownParagraph(int start, int paragraph, ShownParagraph& o
             return false;
         return offsets[j] != offsets[j - 1];
     };
+    // A paragraph without words (a rule of dashes between parts) is not
+    // indented either.
+    const bool words = std::any_of(out.units.begin(), out.units.end(), isWordUnit);
     int indent = 0;
-    if (normalised && firstPiece && !headingAt(paragraph)) {
+    if (normalised && firstPiece && words && !headingAt(paragraph)) {
         indent = typeset_.indentEms * wideGlyphWidth;
         if (indent > lineWidth - wideGlyphWidth)
             indent = 0;

@@ -392,7 +392,16 @@ TEST_P(RenderTypesetBooks, NormalisedIndentOnEveryPage)
             ASSERT_FALSE(line.text.empty());
             ASSERT_FALSE(isBlankUnit(line.text[0])) << line.start;
             const bool startsParagraph = line.start == 0 || text[uint32_t(line.start - 1)] == u'\n';
-            const int expected = !startsParagraph || isHeading(line.start) ? 0 : 2 * 16;
+            // (A line without words, such as a rule of dashes between parts,
+            // is no body paragraph.)
+            bool rule = true;
+            for (uint32_t k = 0; k < line.text.length(); ++k) {
+                const char16_t u = line.text[k];
+                if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'z') || (u >= 0x3400 && u <= 0x9FFF) ||
+                    (u >= 0xD800 && u <= 0xDFFF))
+                    rule = false;
+            }
+            const int expected = !startsParagraph || isHeading(line.start) || rule ? 0 : 2 * 16;
             ASSERT_EQ(line.x, expected) << line.start << " " << U(line.text);
             paragraphs += startsParagraph ? 1 : 0;
             headings += startsParagraph && isHeading(line.start) ? 1 : 0;
