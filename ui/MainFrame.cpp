@@ -320,6 +320,7 @@ void CMainFrame::showInScript(Script script)
     renderer.setScript(script);
     renderer.layoutPage(false);
     chapterView_->FillChapters();
+    chapterView_->SelectChapterAt(renderer.pageEnd); // the refilled pane follows the page again
     view_->requestRepaint();
     saveDisplayChoices();
 }
