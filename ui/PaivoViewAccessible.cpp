@@ -174,13 +174,14 @@ QRect PaivoViewAccessible::characterRect(int offset) const
     const int line = lineAt(offset);
     if (line < 0)
         return QRect();
-    const bs::wstring& units = renderer.lines[uint32_t(line)].text;
+    const CLine& shown = renderer.lines[uint32_t(line)];
+    const bs::wstring& units = shown.text;
     const int column = offset - lineStart(line);
-    int x = renderer.margin;
+    int x = renderer.lineX(shown);
     for (int i = 0; i < column && i < int(units.length()); ++i)
         x += renderer.glyphWidth(units[uint32_t(i)]);
     const int width = column < int(units.length()) ? renderer.glyphWidth(units[uint32_t(column)]) : 0;
-    const QPoint topLeft(x, renderer.margin + line * renderer.lineHeight);
+    const QPoint topLeft(x, renderer.lineY(shown, uint32_t(line)));
     return QRect(widget()->mapToGlobal(topLeft), QSize(width, renderer.lineHeight));
 }
 
@@ -190,11 +191,19 @@ int PaivoViewAccessible::offsetAtPoint(const QPoint& point) const
     const QPoint local = widget()->mapFromGlobal(point);
     if (renderer.lines.empty() || renderer.lineHeight <= 0 || local.y() < renderer.margin)
         return -1;
-    const int line = (local.y() - renderer.margin) / renderer.lineHeight;
-    if (line >= int(renderer.lines.count()))
+    // The line whose band holds the point (typeset lines may stand apart).
+    int line = -1;
+    for (uint32_t i = 0; i < renderer.lines.count(); ++i) {
+        const int top = renderer.lineY(renderer.lines[i], i);
+        if (local.y() >= top && local.y() < top + renderer.lineHeight) {
+            line = int(i);
+            break;
+        }
+    }
+    if (line < 0)
         return -1;
     const bs::wstring& units = renderer.lines[uint32_t(line)].text;
-    int x = renderer.margin;
+    int x = renderer.lineX(renderer.lines[uint32_t(line)]);
     if (local.x() < x)
         return -1;
     for (uint32_t i = 0; i < units.length(); ++i) {

@@ -336,6 +336,44 @@ TEST_F(RenderTypeset, ScriptsConvertWhatIsShownOnly)
     EXPECT_EQ(U(r.shownText(W("那個人"))), "那個人");
 }
 
+// Search hits and the sentence read aloud are marked on the units that stand
+// for their offsets, wherever the line is set.
+TEST_F(RenderTypeset, HitsAreMarkedOnTheUnitsThatShowThem)
+{
+    setBook(u"第一章\n　　甲乙丙\n丁戊。\n");
+    TypesetOptions o;
+    o.indent = TypesetOptions::IndentNormalised;
+    o.join = TypesetOptions::JoinOn;
+    o.paragraphSpacing = 10;
+    PageRenderer& r = page(400, 10, o);
+    r.clientRect = {0, 0, 416, 400};
+    r.layoutPage(false);
+    ASSERT_EQ(lineTexts(), (std::vector<std::string>{"第一章", "甲乙丙丁戊。"}));
+    const bs::array<SearchHit> hits = [] {
+        bs::array<SearchHit> h;
+        h.append(SearchHit{8, 3}); // 丙, the joined line feed, 丁
+        return h;
+    }();
+    r.setHighlights(&hits);
+    dc.calls.clear();
+    r.paint(&dc);
+    r.setHighlights(nullptr);
+    // The runs of the second line, with the cell colour each is drawn on.
+    std::vector<std::string> runs;
+    std::vector<int> xs;
+    platform::ColorRef back = 0;
+    for (const auto& c : dc.calls) {
+        if (c.op == "backColor")
+            back = c.color;
+        if (c.op == "text" && c.y == 8 + 30 + 30) { // below the heading and a line of spacing
+            runs.push_back(c.text + (back == PageRenderer::highlightColorFor(r.backColor) ? "*" : ""));
+            xs.push_back(c.x);
+        }
+    }
+    EXPECT_EQ(runs, (std::vector<std::string>{"甲乙", "丙丁*", "戊。"}));
+    EXPECT_EQ(xs, (std::vector<int>{8 + 32, 8 + 32 + 32, 8 + 32 + 64}));
+}
+
 namespace {
 
 const char* const kRealBooks[] = {
