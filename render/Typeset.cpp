@@ -278,12 +278,18 @@ bool PageRenderer::joinedAt(int f) const
 
 int PageRenderer::logicalParagraphStart(int x) const
 {
+    // Lines joined into one paragraph are followed back to its start, but
+    // no further than kLongestJoin units: a book joined from end to end (no
+    // sentence ends at all, joining forced on) must not be walked whole for
+    // every page. Such a paragraph is cut there instead (its lines may then
+    // break differently coming from elsewhere; positions stay right).
+    constexpr int kLongestJoin = 1 << 20;
     const bs::wstring& text = this->text();
     int p = x;
     for (;;) {
         while (p > 0 && text[uint32_t(p - 1)] != kLineFeed)
             --p;
-        if (p == 0 || !joinedAt(p - 1))
+        if (p == 0 || x - p >= kLongestJoin || !joinedAt(p - 1))
             return p;
         --p;
     }
