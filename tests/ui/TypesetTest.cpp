@@ -56,6 +56,11 @@ TEST(Typeset, DialogShowsAtOnceClosingTakesBackAndOkKeeps)
     {
         ReaderOn r(data, {QString::fromStdString(path)});
         ASSERT_TRUE(waitForTitle("hongloumeng_pg24264"));
+        // A window of known size (an earlier test may have left another),
+        // so that the page holds the paragraphs looked for.
+        r.frame()->showNormal();
+        r.frame()->resize(1200, 900);
+        QApplication::processEvents();
         CPaivoView* view = r.frame()->view();
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(view, Qt::Key_Space);
