@@ -341,6 +341,10 @@ bool CAutoTurnUi::handleKey(int key, Qt::KeyboardModifiers modifiers)
 
 bool CAutoTurnUi::eventFilter(QObject* watched, QEvent* event)
 {
+    // Input reaches the window first, then its widgets: the widget it is for
+    // tells whether it is the page's.
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
         // The page keeps A, + and − for this mode; any other key anywhere in

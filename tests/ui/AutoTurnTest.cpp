@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -131,8 +132,13 @@ TEST(AutoTurn, TurnsOnTimeAndChangesSpeed)
         {Qt::Key_Plus, Qt::KeypadModifier, 22},  {Qt::Key_Minus, Qt::NoModifier, 24},
         {Qt::Key_Minus, Qt::KeypadModifier, 26},
     };
+    // Through the window, as a keyboard's keys come: the window sees them
+    // before the page does.
+    QWindow* window = r.frame()->windowHandle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(r.frame()));
+    ASSERT_EQ(QApplication::focusWidget(), r.view());
     for (const auto& s : steps) {
-        QTest::keyClick(r.view(), s.key, s.modifiers);
+        QTest::keyClick(window, s.key, s.modifiers);
         EXPECT_EQ(turn->clock().seconds(), s.seconds) << s.key;
         EXPECT_EQ(turn->clock().state(), State::Running);
         EXPECT_TRUE(statusMessage(r.frame()).contains(QString::fromUtf8("每 %1 秒").arg(s.seconds)));
