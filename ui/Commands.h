@@ -30,6 +30,7 @@ enum Id : int {
     FindPrevious = 32832,
     ChapterRules = 32833,
     ReadAloud = 32840,
+    AutoTurn = 32841,
     ScriptOriginal = 32850, // 原文; the next three follow Script's order
     ScriptSimplified = 32851,
     ScriptTaiwan = 32852,

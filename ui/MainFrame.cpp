@@ -11,6 +11,7 @@
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
+#include "ui/AutoTurnUi.h"
 #include "ui/BookmarkView.h"
 #include "ui/ChapterView.h"
 #include "ui/Commands.h"
@@ -83,6 +84,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     column->addWidget(findBar_);
     setCentralWidget(centre);
     speechUi_ = new CSpeechUi(this, view_);
+    autoTurn_ = new CAutoTurnUi(this, view_, speechUi_);
     createMenus();
     createToolBar();
     createStatusBar();
@@ -124,6 +126,7 @@ void CMainFrame::createMenus()
     prompt(options->addAction(u8("收藏(&F)"), view_, &CPaivoView::favourite), "收藏文件")->setData(int(cmd::Favourite));
     options->addAction(u8("字体(&F)"), view_, &CPaivoView::chooseFontCommand)->setData(int(cmd::Font));
     options->addAction(speechUi_->readAloudAction());
+    options->addAction(autoTurn_->action());
     prompt(options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand), "系统设置")
         ->setData(int(cmd::Settings));
     prompt(options->addAction(u8("章节规则(&C)..."), this, [this] { showChapterRulesDialog(this); }),
@@ -377,8 +380,10 @@ bool CMainFrame::event(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // Speech ends with the window; the page it reached is what is saved.
+    // Speech and automatic turning end with the window (the screen saver is
+    // given back); the page they reached is what is saved.
     speechUi_->stop();
+    autoTurn_->stop();
     // The window's own state (geometry, dock layout) is the toolkit's, kept
     // apart from the reader's data files.
     QSettings settings("Paivo", "Paivo");

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 
+class CAutoTurnUi;
 class CBookmarkView;
 class CChapterView;
 class CFileView;
@@ -66,6 +67,7 @@ public:
     QDockWidget* bookmarkDock() const { return bookmarkDock_; }
     CRightWebView* webView() const { return webView_; }
     CSpeechUi* speechUi() const { return speechUi_; }
+    CAutoTurnUi* autoTurn() const { return autoTurn_; }
     QTreeWidget* bookshelfTree() const;
     QTreeWidget* chapterTree() const;
 
@@ -98,5 +100,6 @@ private:
     QDockWidget* bookmarkDock_ = nullptr;
     CRightWebView* webView_ = nullptr;
     CSpeechUi* speechUi_ = nullptr;
+    CAutoTurnUi* autoTurn_ = nullptr;
     bool promptShown_ = false; // a menu or button prompt covers the status line
 };

@@ -23,7 +23,7 @@ grep -qx "Version: $version" <<<"$fields" || fail "version field: $fields"
 grep -qx "Architecture: amd64" <<<"$fields" || fail "architecture field: $fields"
 depends="$(dpkg-deb -f "$deb" Depends)"
 names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')"
-for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6webenginewidgets6 libopencc-data; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6dbus6 libqt6webenginecore6 libqt6webenginewidgets6 libopencc-data; do
   grep -Fqx "$lib" <<<"$names" || fail "no dependency on $lib: $depends"
 done
 
