@@ -7,6 +7,11 @@
 //                 in books of growing size before that paragraph; it measures
 //                 only what lies before pageStart in the paragraph, so the
 //                 book's size must not show (target: 20 ms at most).
+//   JudgeHardWrapped  whether a book of 4 million units looks hard-wrapped
+//                 (judged once per book when lines are joined automatically),
+//                 in lines of the argument's length; the last has no line
+//                 break at all. Every unit is walked at most once: 10 ms at
+//                 most whatever the lines.
 
 #include "book/BookText.h"
 #include "platform/DeviceContext.h"
@@ -152,6 +157,32 @@ void PreviousPageParagraphEnd(benchmark::State& state)
     }
 }
 BENCHMARK(PreviousPageParagraphEnd)->Unit(benchmark::kMillisecond);
+
+void JudgeHardWrapped(benchmark::State& state)
+{
+    constexpr size_t kUnits = 4000000;
+    const size_t lineLength = size_t(state.range(0));
+    std::mt19937 rng(4);
+    std::u16string text;
+    while (text.size() < kUnits) {
+        for (size_t i = 0; i < lineLength && text.size() < kUnits; ++i)
+            text += kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
+        text += u'\n';
+    }
+    useText(text);
+    PageRenderer& r = pagedRenderer();
+    bool wrapped = false;
+    for (auto _ : state) {
+        r.forgetText();
+        wrapped = r.looksHardWrapped();
+        benchmark::DoNotOptimize(wrapped);
+    }
+    // Lines all of one length that never end a sentence: hard-wrapped;
+    // lines longer than a judged line are not.
+    if (wrapped != (lineLength < 4096))
+        state.SkipWithError("judged wrongly");
+}
+BENCHMARK(JudgeHardWrapped)->Arg(36)->Arg(3000)->Arg(100000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,8 +2,8 @@
 // A paragraph as the typeset layout shows it: the units left after hiding
 // leading blanks and joined line feeds, each with the text offset it stands
 // for, broken into lines. A paragraph longer than kPieceUnits is shown in
-// pieces of that many units counted from its start, so that no page ever
-// works through more than one piece per line it shows.
+// pieces of about that many units counted from its start, so that no page
+// ever works through more than one piece per line it shows.
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +18,9 @@ struct ShownLine {
 
 struct ShownParagraph {
     static constexpr int kPieceUnits = 4096;
+    // Closing punctuation and blanks where a piece would begin go with the
+    // piece before, up to this many (a longer run starts the piece).
+    static constexpr int kPieceCarry = 64;
 
     int start = 0;           // text range [start, end) of the piece
     int end = 0;

@@ -81,14 +81,22 @@ bool isAsciiWordUnit(char16_t u)
 }
 
 // Where piece k of the paragraph starting at p begins: k pieces further on,
-// moved past a low surrogate so that no piece splits a pair.
+// moved past closing punctuation and blanks (a piece's first line starts a
+// line like any other, and no continued line starts with those), then past
+// a low surrogate so that no piece splits a pair.
 int pieceStart(const bs::wstring& text, int p, int64_t k)
 {
+    const int64_t n = text.length();
     int64_t b = int64_t(p) + k * ShownParagraph::kPieceUnits;
-    if (b >= int64_t(text.length()))
-        return int(text.length());
-    if (b > p && isLowSurrogate(text[uint32_t(b)]) && isHighSurrogate(text[uint32_t(b - 1)]))
-        ++b;
+    if (b >= n)
+        return int(n);
+    if (b > p) {
+        const int64_t most = b + ShownParagraph::kPieceCarry;
+        while (b < n && b < most && (closesPhrase(text[uint32_t(b)]) || isBlank(text[uint32_t(b)])))
+            ++b;
+        if (b < n && isLowSurrogate(text[uint32_t(b)]) && isHighSurrogate(text[uint32_t(b - 1)]))
+            ++b;
+    }
     return int(b);
 }
 
@@ -183,11 +191,16 @@ bool PageRenderer::looksHardWrapped() const
     int64_t lastStart = -1;
     for (int k = 0; k < kSamples && n > 0; ++k) {
         int64_t a = n * k / kSamples;
+        // The line found last is the first to start at or after a as well:
+        // no unit is walked twice, however long the lines (a book without
+        // line breaks would otherwise be walked once per sample).
+        if (a <= lastStart)
+            continue;
         while (a < n && a > 0 && text[uint32_t(a - 1)] != kLineFeed)
             ++a; // the next line's start
-        if (a >= n || a == lastStart)
-            continue;
         lastStart = a;
+        if (a >= n)
+            continue;
         int64_t e = a;
         while (e < n && e - a < kLongest && text[uint32_t(e)] != kLineFeed)
             ++e;
@@ -201,12 +214,13 @@ bool PageRenderer::looksHardWrapped() const
     bool wrapped = false;
     if (lengths.size() >= 20) {
         // The most common length of the longer lines, and how many lines
-        // are within one unit of it.
+        // are within one unit of it. Lines measured kLongest long were cut
+        // there: no book is wrapped at that width.
         std::vector<int> counts(kLongest + 2, 0);
         for (int len : lengths)
             ++counts[uint32_t(len)];
         int width = 0;
-        for (int len = 8; len <= kLongest; ++len)
+        for (int len = 8; len < kLongest; ++len)
             if (counts[uint32_t(len)] > counts[uint32_t(width)])
                 width = len;
         size_t near = 0, nearEnds = 0;
@@ -378,9 +392,9 @@ void PageRenderer::setShownParagraph(int start, int paragraph, ShownParagraph& o
     const bool words = std::any_of(out.units.begin(), out.units.end(), isWordUnit);
     int indent = 0;
     if (normalised && firstPiece && words && !headingAt(paragraph)) {
-        indent = typeset_.indentEms * wideGlyphWidth;
-        if (indent > lineWidth - wideGlyphWidth)
-            indent = 0;
+        // In 64 bits: lineWidth may be anything a damaged margin gives.
+        const int64_t ems = int64_t(typeset_.indentEms) * wideGlyphWidth;
+        indent = ems <= int64_t(lineWidth) - wideGlyphWidth ? int(ems) : 0;
     }
     if (count == 0) {
         out.lines.push_back(ShownLine{0, 0, start, 0});
@@ -411,17 +425,23 @@ void PageRenderer::setShownParagraph(int start, int paragraph, ShownParagraph& o
                 // Blanks where the line breaks stay at its end (drawn or
                 // not, they show nothing): no line after a paragraph's first
                 // starts with a blank.
+                const uint32_t fit = j;
                 while (j < count && isBlank(units[j]))
                     ++j;
                 if (j < count && typeset_.lineStartPunctuation && closesPhrase(units[j])) {
-                    // A single mark hangs into the margin when it fits there;
-                    // otherwise the character before the marks moves down
-                    // with them.
-                    const bool single = j + 1 >= count || !closesPhrase(units[j + 1]);
-                    if (single && glyphWidth(units[j]) <= margin && breakable(j + 1)) {
-                        ++j;
-                        while (j < count && isBlank(units[j]))
-                            ++j;
+                    // A single mark hangs into the margin when it fits there
+                    // with the blanks before it, and no other mark comes
+                    // after it past blanks; otherwise the character before
+                    // the marks moves down with them.
+                    int64_t hanging = 0;
+                    for (uint32_t k = fit; k <= j; ++k)
+                        hanging += glyphWidth(units[k]);
+                    uint32_t after = j + 1;
+                    while (after < count && isBlank(units[after]))
+                        ++after;
+                    const bool single = after >= count || !closesPhrase(units[after]);
+                    if (single && hanging <= margin && breakable(after)) {
+                        j = after;
                     } else {
                         auto startsWell = [&](uint32_t k) {
                             return breakable(k) && !closesPhrase(units[k]) && !isBlank(units[k]);

@@ -6,7 +6,9 @@
 
 #include "book/Search.h"
 #include "platform/CellDeviceContext.h"
+#include "render/ShownParagraph.h"
 
+#include <climits>
 #include <random>
 
 using testutil::RenderFixture;
@@ -294,6 +296,9 @@ TEST_F(RenderTypeset, ClosingPunctuationMovesDownWithACharacterOrHangs)
         {u"一二三四五　，六\n", 8, {"一二三四", "五　，六"}},        // a blank is no place to break either
         {u"，，，，，，，\n", 8, {"，，，，，", "，，"}},               // nothing to move: as it comes
         {u"一二三\U00020000，\n", 8, {"一二三", "\U00020000，"}},    // a pair moves whole
+        {u"一二三四五　，六\n", 32, {"一二三四五　，", "六"}},      // hangs with the blank before it
+        {u"一二三四五　，六\n", 16, {"一二三四", "五　，六"}},       // the two need more than the margin
+        {u"一二三四五，　，六\n", 16, {"一二三四", "五，　，六"}},   // another mark past the blank
     };
     for (const auto& c : cases) {
         setBook(c.text);
@@ -301,6 +306,71 @@ TEST_F(RenderTypeset, ClosingPunctuationMovesDownWithACharacterOrHangs)
         r.margin = c.margin;
         r.layoutPage(false);
         EXPECT_EQ(lineTexts(), c.lines) << U(bs::wstring(c.text, uint32_t(std::u16string(c.text).size())));
+    }
+}
+
+// A paragraph longer than a piece (ShownParagraph.h) is broken a piece at a
+// time; closing marks where a piece would begin stay with the piece before,
+// so that its line does not start with them.
+TEST_F(RenderTypeset, PiecesOfALongParagraphStartLikeAnyLine)
+{
+    const int piece = ShownParagraph::kPieceUnits;
+    setBook(testutil::repeat(u'一', size_t(piece)) + u"，，二二二\n");
+    TypesetOptions o;
+    o.lineStartPunctuation = true;
+    PageRenderer& r = page(160, 10, o); // ten wide characters a line
+    r.pageStart = r.lineStartAt(piece);
+    r.layoutPage(false);
+    EXPECT_EQ(r.pageStart, piece - 6);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"一一一一一一，，", "二二二"}));
+    EXPECT_EQ(r.lineStartAt(piece + 2), piece + 2);
+}
+
+// Whether joining is on under the automatic choice: lines of one length that
+// end no sentence are hard-wrapped; lines too long to measure whole (or a
+// text without line breaks, walked once however long) are not.
+TEST_F(RenderTypeset, HardWrapJudgement)
+{
+    std::u16string wrapped, longLines;
+    for (int i = 0; i < 30; ++i) {
+        wrapped += testutil::repeat(u'字', 36) + u'\n';
+        longLines += testutil::repeat(u'字', 5000) + u'\n';
+    }
+    const struct {
+        std::u16string text;
+        bool wrapped;
+    } cases[] = {
+        {wrapped, true},
+        {longLines, false},
+        {testutil::repeat(u'字', 200000), false},
+    };
+    for (const auto& c : cases) {
+        setBook(c.text);
+        PageRenderer& r = page(160, 10, TypesetOptions());
+        r.forgetText();
+        EXPECT_EQ(r.looksHardWrapped(), c.wrapped) << c.text.size();
+    }
+}
+
+// Metrics leaving no room for a line (a damaged margin gives any line width)
+// lay out nothing, and the line of an offset is its paragraph's start.
+TEST_F(RenderTypeset, NoRoomForALine)
+{
+    setBook(u"　　一二三\n　　四五\n");
+    TypesetOptions o;
+    o.indent = TypesetOptions::IndentNormalised;
+    for (int lineWidth : {INT_MIN, -1, 0, PageRenderer::MinLineWidth - 1, 160}) {
+        for (int linesPerPage : {0, 1}) {
+            if (lineWidth == 160 && linesPerPage == 1)
+                continue; // room
+            PageRenderer& r = page(lineWidth, linesPerPage, o);
+            EXPECT_EQ(r.lineStartAt(9), 6) << lineWidth;
+            r.pageStart = 6;
+            r.layoutPage(false);
+            EXPECT_TRUE(r.lines.empty()) << lineWidth;
+            r.previousPage();
+            EXPECT_EQ(r.pageStart, 6) << lineWidth;
+        }
     }
 }
 
