@@ -4,6 +4,12 @@
 // as UTF-16 little-endian. Integers are little-endian. The client area and the
 // font's height are 16-bit, as a window and a font give them; the margin and
 // the line spacing come from the settings file, which may hold any value.
+// fuzz_typeset starts with the same header (its moves are its own).
+
+#include "FuzzSupport.h"
+
+#include "platform/DeviceContext.h"
+#include "render/PageRenderer.h"
 
 #include <cstdint>
 #include <string>
@@ -57,6 +63,64 @@ inline std::string layoutHeaderBytes(const LayoutHeader& h)
     for (uint8_t m : h.moves)
         out += char(m);
     return out;
+}
+
+inline LayoutHeader readLayoutHeader(InputReader& in)
+{
+    LayoutHeader h;
+    h.clientWidth = in.uint16();
+    h.clientHeight = in.uint16();
+    h.margin = in.int32();
+    h.lineSpacing = in.int32();
+    h.fontHeight = in.uint16();
+    h.wideWidth = in.uint16();
+    for (uint8_t& w : h.narrowWidths)
+        w = in.byte();
+    h.pageStart = in.int32();
+    const size_t moves = in.byte() % (kMaxMoves + 1);
+    for (size_t i = 0; i < moves; ++i)
+        h.moves.push_back(in.byte());
+    return h;
+}
+
+// Measures with the widths of a header; draws nothing.
+class InputMetrics : public platform::DeviceContext {
+public:
+    explicit InputMetrics(const LayoutHeader& h) : h_(h) {}
+
+    void selectFont(const platform::LogFont&) override {}
+    platform::Size textExtent(const char16_t* text, uint32_t n) override
+    {
+        platform::Size size;
+        size.cy = h_.fontHeight;
+        for (uint32_t i = 0; i < n; ++i)
+            size.cx += text[i] >= 0x100 ? h_.wideWidth : h_.narrowWidths[text[i] & 7];
+        return size;
+    }
+    void textOut(int, int, const char16_t*, uint32_t) override {}
+    void fillRect(const platform::Rect&, platform::ColorRef) override {}
+    void setTextColor(platform::ColorRef) override {}
+    void setBackgroundColor(platform::ColorRef) override {}
+
+private:
+    const LayoutHeader& h_;
+};
+
+// Gives the renderer the header's page: margin, line spacing, client area
+// and glyph widths measured on metrics (made from the same header); the
+// client area is returned for later resizing.
+inline platform::Rect applyLayoutHeader(PageRenderer& r, const LayoutHeader& h, InputMetrics& metrics)
+{
+    r.margin = h.margin;
+    r.lineSpacing = h.lineSpacing;
+    platform::Rect client;
+    client.right = h.clientWidth;
+    client.bottom = h.clientHeight;
+    r.updateMetrics(client);
+    r.widthsMeasured = false;
+    r.measureGlyphs(metrics);
+    r.pageStart = h.pageStart;
+    return client;
 }
 
 } // namespace fuzz

@@ -8,51 +8,9 @@
 #include "FuzzSupport.h"
 #include "LayoutInput.h"
 
-#include "platform/DeviceContext.h"
 #include "session/SharedObjects.h"
 
 namespace {
-
-// Measures with the widths of the input; draws nothing.
-class InputMetrics : public platform::DeviceContext {
-public:
-    explicit InputMetrics(const fuzz::LayoutHeader& h) : h_(h) {}
-
-    void selectFont(const platform::LogFont&) override {}
-    platform::Size textExtent(const char16_t* text, uint32_t n) override
-    {
-        platform::Size size;
-        size.cy = h_.fontHeight;
-        for (uint32_t i = 0; i < n; ++i)
-            size.cx += text[i] >= 0x100 ? h_.wideWidth : h_.narrowWidths[text[i] & 7];
-        return size;
-    }
-    void textOut(int, int, const char16_t*, uint32_t) override {}
-    void fillRect(const platform::Rect&, platform::ColorRef) override {}
-    void setTextColor(platform::ColorRef) override {}
-    void setBackgroundColor(platform::ColorRef) override {}
-
-private:
-    const fuzz::LayoutHeader& h_;
-};
-
-fuzz::LayoutHeader readHeader(fuzz::InputReader& in)
-{
-    fuzz::LayoutHeader h;
-    h.clientWidth = in.uint16();
-    h.clientHeight = in.uint16();
-    h.margin = in.int32();
-    h.lineSpacing = in.int32();
-    h.fontHeight = in.uint16();
-    h.wideWidth = in.uint16();
-    for (uint8_t& w : h.narrowWidths)
-        w = in.byte();
-    h.pageStart = in.int32();
-    const size_t moves = in.byte() % (fuzz::kMaxMoves + 1);
-    for (size_t i = 0; i < moves; ++i)
-        h.moves.push_back(in.byte());
-    return h;
-}
 
 void checkPage(const PageRenderer& r, const bs::wstring& text)
 {
@@ -95,7 +53,7 @@ void checkPage(const PageRenderer& r, const bs::wstring& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader in(data, size);
-    fuzz::LayoutHeader h = readHeader(in);
+    const fuzz::LayoutHeader h = fuzz::readLayoutHeader(in);
 
     fuzz::freshProcess();
     bs::wstring& text = bookText().text;
@@ -105,15 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int64_t length = text.length();
 
     PageRenderer& r = pageRenderer();
-    r.margin = h.margin;
-    r.lineSpacing = h.lineSpacing;
-    platform::Rect client;
-    client.right = h.clientWidth;
-    client.bottom = h.clientHeight;
-    r.updateMetrics(client);
-    InputMetrics metrics(h);
-    r.measureGlyphs(metrics);
-    r.pageStart = h.pageStart;
+    fuzz::InputMetrics metrics(h);
+    platform::Rect client = fuzz::applyLayoutHeader(r, h, metrics);
     r.layoutPage(false);
     checkPage(r, text);
 

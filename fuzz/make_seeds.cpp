@@ -2,10 +2,11 @@
 // OUTDIR/<target>/. The data files are written by the reader's own savers;
 // the books are slices of the real test books in their own encodings and in
 // UTF-16, and small fixtures of the loader's and chapter detection's edge
-// cases.
+// cases, and the typeset layout's cases.
 
 #include "LayoutInput.h"
 #include "LoaderInput.h"
+#include "TypesetInput.h"
 #include "TestUtil.h"
 
 #include "book/BookText.h"
@@ -14,6 +15,7 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
+#include "render/ShownParagraph.h"
 #include "session/AppConfig.h"
 #include "session/SharedObjects.h"
 #include "store/BookFile.h"
@@ -208,6 +210,111 @@ void layoutSeeds(const fs::path& books)
     seed("fuzz_layout", "odd-text", fuzz::layoutHeaderBytes(page) + utf16le(bs::wstring(odd, sizeof odd / 2 - 1)));
 }
 
+// Pages of the real books under 推荐排版 and other choices, 紅樓夢's
+// hard-wrapped lines joined, two books in another script, and fixtures of
+// blank lines, headings, surrogate pairs, closing punctuation (a mark at the
+// very start of a line, marks in a row, a mark that may hang) and a paragraph
+// longer than a piece of the typeset layout.
+void typesetSeeds(const fs::path& books)
+{
+    using namespace fuzz;
+    TypesetHeader page;
+    page.page.clientWidth = 400;
+    page.page.clientHeight = 300;
+    page.page.margin = 16; // a mark of 16 hangs
+    page.page.lineSpacing = -1;
+    page.page.fontHeight = 20;
+    page.page.wideWidth = 16;
+    for (uint8_t& w : page.page.narrowWidths)
+        w = 8;
+    page.page.moves = {typesetMove(TypesetNext), typesetMove(TypesetNext), typesetMove(TypesetPrevious),
+                       typesetMove(TypesetPrevious), typesetMove(TypesetLineStart, 31), typesetMove(TypesetNext),
+                       typesetMove(TypesetPrevious), typesetMove(TypesetForget), typesetMove(TypesetPrevious),
+                       typesetMove(TypesetLineStart, 63), typesetMove(TypesetPrevious), typesetMove(TypesetNext)};
+    page.options = TypesetOptions::recommended();
+    TypesetHeader joined = page; // every line joined, two lines between paragraphs, no hanging
+    joined.options.join = TypesetOptions::JoinOn;
+    joined.options.paragraphSpacing = TypesetOptions::kMaxParagraphSpacing;
+    joined.options.indentEms = 4;
+    joined.page.margin = 4;
+    TypesetHeader narrow = page; // three characters a line, marks moving down
+    narrow.page.clientWidth = 60;
+    narrow.page.margin = 6;
+    narrow.page.lineSpacing = 2;
+    narrow.options.indentEms = 1;
+    TypesetHeader asFile = page; // the file's indent, spacing only
+    asFile.options = TypesetOptions();
+    asFile.options.paragraphSpacing = 7;
+    asFile.page.pageStart = 700;
+    for (const char* name : kBooks) {
+        if (!loadBook(books / name))
+            continue;
+        const std::string stem = fs::path(name).stem();
+        const std::string text = utf16le(bookText().text.substr(0, 1500));
+        seed("fuzz_typeset", stem + "-recommended", typesetHeaderBytes(page) + text);
+        seed("fuzz_typeset", stem + "-joined", typesetHeaderBytes(joined) + text);
+        seed("fuzz_typeset", stem + "-narrow", typesetHeaderBytes(narrow) + text);
+        seed("fuzz_typeset", stem + "-as-file", typesetHeaderBytes(asFile) + text);
+    }
+    // 紅樓夢 is hard-wrapped at about 36 characters, commas at line starts:
+    // judged so on a longer stretch, and shown simplified.
+    if (loadBook(books / "hongloumeng_pg24264.txt")) {
+        const bs::wstring& text = bookText().text;
+        const std::string stretch = utf16le(text.substr(text.length() / 2, 6000));
+        seed("fuzz_typeset", "hongloumeng-wrapped", typesetHeaderBytes(page) + stretch);
+        TypesetHeader simplified = page;
+        simplified.script = Script::Simplified;
+        seed("fuzz_typeset", "hongloumeng-simplified", typesetHeaderBytes(simplified) + utf16le(text.substr(0, 2000)));
+    }
+    if (loadBook(books / "xiyouji_gb18030.txt")) {
+        TypesetHeader taiwan = narrow;
+        taiwan.script = Script::TraditionalTaiwan;
+        seed("fuzz_typeset", "xiyouji-taiwan", typesetHeaderBytes(taiwan) + utf16le(bookText().text.substr(0, 1500)));
+    }
+    using namespace std::string_literals; // u"..."s keeps U+0000
+    const std::u16string fixtures[] = {
+        // Headings, blank and blank-only lines, a carriage return, U+0000.
+        u"第一章 开端\n\n　　甲乙丙丁，戊己庚辛。\n\n\n  \t　\n第二章 风起\r\n　　子丑寅卯\0辰巳\n\n"s,
+        // Hard-wrapped lines, a comma at a line start, Latin words across a
+        // line feed, a heading in between.
+        u"第一回 甄士隱夢幻識通靈\n　　此開卷第一回也。作者自云：曾歷過一番夢幻之後\n，故將真事隱去，而借通靈說此\n"
+        u"石頭記一書也，故曰甄士隱云云。但書中所記何事何人\n？自己又云：今風塵碌碌，一事無成，忽念及當日\nhello\n"
+        u"world\n第二回 賈夫人仙逝揚州城\n卻說封肅因聽見公差傳喚，忙出來陪笑啟問。\n",
+        // Surrogate pairs where lines break, marks in a row, a blank before
+        // a mark, a line of marks.
+        u"𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇𠀈𠀉𠀊𠀋𠀌𠀍𠀎𠀏𠀐𠀑𠀒𠀓𠀔𠀕𠀖𠀗𠀘𠀙，𠀚\n"
+        u"一二三四五六七八九十一二三四五六七八九十一二三四。」』”……\n"
+        u"一二三四五六七八九十一二三四五六七八九十一二三四　，五\n"
+        u"，，，，，，，，，，，，，，，，，，，，，，，，，，，，，，，，，，\n"
+        u"「你说什么？」他问道：「我不知道！」（注：此处有误）《书名》【注释】\n",
+        // Phrases that change length in Taiwan's script.
+        u"那個人說：用户的头发很干燥，方便面和软件都在内存里。\n",
+    };
+    for (size_t i = 0; i < sizeof fixtures / sizeof *fixtures; ++i) {
+        const std::string text = utf16le(bs::wstring(fixtures[i].data(), uint32_t(fixtures[i].size())));
+        const std::string stem = "fixture-" + std::to_string(i);
+        seed("fuzz_typeset", stem, typesetHeaderBytes(page) + text);
+        seed("fuzz_typeset", stem + "-narrow", typesetHeaderBytes(narrow) + text);
+        seed("fuzz_typeset", stem + "-joined", typesetHeaderBytes(joined) + text);
+    }
+    TypesetHeader taiwan = narrow;
+    taiwan.script = Script::TraditionalTaiwan;
+    const std::u16string& phrases = fixtures[sizeof fixtures / sizeof *fixtures - 1];
+    seed("fuzz_typeset", "phrases-taiwan",
+         typesetHeaderBytes(taiwan) + utf16le(bs::wstring(phrases.data(), uint32_t(phrases.size()))));
+    // Paragraphs longer than a piece (4096 units): a comma, or a surrogate
+    // pair, where the second piece begins.
+    for (const char16_t* at : {u"，", u"\U00020000"}) {
+        std::u16string paragraph;
+        for (int i = 0; i < ShownParagraph::kPieceUnits - (at[1] ? 1 : 0); ++i)
+            paragraph += char16_t(u'一' + i % 40);
+        paragraph += at;
+        paragraph += u"甲乙丙丁\n第二章\n";
+        seed("fuzz_typeset", at[1] ? "long-paragraph-pair" : "long-paragraph-comma",
+             typesetHeaderBytes(page) + utf16le(bs::wstring(paragraph.data(), uint32_t(paragraph.size()))));
+    }
+}
+
 // The bytes a saver left in the scratch data root.
 std::string saved(const char* relativePath) { return readAll(scratch / relativePath); }
 
@@ -297,6 +404,7 @@ int main(int argc, char** argv)
     chapterSeeds(books);
     chapterRuleSeeds(books);
     layoutSeeds(books);
+    typesetSeeds(books);
     dataFileSeeds();
     releaseAll();
     platform::setDataRoot(bs::wstring());
