@@ -21,6 +21,7 @@
 #include "render/ShownParagraph.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -78,6 +79,15 @@ bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isAsciiWordUnit(char16_t u)
 {
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+// The height lines are placed in: linesPerPage lines, but no line ends below
+// INT_MAX, since a line's top is kept in an int (metrics from a damaged
+// settings file can ask for more).
+int64_t pageHeight(int linesPerPage, int lineHeight)
+{
+    const int64_t height = int64_t(linesPerPage) * lineHeight;
+    return height < INT_MAX ? height : INT_MAX;
 }
 
 // Where piece k of the paragraph starting at p begins: k pieces further on,
@@ -495,7 +505,7 @@ void PageRenderer::typesetPage(bool advance)
     if (linesPerPage < 1 || lineWidth < MinLineWidth)
         return;
 
-    const int64_t height = int64_t(linesPerPage) * lineHeight;
+    const int64_t height = pageHeight(linesPerPage, lineHeight);
     const int64_t gap = int64_t(typeset_.paragraphSpacing) * lineHeight / 10;
     ShownParagraph par;
     shownParagraphAt(pageStart, par);
@@ -565,7 +575,7 @@ void PageRenderer::typesetPreviousPage()
         }
 
     // Otherwise as many lines above as fit, with the spacing between them.
-    const int64_t height = int64_t(linesPerPage) * lineHeight;
+    const int64_t height = pageHeight(linesPerPage, lineHeight);
     const int64_t gap = int64_t(typeset_.paragraphSpacing) * lineHeight / 10;
     int64_t used = 0;
     bool placed = false;

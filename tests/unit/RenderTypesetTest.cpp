@@ -374,6 +374,26 @@ TEST_F(RenderTypeset, NoRoomForALine)
     }
 }
 
+// Lines so high that the page would reach past INT_MAX (a damaged margin
+// makes linesPerPage large): only lines whose top and bottom an int holds
+// are placed, and paging still returns to where it was.
+TEST_F(RenderTypeset, LinesTooHighForAnInt)
+{
+    setBook(u"一\n二\n三\n四\n");
+    TypesetOptions o;
+    o.paragraphSpacing = 5;
+    PageRenderer& r = page(160, 5, o); // a fourth line would start past INT_MAX
+    r.lineHeight = 1 << 29;
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"一", "二"}));
+    EXPECT_EQ(r.lines[1].y, (1 << 29) + (1 << 28));
+    r.layoutPage(true);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"三", "四"}));
+    r.forgetText();
+    r.previousPage();
+    EXPECT_EQ(r.pageStart, 0);
+}
+
 // The page and the status line in another script: offsets stay the book's,
 // and a phrase shown with another length is never broken.
 TEST_F(RenderTypeset, ScriptsConvertWhatIsShownOnly)
