@@ -111,9 +111,10 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
     // range stays a hit.
     enum Mark { Plain, Hit, Spoken };
     const platform::ColorRef colours[] = {backColor, highlightColorFor(backColor), spokenColorFor(backColor)};
-    // The line's units are those of [start, end) without line feeds and
-    // without U+0000 (never placed): k follows the text position p into
-    // line.text. A run ends where the mark of p changes.
+    // k follows the text position p of each of the line's units: a typeset
+    // line lists them (offsets); otherwise they are those of [start, end)
+    // without line feeds and without U+0000 (never placed). A run ends where
+    // the mark of p changes.
     const uint32_t placed = line.text.length();
     uint32_t h = firstHit;
     uint32_t k = 0;
