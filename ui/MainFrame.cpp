@@ -324,6 +324,7 @@ void CMainFrame::showInScript(Script script)
     renderer.layoutPage(false);
     chapterView_->FillChapters();
     chapterView_->SelectChapterAt(renderer.pageEnd); // the refilled pane follows the page again
+    webView_->updateCard();
     view_->requestRepaint();
     saveDisplayChoices();
 }

@@ -55,13 +55,13 @@ BookFacts currentBookFacts()
     const BookText& book = bookText();
     if (book.title.empty())
         return facts;
-    facts.title = toQString(book.title);
+    const PageRenderer& renderer = pageRenderer(); // titles as the page shows them (简繁转换)
+    facts.title = toQString(renderer.shownText(book.title));
     facts.file = toQString(book.fileName);
     const QFileInfo info(toQString(book.path));
     if (info.exists())
         facts.size = QLocale::c().formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
     facts.encoding = encodingName(book.loadedEncoding());
-    const PageRenderer& renderer = pageRenderer();
     const uint32_t count = book.chapters().chapterList().count();
     if (count == 0) {
         facts.chapters = u8("未识别出章节");
@@ -69,7 +69,7 @@ BookFacts currentBookFacts()
         facts.chapters = u8("共 %1 章").arg(count);
         const bs::wstring& current = book.chapters().currentChapterTitle(renderer.pageEnd);
         if (!current.empty())
-            facts.chapters += u8("，当前：") + toQString(current);
+            facts.chapters += u8("，当前：") + toQString(renderer.shownText(current));
     }
     facts.progress = QString::asprintf("%.2f%%", double(renderer.progress));
     // The reading time is told by the window (see CRightWebView::setReadingTimeSource).

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -146,6 +147,14 @@ TEST(Typeset, ScriptMenuConvertsPageStatusAndChaptersAndIsKept)
         const bs::wstring original = chapterMgr().chapterList()[0].second;
         EXPECT_EQ(first->text(0).toStdString(), U(renderer.shownText(original)));
         EXPECT_NE(first->text(0).toStdString(), U(original)) << "第一回　甄士隱夢幻識通靈 becomes simplified";
+        // So does the book card's chapter line.
+        const QLabel* chapters = r.frame()->findChild<QLabel*>("chapters");
+        ASSERT_NE(chapters, nullptr);
+        if (chapters->isVisible()) {
+            const bs::wstring current = chapterMgr().currentChapterTitle(renderer.pageEnd);
+            EXPECT_NE(chapters->text().toStdString().find(U(renderer.shownText(current))), std::string::npos)
+                << chapters->text().toStdString();
+        }
         r.quit();
     }
     DisplayPrefs saved;
