@@ -123,4 +123,28 @@ inline platform::Rect applyLayoutHeader(PageRenderer& r, const LayoutHeader& h, 
     return client;
 }
 
+// What every layout must do on a move to the next page: from a negative
+// position the first page, from the end page nothing, else the page that
+// starts where the last one ended.
+inline void checkNextPage(const PageRenderer& r, int before, int beforeEnd, int64_t length)
+{
+    if (length >= 1 && before < 0)
+        check(r.pageStart == 0, "the next page from a negative position is the first");
+    else if (length >= 1 && before >= length)
+        check(r.pageStart == before, "the end page has no next page");
+    else
+        check(length < 1 || r.pageStart == beforeEnd, "the next page starts where the page ended");
+}
+
+// And on a move back: before where it started when there is text, room and a
+// way back; otherwise nowhere.
+inline void checkPreviousPage(const PageRenderer& r, int before, int64_t length, bool room)
+{
+    if (length >= 1 && before >= 1 && room)
+        check(r.pageStart >= 0 && r.pageStart < before && r.pageStart <= length,
+              "a move back lands inside the text, before where it started");
+    else
+        check(r.pageStart == before, "a move back without text, room or way back changes nothing");
+}
+
 } // namespace fuzz

@@ -79,20 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case fuzz::MoveNext:
             r.layoutPage(true);
-            if (length >= 1 && before < 0)
-                fuzz::check(r.pageStart == 0, "the next page from a negative position is the first");
-            else if (length >= 1 && before >= length)
-                fuzz::check(r.pageStart == before, "the end page has no next page");
-            else
-                fuzz::check(length < 1 || r.pageStart == beforeEnd, "the next page starts where the page ended");
+            fuzz::checkNextPage(r, before, beforeEnd, length);
             break;
         case fuzz::MovePrevious:
             r.previousPage();
-            if (length >= 1 && before >= 1 && room)
-                fuzz::check(r.pageStart >= 0 && r.pageStart < before && r.pageStart <= length,
-                            "a move back lands inside the text, before where it started");
-            else
-                fuzz::check(r.pageStart == before, "a move back without text, room or way back changes nothing");
+            fuzz::checkPreviousPage(r, before, length, room);
             break;
         case fuzz::MoveJump:
             r.pageStart = int(length * parameter / 31);

@@ -295,22 +295,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (move & ((1 << fuzz::kTypesetMoveBits) - 1)) {
         case fuzz::TypesetNext:
             r.layoutPage(true);
-            if (length >= 1 && before < 0)
-                fuzz::check(r.pageStart == 0, "the next page from a negative position is the first");
-            else if (length >= 1 && before >= length)
-                fuzz::check(r.pageStart == before, "the end page has no next page");
-            else
-                fuzz::check(length < 1 || r.pageStart == beforeEnd, "the next page starts where the page ended");
+            fuzz::checkNextPage(r, before, beforeEnd, length);
             if (room && before >= 0 && before < r.pageStart)
                 forwardFrom = before;
             break;
         case fuzz::TypesetPrevious:
             r.previousPage();
-            if (length >= 1 && before >= 1 && room)
-                fuzz::check(r.pageStart >= 0 && r.pageStart < before && r.pageStart <= length,
-                            "a move back lands inside the text, before where it started");
-            else
-                fuzz::check(r.pageStart == before, "a move back without text, room or way back changes nothing");
+            fuzz::checkPreviousPage(r, before, length, room);
             if (from >= 0)
                 fuzz::check(r.pageStart == from, "back after forward returns where forward started");
             break;

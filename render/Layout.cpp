@@ -73,11 +73,8 @@ bool PageRenderer::layoutLine(int& p)
 
 void PageRenderer::layoutPage(bool advance)
 {
-    if (typesetActive()) {
-        typesetPage(advance);
-        return;
-    }
     const uint32_t length = text().length();
+    const int before = pageStart;
     // From the end page there is no next page: it stays, however it was
     // reached (a jump leaves pageEnd where the last page laid out ended). A
     // negative position (read from a damaged file) shows the end page too,
@@ -92,10 +89,20 @@ void PageRenderer::layoutPage(bool advance)
         return;
     lines.clear();
     // Compared unsigned: a negative pageStart counts as beyond the end.
-    if (uint32_t(pageStart) >= length)
-        return; // the end page: pageEnd and progress stay, nothing is published
+    if (uint32_t(pageStart) >= length) {
+        // The end page: pageEnd and progress stay, nothing is published.
+        // Going back from it under the typeset layout shows the last page
+        // again.
+        if (typesetActive() && advance && before >= 0 && uint32_t(before) < length)
+            rememberPage(pageStart, before);
+        return;
+    }
     if (linesPerPage < 1 || lineWidth < MinLineWidth)
         return; // no room for a line
+    if (typesetActive()) {
+        typesetPage(advance ? before : -1);
+        return;
+    }
     lines.grow(uint32_t(linesPerPage) < kReservedLines ? uint32_t(linesPerPage) : kReservedLines);
 
     int p = pageStart;

@@ -215,9 +215,11 @@ public:
 
 private:
     void computeMetrics();
-    // The typeset layout (Typeset.cpp), taking over layoutPage, previousPage
-    // and lineStartAt while typesetActive().
-    void typesetPage(bool advance);
+    // The typeset layout (Typeset.cpp), taking over layoutPage (once it has
+    // moved to the page, inside the text, with room for a line), previousPage
+    // and lineStartAt while typesetActive(). pagedFrom: the page start a
+    // move forward came from, else -1.
+    void typesetPage(int pagedFrom);
     void typesetPreviousPage();
     int typesetLineStartAt(int offset) const;
     // The shown paragraph (or the piece of a long one) holding text offset

@@ -484,27 +484,9 @@ void PageRenderer::rememberPage(int end, int start)
         ++historyCount_;
 }
 
-void PageRenderer::typesetPage(bool advance)
+void PageRenderer::typesetPage(int pagedFrom)
 {
     const uint32_t length = text().length();
-    const int before = pageStart;
-    if (advance) {
-        if (pageStart < 0)
-            pageStart = 0;
-        else if (uint32_t(pageStart) < length)
-            pageStart = pageEnd;
-    }
-    if (length < 1)
-        return;
-    lines.clear();
-    if (uint32_t(pageStart) >= length) {
-        if (advance && before >= 0 && uint32_t(before) < length)
-            rememberPage(pageStart, before); // the end page: back shows the last page again
-        return;
-    }
-    if (linesPerPage < 1 || lineWidth < MinLineWidth)
-        return;
-
     const int64_t height = pageHeight(linesPerPage, lineHeight);
     const int64_t gap = int64_t(typeset_.paragraphSpacing) * lineHeight / 10;
     ShownParagraph par;
@@ -546,8 +528,8 @@ void PageRenderer::typesetPage(bool advance)
         i = 0;
     }
     pageEnd = end;
-    if (advance && placed && before >= 0 && before < pageStart)
-        rememberPage(pageStart, before);
+    if (placed && pagedFrom >= 0 && pagedFrom < pageStart)
+        rememberPage(pageStart, pagedFrom);
     progress = float(double(pageStart) * 100.0 / double(length));
     publishStatus();
 }
@@ -567,7 +549,7 @@ void PageRenderer::typesetPreviousPage()
         if (historyEnd_[k] == a) {
             const int start = historyStart_[k];
             pageStart = start;
-            typesetPage(false);
+            layoutPage(false);
             if (pageStart == start && pageEnd == a)
                 return;
             pageStart = a;
@@ -605,7 +587,7 @@ void PageRenderer::typesetPreviousPage()
     if (!placed || top == a)
         top = 0; // nothing but blank lines above
     pageStart = top;
-    typesetPage(false);
+    layoutPage(false);
 }
 
 int PageRenderer::typesetLineStartAt(int offset) const

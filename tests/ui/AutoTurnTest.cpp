@@ -50,11 +50,6 @@ public:
     uint32_t now = 1000000;
 };
 
-bool waitForTitle(const char* title)
-{
-    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, 5000);
-}
-
 QString statusMessage(CMainFrame* frame) { return frame->statusBar()->currentMessage(); }
 
 // The line's pixels in the view's bottom row.
@@ -69,7 +64,7 @@ struct Reading {
     Reading(const TempDir& data, const std::string& book, const char* title)
         : reader(data, {QString::fromStdString(book)})
     {
-        EXPECT_TRUE(waitForTitle(title));
+        EXPECT_TRUE(uitest::waitForTitle(title));
         turn()->useBus(QDBusConnection(QStringLiteral("autoturn-no-bus")));
         view()->setFocus();
     }

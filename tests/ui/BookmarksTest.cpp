@@ -22,11 +22,6 @@ using uitest::ReaderOn;
 
 namespace {
 
-bool waitForTitle(const char* title)
-{
-    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, 5000);
-}
-
 QAction* actionWithId(QWidget* widget, int id)
 {
     for (QAction* a : widget->findChildren<QAction*>())
@@ -44,7 +39,7 @@ TEST(Bookmarks, AddedListedKeptAndEachGoesToItsPage)
     std::vector<int> marked;
     {
         ReaderOn r(data, {QString::fromStdString(path)});
-        ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+        ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
         CPaivoView* view = r.frame()->view();
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(view, Qt::Key_Space);
@@ -63,7 +58,7 @@ TEST(Bookmarks, AddedListedKeptAndEachGoesToItsPage)
         EXPECT_EQ(readingSession().bookmarks()[0].excerpt.length(), 30u);
     }
     ReaderOn r(data, {QString::fromStdString(path)});
-    ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
     QTreeWidget* list = r.frame()->bookmarkView()->tree();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     // In text order, each going to its page.
@@ -88,7 +83,7 @@ TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)
     testutil::writeFile(path, testutil::convertText("BIG5-HKSCS", "UTF-8", text));
     {
         ReaderOn r(data, {QString::fromStdString(path)});
-        ASSERT_TRUE(waitForTitle("big5"));
+        ASSERT_TRUE(uitest::waitForTitle("big5"));
         readingSession().chooseEncoding(BookText::EncodingBig5);
         EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingBig5);
         EXPECT_TRUE(testutil::U(bookText().text).find("甄士隱") != std::string::npos);
@@ -101,7 +96,7 @@ TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)
         delete menu;
     }
     ReaderOn r(data, {QString::fromStdString(path)});
-    ASSERT_TRUE(waitForTitle("big5"));
+    ASSERT_TRUE(uitest::waitForTitle("big5"));
     EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingBig5);
     // 自动检测 forgets the choice.
     readingSession().chooseEncoding(BookText::kDetectEncoding);

@@ -40,11 +40,6 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-bool waitForTitle(const char* title)
-{
-    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, kWaitMs);
-}
-
 // Types text as an input method commits it (how Chinese is typed).
 void typeText(QLineEdit* edit, const QString& text)
 {
@@ -110,7 +105,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     const std::string second = books.file("xiyouji_again.txt");
     testutil::writeFile(second, testutil::readFile(first));
     Reader r({QString::fromStdString(first)});
-    ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030", kWaitMs));
     CMainFrame* frame = r.frame();
     CPaivoView* view = r.view();
     FindBar* bar = frame->findBar();
@@ -234,7 +229,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
 
     // Another book: the hits are gone, the chapters show again.
     ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(second.c_str())));
-    ASSERT_TRUE(waitForTitle("xiyouji_again"));
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_again", kWaitMs));
     EXPECT_TRUE(bookSearch().hits().empty());
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_TRUE(counterOf(frame).isEmpty());
@@ -254,7 +249,7 @@ TEST(Find, MessagesStayInTheBarAndAnEmptyQueryClearsTheMarks)
     TempDir books;
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
     Reader r({QString::fromStdString(path)});
-    ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030", kWaitMs));
     CMainFrame* frame = r.frame();
     FindBar* bar = frame->findBar();
 

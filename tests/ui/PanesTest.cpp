@@ -49,11 +49,6 @@ int dataOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toI
 
 bool openBook(const std::string& path) { return bookText().openBook(io::utf8ToWideString(path.c_str())); }
 
-bool waitForTitle(const char* title)
-{
-    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, 5000);
-}
-
 void click(QTreeWidget* tree, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mouseClick(tree->viewport(), button, Qt::NoModifier, tree->visualItemRect(item).center());
@@ -226,7 +221,7 @@ TEST_F(PanesBookshelf, ClickingAnEntryOpensItAndLeavesNothingSelected)
     EXPECT_EQ(testutil::U(bookText().title), "b3");
 
     click(tree(), history()->child(2));
-    ASSERT_TRUE(waitForTitle("b1"));
+    ASSERT_TRUE(uitest::waitForTitle("b1"));
     EXPECT_EQ(childTexts(history()), (std::vector<QString>{"b1", "b3", "b2"}));
     EXPECT_EQ(tree()->currentItem(), nullptr);
     EXPECT_TRUE(tree()->selectedItems().isEmpty());
@@ -246,7 +241,7 @@ TEST_F(PanesBookshelf, DoubleClickOpensTheEntryClickedOnce)
     ASSERT_EQ(childTexts(history()), (std::vector<QString>{"b3", "b2", "b1"}));
     const int entries = int(bookList().history.count());
     doubleClick(tree(), history()->child(1)); // b2: moves to the top under the pointer
-    ASSERT_TRUE(waitForTitle("b2"));
+    ASSERT_TRUE(uitest::waitForTitle("b2"));
     QTest::qWait(50);
     EXPECT_EQ(testutil::U(bookText().title), "b2");
     EXPECT_EQ(childTexts(history()), (std::vector<QString>{"b2", "b3", "b1"}));
@@ -263,7 +258,7 @@ TEST_F(PanesBookshelf, AClickAlwaysOpensTheEntryUnderIt)
     QTreeWidgetItem* next = tree()->currentItem() ? tree()->currentItem() : history()->child(0);
     const QString title = next->text(0);
     click(tree(), next);
-    EXPECT_TRUE(waitForTitle(title.toUtf8().constData()));
+    EXPECT_TRUE(uitest::waitForTitle(title.toUtf8().constData()));
 
     // An entry whose open failed stays selected; once the file is back, a
     // click on it opens it.
@@ -276,7 +271,7 @@ TEST_F(PanesBookshelf, AClickAlwaysOpensTheEntryUnderIt)
     EXPECT_NE(testutil::U(bookText().title), "b1");
     ASSERT_EQ(::rename((b1 + ".away").c_str(), b1.c_str()), 0);
     click(tree(), history()->child(1));
-    EXPECT_TRUE(waitForTitle("b1"));
+    EXPECT_TRUE(uitest::waitForTitle("b1"));
 }
 
 TEST_F(PanesBookshelf, MenuGreysItemCommandsAwayFromTheItems)

@@ -69,11 +69,6 @@ QAction* actionWithId(QWidget* menuOrBar, int id)
     return nullptr;
 }
 
-bool waitForTitle(const char* title)
-{
-    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, 5000);
-}
-
 } // namespace
 
 TEST(ReaderWindow, FirstStartShowsThePromptAndQuittingWritesOnlyTheBookList)
@@ -123,7 +118,7 @@ TEST(ReaderWindow, OpenFromTheCommandLinePageAndQuit)
     TempDir books;
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
     Reader r({QString::fromStdString(path)});
-    ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
     CPaivoView* view = r.view();
     PageRenderer& renderer = pageRenderer();
     EXPECT_EQ(r.frame()->windowTitle(), "xiyouji_gb18030 - " + kSlogan);
@@ -215,7 +210,7 @@ TEST(ReaderWindow, ARelativePathFromTheCommandLineIsMadeAbsolute)
     ASSERT_EQ(::chdir(books.path().c_str()), 0);
     {
         Reader r({QStringLiteral("./aqzhengzhuan_pg25332.txt")});
-        EXPECT_TRUE(waitForTitle("aqzhengzhuan_pg25332"));
+        EXPECT_TRUE(uitest::waitForTitle("aqzhengzhuan_pg25332"));
         EXPECT_EQ(testutil::U(bookText().path), books.file("aqzhengzhuan_pg25332.txt"));
         EXPECT_EQ(testutil::U(bookList().history.head()->value.path), books.file("aqzhengzhuan_pg25332.txt"));
         EXPECT_EQ(r.frame()->windowTitle(), "aqzhengzhuan_pg25332 - " + kSlogan);
@@ -230,7 +225,7 @@ TEST(ReaderWindow, TextFromABookIsShownAsPlainText)
     const std::string name = "<h1><font color=red>X";
     testutil::writeFile(books.file(name + ".txt"), std::string("\xEF\xBB\xBF<b>第一章</b>\n正文\n"));
     Reader r({QString::fromStdString(books.file(name + ".txt"))});
-    ASSERT_TRUE(waitForTitle(name.c_str()));
+    ASSERT_TRUE(uitest::waitForTitle(name.c_str()));
     QLabel* status = r.frame()->statusLabel();
     EXPECT_TRUE(status->text().contains(QString::fromStdString(name)));
     EXPECT_EQ(status->textFormat(), Qt::PlainText);
@@ -340,7 +335,7 @@ TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
     {
         Reader r({QString::fromStdString(path)});
-        ASSERT_TRUE(waitForTitle("xiyouji_gb18030"));
+        ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
         QLabel* status = r.frame()->statusLabel();
         EXPECT_FALSE(status->text().contains(QString::fromUtf8("全书约"))) << "no speed known yet";
         // A page glanced at for a second counts nothing; three pages read for

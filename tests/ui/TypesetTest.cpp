@@ -29,11 +29,6 @@ using uitest::ReaderOn;
 
 namespace {
 
-bool waitForTitle(const char* title)
-{
-    return QTest::qWaitFor([&] { return U(bookText().title) == title; }, 5000);
-}
-
 CDlgSysSeting* openSettings(CMainFrame* frame)
 {
     uitest::actionWithId(frame, cmd::Settings)->trigger();
@@ -56,7 +51,7 @@ TEST(Typeset, DialogShowsAtOnceClosingTakesBackAndOkKeeps)
     const std::string path = testutil::copyBook(books, "hongloumeng_pg24264.txt");
     {
         ReaderOn r(data, {QString::fromStdString(path)});
-        ASSERT_TRUE(waitForTitle("hongloumeng_pg24264"));
+        ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
         // A window of known size (an earlier test may have left another),
         // so that the page holds the paragraphs looked for.
         r.frame()->showNormal();
@@ -105,7 +100,7 @@ TEST(Typeset, DialogShowsAtOnceClosingTakesBackAndOkKeeps)
         r.quit();
     }
     ReaderOn again(data, {QString::fromStdString(path)});
-    ASSERT_TRUE(waitForTitle("hongloumeng_pg24264"));
+    ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
     EXPECT_EQ(pageRenderer().typesetOptions().indent, TypesetOptions::IndentNormalised);
     EXPECT_EQ(pageRenderer().typesetOptions().paragraphSpacing, 10);
     EXPECT_TRUE(anyLineIndented());
@@ -117,7 +112,7 @@ TEST(Typeset, ScriptMenuConvertsPageStatusAndChaptersAndIsKept)
     const std::string path = testutil::copyBook(books, "hongloumeng_pg24264.txt");
     {
         ReaderOn r(data, {QString::fromStdString(path)});
-        ASSERT_TRUE(waitForTitle("hongloumeng_pg24264"));
+        ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
         CPaivoView* view = r.frame()->view();
         for (int i = 0; i < 40; ++i)
             QTest::keyClick(view, Qt::Key_Space);
@@ -162,7 +157,7 @@ TEST(Typeset, ScriptMenuConvertsPageStatusAndChaptersAndIsKept)
     loadDisplayPrefs(saved);
     EXPECT_EQ(saved.script, Script::Simplified);
     ReaderOn again(data, {QString::fromStdString(path)});
-    ASSERT_TRUE(waitForTitle("hongloumeng_pg24264"));
+    ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
     EXPECT_EQ(pageRenderer().script(), Script::Simplified);
     EXPECT_TRUE(uitest::actionWithId(again.frame(), cmd::ScriptSimplified)->isChecked());
     uitest::actionWithId(again.frame(), cmd::ScriptOriginal)->trigger();

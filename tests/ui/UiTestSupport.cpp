@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 
+#include "book/BookText.h"
 #include "platform/DataRoot.h"
+#include "session/SharedObjects.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -29,6 +31,11 @@ void Reader::quit()
         return;
     app_.mainFrame()->close();
     app_.exitInstance();
+}
+
+bool waitForTitle(const char* title, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, timeoutMs);
 }
 
 QAction* actionWithId(QWidget* menuOrBar, int id)

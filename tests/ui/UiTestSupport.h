@@ -49,6 +49,9 @@ private:
     CPaivoApp app_;
 };
 
+// Waits until the book titled title is the one open; false after timeoutMs.
+bool waitForTitle(const char* title, int timeoutMs = 5000);
+
 // The action of a menu entry or button with a command id, found anywhere
 // under menuOrBar; null when there is none.
 QAction* actionWithId(QWidget* menuOrBar, int id);
