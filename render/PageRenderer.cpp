@@ -6,6 +6,7 @@
 #include "book/BookText.h"
 #include "book/ScriptConverter.h"
 #include "foundation/io/CFileW.h"
+#include "foundation/io/TaggedRecords.h"
 #include "platform/FontPicker.h"
 #include "render/PageObserver.h"
 
@@ -140,58 +141,65 @@ void PageRenderer::saveSettings(io::CFileW& file) const
     file.writeInt32(TagEnd);
 }
 
+void PageRenderer::clampSettings()
+{
+    auto clampInt = [](int v, int low, int high) { return v < low ? low : v > high ? high : v; };
+    margin = clampInt(margin, kMinMargin, kMaxMargin);
+    lineSpacing = lineSpacing < 0 ? kAutoSpacing : clampInt(lineSpacing, 0, kMaxSpacing);
+    if (bodyFont.height != 0) {
+        const int64_t size = bodyFont.height < 0 ? -int64_t(bodyFont.height) : bodyFont.height;
+        const int held = size < kMinFontSize ? kMinFontSize : size > kMaxFontSize ? kMaxFontSize : int(size);
+        bodyFont.height = bodyFont.height < 0 ? -held : held;
+    }
+}
+
 bool PageRenderer::loadSettings(io::CFileW& file)
 {
-    int32_t version;
-    if (!file.readInt32(version))
-        return false;
-    for (;;) {
-        int32_t tag;
-        if (!file.readInt32(tag))
-            return false;
-        if (tag < 0)
-            return true; // the block's end
-        switch (tag) {
-        case TagFont: {
-            // Applied only when the record and its face name arrive whole.
-            uint8_t record[platform::LogFont::RecordSize];
-            if (file.read(record, sizeof record) != sizeof record)
-                return false;
-            bs::wstring face;
-            if (!file.readString(face))
-                return false;
-            platform::LogFont font = platform::LogFont::fromBytes(record);
-            font.setFaceName(face.data(), face.length()); // cut to 31 units
-            bodyFont = font;
-            fontsCreated = true;
-            break;
-        }
-        case TagGeometry: {
-            // Each value is applied when it arrives whole (readInt32 leaves
-            // the field alone otherwise); a short value ends the block.
-            if (!file.readInt32(margin) || !file.readInt32(lineSpacing))
-                return false;
-            break;
-        }
-        case TagColors: {
-            int32_t color;
-            if (!file.readInt32(color))
-                return false;
-            textColor = platform::ColorRef(color);
-            if (!file.readInt32(color))
-                return false;
-            backColor = platform::ColorRef(color);
-            break;
-        }
-        case TagTitle: {
-            bs::wstring title;
-            if (!file.readString(title))
-                return false;
-            windowTitle.swap(title);
-            break;
-        }
-        default:
-            break; // tag 0 and unknown tags carry no payload
-        }
-    }
+    const io::RecordsRead read = io::readTaggedRecords(
+        file,
+        [&](int32_t tag) {
+            switch (tag) {
+            case TagFont: {
+                // Applied only when the record and its face name arrive whole.
+                uint8_t record[platform::LogFont::RecordSize];
+                if (file.read(record, sizeof record) != sizeof record)
+                    return false;
+                bs::wstring face;
+                if (!file.readString(face))
+                    return false;
+                platform::LogFont font = platform::LogFont::fromBytes(record);
+                font.setFaceName(face.data(), face.length()); // cut to 31 units
+                bodyFont = font;
+                fontsCreated = true;
+                return true;
+            }
+            case TagGeometry:
+                // Each value is applied when it arrives whole (readInt32
+                // leaves the field alone otherwise); a short value ends the
+                // block.
+                return file.readInt32(margin) && file.readInt32(lineSpacing);
+            case TagColors: {
+                int32_t color;
+                if (!file.readInt32(color))
+                    return false;
+                textColor = platform::ColorRef(color);
+                if (!file.readInt32(color))
+                    return false;
+                backColor = platform::ColorRef(color);
+                return true;
+            }
+            case TagTitle: {
+                bs::wstring title;
+                if (!file.readString(title))
+                    return false;
+                windowTitle.swap(title);
+                return true;
+            }
+            default:
+                return true; // tag 0 and unknown tags carry no payload
+            }
+        },
+        io::RecordsEnd::Block);
+    clampSettings();
+    return read == io::RecordsRead::Whole;
 }

@@ -64,6 +64,15 @@ public:
     static constexpr char16_t FirstWideUnit = 0x100; // from here on every unit has wideGlyphWidth
     static constexpr uint32_t NarrowUnits = 0x100;   // units with a width of their own
 
+    // The ranges of the reader's settings: what the settings dialog offers,
+    // and what settings read from a file are held to.
+    static constexpr int kMinMargin = 0;
+    static constexpr int kMaxMargin = 100;
+    static constexpr int kAutoSpacing = -1; // every negative spacing means automatic
+    static constexpr int kMaxSpacing = 100;
+    static constexpr int kMinFontSize = 8; // magnitude of bodyFont.height; 0 is the default size
+    static constexpr int kMaxFontSize = 144;
+
     // Tags of the renderer's records in the settings file.
     enum SettingsTag : int32_t {
         TagFont = 1,     // 92-byte LogFont, then the face name as a string record
@@ -103,7 +112,12 @@ public:
     // Reads the renderer block, up to and including its -1; stops quietly at
     // the first record it cannot read whole. True when the block's end was
     // read: only then do the bytes after it still mean anything.
+    // Whatever was read, the values end up within the ranges above.
     bool loadSettings(io::CFileW& file);
+    // Holds margin, lineSpacing and the body font's size to the ranges above,
+    // so that a damaged or hand-edited file cannot make every page empty or
+    // the layout crawl.
+    void clampSettings();
 
     // Width of one unit as layout uses it: wideGlyphWidth from U+0100 on,
     // else the measured width (0 before the first measurement).

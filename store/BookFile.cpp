@@ -28,20 +28,14 @@ bs::wstring bookFilePath(const bs::wstring& bookPath) { return dataFilePath(cach
 
 FileState readBookFile(io::CFileW& file, BookFileData& data)
 {
-    int32_t version, tag;
-    if (!file.readInt32(version))
-        return FileState::Damaged;
-    while (file.readInt32(tag)) {
-        if (tag < 0)
-            return FileState::Whole;
-        if (tag == kTagEncoding) {
-            if (!file.readInt32(data.encoding))
-                return FileState::Damaged;
-        } else if (tag == kTagChapterRule) {
+    return readRecords(file, [&](int32_t tag) {
+        if (tag == kTagEncoding)
+            return file.readInt32(data.encoding);
+        if (tag == kTagChapterRule) {
             int32_t rule;
             bs::wstring pattern;
             if (!file.readInt32(rule) || !file.readString(pattern))
-                return FileState::Damaged;
+                return false;
             // A negative rule is no rule: its pattern means nothing.
             data.chapterRule = rule < 0 ? BookFileData::kNone : rule;
             data.chapterPattern = rule < 0 ? bs::wstring() : pattern;
@@ -49,12 +43,12 @@ FileState readBookFile(io::CFileW& file, BookFileData& data)
             Bookmark mark;
             if (!file.readInt32(mark.offset) || !file.readInt64(mark.time) || !file.readString(mark.chapter) ||
                 !file.readString(mark.excerpt) || !file.readString(mark.name))
-                return FileState::Damaged;
+                return false;
             if (data.bookmarks.size() < BookFileData::kBookmarkLimit)
                 data.addBookmark(mark);
         }
-    }
-    return FileState::Damaged; // no end mark
+        return true;
+    });
 }
 
 } // namespace
@@ -72,6 +66,17 @@ FileState loadBookFile(const bs::wstring& bookPath, BookFileData& data)
     if (bookPath.empty())
         return FileState::Missing;
     return readDataFile(bookFilePath(bookPath), [&data](io::CFileW& file) { return readBookFile(file, data); });
+}
+
+BookFileUpdate updateBookFile(const bs::wstring& bookPath, BookFileData& data,
+                              const std::function<bool(BookFileData&)>& change)
+{
+    BookFileData stored;
+    if (loadBookFile(bookPath, stored) != FileState::Unreadable)
+        data = std::move(stored);
+    if (!change(data))
+        return BookFileUpdate::Unchanged;
+    return saveBookFile(bookPath, data) ? BookFileUpdate::Saved : BookFileUpdate::Failed;
 }
 
 bool saveBookFile(const bs::wstring& bookPath, const BookFileData& data)

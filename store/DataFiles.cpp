@@ -102,9 +102,23 @@ std::string dataFileOf(const std::string& target)
     return endsWith(target, damaged) ? target.substr(0, target.size() - damaged.size()) : target;
 }
 
-// Removes from folder the stale temporary files of the data files that
-// ownsFile accepts.
-void removeStaleIn(const std::string& folder, bool (*ownsFile)(const std::string& name))
+// Whether name is one of the data files of the data root (inRoot) or of
+// the data folder.
+bool isDataFile(const std::string& name, bool inRoot)
+{
+    for (const DataFileKind& kind : kDataFiles) {
+        if (kind.inRoot != inRoot)
+            continue;
+        const std::string own = native(kind.name);
+        if (kind.perBook ? name.size() > own.size() && endsWith(name, own) : name == own)
+            return true;
+    }
+    return false;
+}
+
+// Removes from folder (the data root, or the data folder) the stale
+// temporary files of its data files.
+void removeStaleIn(const std::string& folder, bool inRoot)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -112,7 +126,7 @@ void removeStaleIn(const std::string& folder, bool (*ownsFile)(const std::string
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         std::string target;
-        if (!io::CFileW::isTemporaryName(entry->d_name, target) || !ownsFile(dataFileOf(target)))
+        if (!io::CFileW::isTemporaryName(entry->d_name, target) || !isDataFile(dataFileOf(target), inRoot))
             continue;
         const std::string path = folder + "/" + entry->d_name;
         struct stat st;
@@ -127,15 +141,8 @@ void removeStaleIn(const std::string& folder, bool (*ownsFile)(const std::string
 void removeStaleTemporaryFiles()
 {
     const std::string root = io::wideToPath(platform::dataRoot());
-    removeStaleIn(root, [](const std::string& name) {
-        return name == native(kBookListFileName) || name == native(kReadingStatsFileName);
-    });
-    removeStaleIn(root + native(kDataFolder), [](const std::string& name) {
-        const std::string state = native(kStateFileExtension);
-        const std::string book = native(kBookFileExtension);
-        return name == native(kSettingsFileName) || (name.size() > state.size() && endsWith(name, state)) ||
-               (name.size() > book.size() && endsWith(name, book));
-    });
+    removeStaleIn(root, true);
+    removeStaleIn(root + native(kDataFolder), false);
 }
 
 bs::wstring dataFilePath(const bs::wstring& name) { return platform::dataRoot() + kDataFolder + u"/" + name; }
@@ -143,6 +150,11 @@ bs::wstring dataFilePath(const bs::wstring& name) { return platform::dataRoot() 
 bs::wstring rootFilePath(const bs::wstring& name) { return platform::dataRoot() + u"/" + name; }
 
 bs::wstring damagedCopyPath(const bs::wstring& path) { return path + kDamagedSuffix; }
+
+FileState readRecords(io::CFileW& file, const io::RecordReader& readRecord)
+{
+    return io::readTaggedRecords(file, readRecord) == io::RecordsRead::Whole ? FileState::Whole : FileState::Damaged;
+}
 
 FileState readDataFile(const bs::wstring& path, const FileReader& read)
 {

@@ -12,6 +12,7 @@
 // the newest, before a save replaces it.
 
 #include "foundation/bs/String.h"
+#include "foundation/io/TaggedRecords.h"
 
 #include <functional>
 
@@ -22,9 +23,25 @@ class CFileW;
 // The data files' names.
 inline constexpr char16_t kBookListFileName[] = u"booklist.cfg";      // in the data root
 inline constexpr char16_t kReadingStatsFileName[] = u"readstats.cfg"; // in the data root
-inline constexpr char16_t kSettingsFileName[] = u"sys.cfg";      // in the data folder
-inline constexpr char16_t kStateFileExtension[] = u".bst";       // reading states, in the data folder
-inline constexpr char16_t kBookFileExtension[] = u".bkf";        // per-book files (store/BookFile.h), beside them
+inline constexpr char16_t kDisplayPrefsFileName[] = u"display.cfg";   // in the data root
+inline constexpr char16_t kSettingsFileName[] = u"sys.cfg";           // in the data folder
+inline constexpr char16_t kReaderPrefsFileName[] = u"prefs.cfg";      // in the data folder
+inline constexpr char16_t kStateFileExtension[] = u".bst";            // reading states, in the data folder
+inline constexpr char16_t kBookFileExtension[] = u".bkf";             // per-book files (store/BookFile.h), beside them
+
+// Every data file of the reader, in one list: the clean-up after kills goes
+// through it, so a new file is added here with its name above.
+struct DataFileKind {
+    const char16_t* name; // the file's name, or the extension of one file per book
+    bool inRoot;          // in the data root, else in the data folder
+    bool perBook;         // name is an extension
+};
+inline constexpr DataFileKind kDataFiles[] = {
+    {kBookListFileName, true, false},     {kReadingStatsFileName, true, false},
+    {kDisplayPrefsFileName, true, false}, {kSettingsFileName, false, false},
+    {kReaderPrefsFileName, false, false}, {kStateFileExtension, false, true},
+    {kBookFileExtension, false, true},
+};
 
 // What reading a data file found.
 enum class FileState {
@@ -37,6 +54,10 @@ enum class FileState {
 // A format's reader: reads the open file from its start and answers Whole or
 // Damaged.
 using FileReader = std::function<FileState(io::CFileW& file)>;
+
+// Reads a data file's tagged records (foundation/io/TaggedRecords.h): Whole
+// when they end at the file's end mark with nothing after it, else Damaged.
+FileState readRecords(io::CFileW& file, const io::RecordReader& readRecord);
 
 // <data root>/bkcache/name, and <data root>/name.
 bs::wstring dataFilePath(const bs::wstring& name);
@@ -57,9 +78,8 @@ bool openToReplace(io::CFileW& file, const bs::wstring& path, const FileReader& 
 bs::wstring damagedCopyPath(const bs::wstring& path);
 
 // Removes the temporary files that saves cut short (a kill between writing
-// and renaming) left behind, which nothing else would ever remove: in the
-// data root those of booklist.cfg and readstats.cfg, in the data folder those
-// of sys.cfg and the reading states, and those of their damaged copies. Nothing else is touched:
+// and renaming) left behind, which nothing else would ever remove: those of
+// every file in kDataFiles and of their damaged copies. Nothing else is touched:
 // only regular files named exactly as io::CFileW names its temporary files,
 // and only those untouched for a minute, since another reader running at the
 // same time may be writing one.

@@ -13,7 +13,6 @@
 
 namespace {
 
-const char16_t kFileName[] = u"display.cfg";
 constexpr int32_t kVersion = 1;
 constexpr int32_t kTagEnd = -1;
 
@@ -39,14 +38,10 @@ void clampTurnSeconds(int32_t& seconds)
 
 FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
 {
-    int32_t version, tag, value;
-    if (!file.readInt32(version))
-        return FileState::Damaged;
-    while (file.readInt32(tag)) {
-        if (tag < 0)
-            return FileState::Whole;
+    return readRecords(file, [&](int32_t tag) {
+        int32_t value;
         if (!file.readInt32(value))
-            return FileState::Damaged;
+            return false;
         switch (tag) {
         case TagIndent: prefs.typeset.indent = value; break;
         case TagIndentEms: prefs.typeset.indentEms = value; break;
@@ -57,8 +52,8 @@ FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
         case TagTurnSeconds: prefs.turnSeconds = value; break;
         default: break; // a newer version's record
         }
-    }
-    return FileState::Damaged;
+        return true;
+    });
 }
 
 } // namespace
@@ -66,7 +61,7 @@ FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
 void loadDisplayPrefs(DisplayPrefs& prefs)
 {
     prefs = DisplayPrefs();
-    readDataFile(rootFilePath(kFileName), [&prefs](io::CFileW& file) { return readPrefs(file, prefs); });
+    readDataFile(rootFilePath(kDisplayPrefsFileName), [&prefs](io::CFileW& file) { return readPrefs(file, prefs); });
     prefs.typeset.clamp();
     clampTurnSeconds(prefs.turnSeconds);
 }
@@ -78,7 +73,7 @@ bool saveDisplayPrefs(const DisplayPrefs& prefs)
         DisplayPrefs scratch;
         return readPrefs(stored, scratch);
     };
-    if (!openToReplace(file, rootFilePath(kFileName), check))
+    if (!openToReplace(file, rootFilePath(kDisplayPrefsFileName), check))
         return false;
     const TypesetOptions& t = prefs.typeset;
     const int32_t records[][2] = {

@@ -12,29 +12,23 @@
 
 namespace {
 
-const char16_t kFileName[] = u"prefs.cfg";
 constexpr int32_t kVersion = 1;
 constexpr int32_t kTagChapterRule = 1;
 constexpr int32_t kTagEnd = -1;
 
 FileState readPrefs(io::CFileW& file, ReaderPrefs& prefs)
 {
-    int32_t version, tag;
-    if (!file.readInt32(version))
-        return FileState::Damaged;
-    while (file.readInt32(tag)) {
-        if (tag < 0)
-            return FileState::Whole;
+    return readRecords(file, [&](int32_t tag) {
         if (tag == kTagChapterRule) {
             int32_t rule;
             bs::wstring pattern;
             if (!file.readInt32(rule) || !file.readString(pattern))
-                return FileState::Damaged;
+                return false;
             prefs.chapterRule = rule;
             prefs.chapterPattern.swap(pattern);
         }
-    }
-    return FileState::Damaged;
+        return true;
+    });
 }
 
 } // namespace
@@ -42,7 +36,7 @@ FileState readPrefs(io::CFileW& file, ReaderPrefs& prefs)
 void loadReaderPrefs(ReaderPrefs& prefs)
 {
     prefs = ReaderPrefs();
-    readDataFile(dataFilePath(kFileName), [&prefs](io::CFileW& file) { return readPrefs(file, prefs); });
+    readDataFile(dataFilePath(kReaderPrefsFileName), [&prefs](io::CFileW& file) { return readPrefs(file, prefs); });
 }
 
 bool saveReaderPrefs(const ReaderPrefs& prefs)
@@ -52,7 +46,7 @@ bool saveReaderPrefs(const ReaderPrefs& prefs)
         ReaderPrefs scratch;
         return readPrefs(stored, scratch);
     };
-    if (!openToReplace(file, dataFilePath(kFileName), check))
+    if (!openToReplace(file, dataFilePath(kReaderPrefsFileName), check))
         return false;
     file.writeInt32(kVersion);
     file.writeInt32(kTagChapterRule);

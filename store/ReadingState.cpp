@@ -38,20 +38,10 @@ bs::wstring stateFilePath(const bs::wstring& path) { return dataFilePath(cacheFi
 // taken, the last one wins.
 FileState readState(io::CFileW& file, int& position)
 {
-    int32_t version, tag;
-    if (!file.readInt32(version))
-        return FileState::Damaged;
-    while (file.readInt32(tag)) {
-        if (tag < 0)
-            return FileState::Whole;
-        if (tag == kTagPosition) {
-            int32_t value;
-            if (!file.readInt32(value))
-                return FileState::Damaged; // a position the file ends inside of is not taken
-            position = value;
-        }
-    }
-    return FileState::Damaged; // no end mark
+    return readRecords(file, [&](int32_t tag) {
+        // A position the file ends inside of is not taken.
+        return tag != kTagPosition || file.readInt32(position);
+    });
 }
 
 } // namespace

@@ -24,28 +24,23 @@ constexpr int32_t kTagEnd = -1;
 
 FileState readStats(io::CFileW& file, ReadingStats& stats)
 {
-    int32_t version, tag;
-    if (!file.readInt32(version))
-        return FileState::Damaged;
-    while (file.readInt32(tag)) {
-        if (tag < 0)
-            return FileState::Whole;
+    return readRecords(file, [&](int32_t tag) {
         if (tag == kTagBook) {
             BookReading b;
             if (!file.readString(b.key) || !file.readInt64(b.ms) || !file.readInt64(b.units) ||
                 !file.readInt32(b.days) || !file.readInt32(b.lastDay))
-                return FileState::Damaged;
+                return false;
             if (stats.books.size() < ReadingStats::kBookLimit && b.ms >= 0 && b.units >= 0)
                 stats.books.push_back(b);
         } else if (tag == kTagDay) {
             DayReading d;
             if (!file.readInt32(d.day) || !file.readInt64(d.ms))
-                return FileState::Damaged;
+                return false;
             if (stats.days.size() < ReadingStats::kDayLimit && d.ms >= 0)
                 stats.days.push_back(d);
         }
-    }
-    return FileState::Damaged; // no end mark
+        return true;
+    });
 }
 
 } // namespace

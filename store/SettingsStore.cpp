@@ -23,26 +23,15 @@ constexpr int32_t kTagEnd = -1;
 
 FileState readSettings(io::CFileW& file, PageRenderer& renderer, uint8_t& nightMode)
 {
-    int32_t version, tag;
-    if (!file.readInt32(version))
-        return FileState::Damaged;
-    while (file.readInt32(tag)) {
-        if (tag < 0)
-            return FileState::Whole;
-        if (tag == kTagRenderer) {
-            // A block cut short leaves the file's position inside it: what
-            // follows is no tag, so reading ends.
-            if (!renderer.loadSettings(file))
-                return FileState::Damaged;
-        } else if (tag == kTagNightMode) {
-            // A flag the file ends before is not applied.
-            uint8_t night;
-            if (!file.readByte(night))
-                return FileState::Damaged;
-            nightMode = night;
-        }
-    }
-    return FileState::Damaged; // no end mark
+    return readRecords(file, [&](int32_t tag) {
+        // A block cut short leaves the file's position inside it: reading
+        // ends there. A flag the file ends before is not applied.
+        if (tag == kTagRenderer)
+            return renderer.loadSettings(file);
+        if (tag == kTagNightMode)
+            return file.readByte(nightMode);
+        return true;
+    });
 }
 
 } // namespace

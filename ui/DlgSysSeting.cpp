@@ -94,6 +94,7 @@ void applyTo(const ReadingSettings& values, PageRenderer& renderer)
     renderer.bodyFont.toBytes(current);
     if (std::memcmp(wanted, current, sizeof wanted) != 0)
         renderer.bodyFont = font;
+    renderer.clampSettings(); // typed values are held to what a restart would read back
 
     if (!values.windowTitle.empty() && values.windowTitle != bs::wstring(kDefaultTitle))
         renderer.windowTitle = values.windowTitle;

@@ -11,13 +11,13 @@
 #include "foundation/bs/String.h"
 #include "platform/DeviceContext.h"
 #include "platform/LogFont.h"
+#include "render/PageRenderer.h"
 #include "render/Typesetting.h"
 
 #include <QDialog>
 #include <QWidget>
 #include <QString>
 
-class PageRenderer;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -38,12 +38,12 @@ struct ReadingSettings {
 
 namespace settings {
 
-constexpr int kMinFontSize = 8;
-constexpr int kMaxFontSize = 144;
-constexpr int kAutoSpacing = -1; // the one value the "-" button leaves for automatic
-constexpr int kMaxSpacing = 100;
-constexpr int kMinMargin = 0;
-constexpr int kMaxMargin = 100;
+constexpr int kMinFontSize = PageRenderer::kMinFontSize;
+constexpr int kMaxFontSize = PageRenderer::kMaxFontSize;
+constexpr int kAutoSpacing = PageRenderer::kAutoSpacing; // the one value the "-" button leaves for automatic
+constexpr int kMaxSpacing = PageRenderer::kMaxSpacing;
+constexpr int kMinMargin = PageRenderer::kMinMargin;
+constexpr int kMaxMargin = PageRenderer::kMaxMargin;
 
 // The renderer's appearance as the dialog starts it.
 ReadingSettings fromRenderer(const PageRenderer& renderer);

@@ -304,6 +304,12 @@ TEST_F(CrashSafety, TheStartRemovesOnlyItsOwnStaleTemporaryFiles)
         {"bkcache/sys.cfg.damaged.tmp-a1b2c3", true},
         {"bkcache/1XT0L@1K6TVQ$S18XYT#178WGIRWU%WJ.bst.tmp-zzzzzz", true},
         {"bkcache/abc.bst.damaged.tmp-ZZZZZZ", true},
+        {"display.cfg.tmp-d1spl4", true},
+        {"display.cfg.damaged.tmp-d1spl5", true},
+        {"bkcache/prefs.cfg.tmp-pr3fs0", true},
+        {"bkcache/prefs.cfg.damaged.tmp-pr3fs1", true},
+        {"bkcache/abc.bkf.tmp-b00kf1", true},
+        {"bkcache/abc.bkf.damaged.tmp-b00kf2", true},
         // Not of the pattern: five or seven characters, a character outside it.
         {"booklist.cfg.tmp-Ab3xY", false},
         {"booklist.cfg.tmp-Ab3xY9x", false},
@@ -312,6 +318,8 @@ TEST_F(CrashSafety, TheStartRemovesOnlyItsOwnStaleTemporaryFiles)
         {"notes.txt.tmp-Ab3xY9", false},
         {"sys.cfg.tmp-Ab3xY9", false},
         {"bkcache/booklist.cfg.tmp-Ab3xY9", false},
+        {"bkcache/display.cfg.tmp-Ab3xY9", false},
+        {"prefs.cfg.tmp-Ab3xY9", false},
         {"bkcache/.bst.tmp-Ab3xY9", false},
         {"bkcache/notes.txt.tmp-Ab3xY9", false},
         // The data files themselves.

@@ -1,5 +1,5 @@
-// What every data file (sys.cfg, booklist.cfg, readstats.cfg, the reading
-// states) shares: a file that exists but cannot be read is never replaced, and
+// What every data file (sys.cfg, booklist.cfg, readstats.cfg, display.cfg,
+// prefs.cfg, the reading states and the per-book files) shares: a file that exists but cannot be read is never replaced, and
 // a file read only in part is kept beside it as <name>.damaged before a save
 // replaces it.
 
@@ -7,6 +7,9 @@
 
 #include "foundation/bs/Path.h"
 #include "session/SharedObjects.h"
+#include "store/BookFile.h"
+#include "store/DisplayPrefs.h"
+#include "store/ReaderPrefs.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
 #include "store/SettingsStore.h"
@@ -36,7 +39,7 @@ struct DataFileCase {
     const char* name;
     std::string path; // under the data root
     Bytes whole;
-    Bytes damaged[2];
+    std::vector<Bytes> damaged;
     std::function<void()> load;
     std::function<void()> changeAndSave;
 };
@@ -55,7 +58,10 @@ std::vector<DataFileCase> dataFileCases()
         eight.str((std::to_string(i) + ".txt").c_str()).str(p.c_str());
     }
     static ReadingStats stats;
-    return {
+    static DisplayPrefs display;
+    static ReaderPrefs prefs;
+    static BookFileData book;
+    std::vector<DataFileCase> cases = {
         {"sys.cfg",
          "bkcache/sys.cfg",
          FileBytes().i32(1).i32(2).u8(1).i32(-1).bytes,
@@ -98,7 +104,45 @@ std::vector<DataFileCase> dataFileCases()
              pageRenderer().pageEnd = 10; // a page laid out: the quit saves the position
              releaseSharedObjects();
          }},
+        {"display.cfg",
+         "display.cfg",
+         FileBytes().i32(1).i32(2).i32(3).i32(-1).bytes,
+         {FileBytes().i32(1).i32(2).bytes, // value cut
+          FileBytes().i32(1).i32(2).i32(3).bytes}, // no end mark
+         [] { loadDisplayPrefs(display); },
+         [] {
+             display.turnSeconds = 40;
+             saveDisplayPrefs(display);
+         }},
+        {"prefs.cfg",
+         "bkcache/prefs.cfg",
+         FileBytes().i32(1).i32(1).i32(1).str("").i32(-1).bytes,
+         {FileBytes().i32(1).i32(1).i32(1).i32(0x7FFFFFFF).bytes, // pattern length
+          FileBytes().i32(1).i32(1).i32(1).str("").bytes},        // no end mark
+         [] { loadReaderPrefs(prefs); },
+         [] {
+             prefs.chapterRule = 0;
+             saveReaderPrefs(prefs);
+         }},
+        {"book file",
+         "bkcache/" + U(cacheFileName(W(kBookPath))) + ".bkf",
+         FileBytes().i32(1).i32(1).i32(4).i32(-1).bytes,
+         {FileBytes().i32(1).i32(3).i32(10).bytes,   // bookmark cut
+          FileBytes().i32(1).i32(1).i32(4).bytes},   // no end mark
+         [] { loadBookFile(W(kBookPath), book); },
+         [] {
+             book.encoding = 1;
+             saveBookFile(W(kBookPath), book);
+         }},
     };
+    // One flipped bit turns the first tag negative: it reads like the end
+    // mark, but the records after it were never read.
+    for (DataFileCase& c : cases) {
+        Bytes flipped = c.whole;
+        flipped[7] |= 0x80;
+        c.damaged.push_back(flipped);
+    }
+    return cases;
 }
 
 } // namespace

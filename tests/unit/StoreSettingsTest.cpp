@@ -140,6 +140,35 @@ TEST_F(StoreSettings, DamagedFilesApplyTheRecordsTheyHoldWhole)
     }
 }
 
+TEST_F(StoreSettings, ValuesOutOfRangeAreHeldToWhatTheDialogOffers)
+{
+    struct Case {
+        const char* name;
+        int32_t height, margin, spacing;
+        int32_t heldHeight, heldMargin, heldSpacing;
+    } cases[] = {
+        {"far below", -100000, -100000, INT32_MIN, -144, 0, -1},
+        {"far above", INT32_MAX, 100000, INT32_MAX, 144, 100, 100},
+        {"the lowest font height", INT32_MIN, 0, -7, -144, 0, -1},
+        {"too small a font", 3, 101, 101, 8, 100, 100},
+        {"in range", -20, 8, 4, -20, 8, 4},
+        {"default size, automatic spacing", 0, 100, -1, 0, 100, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::releaseProcessObjects();
+        FileBytes file;
+        file.i32(1).i32(1).i32(1).i32(1).i32(c.height).i32(0).i32(0).i32(0).i32(400).units(W(""), 36).str("宋体");
+        file.i32(2).i32(c.margin).i32(c.spacing).i32(-1).i32(-1);
+        writeNew(dataFile("sys.cfg"), file.bytes);
+        loadSettingsFile();
+        const PageRenderer& r = pageRenderer();
+        EXPECT_EQ(r.bodyFont.height, c.heldHeight);
+        EXPECT_EQ(r.margin, c.heldMargin);
+        EXPECT_EQ(r.lineSpacing, c.heldSpacing);
+    }
+}
+
 TEST_F(StoreSettings, ATruncatedFileAppliesExactlyTheValuesItHoldsWhole)
 {
     changeEverySetting();
