@@ -11,6 +11,7 @@
 #include "session/AppConfig.h"
 #include "session/SharedObjects.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -117,9 +118,11 @@ void ReadingSession::applyChapterList(const ChapterRules& rules, bool asDefault,
     if (book.path.empty())
         return;
     installChapters(book.chapters(), std::move(entries));
-    bookFile_.chapterRule = rules.kind;
-    bookFile_.chapterPattern = rules.kind == ChapterRules::Custom ? rules.pattern : bs::wstring();
-    saveBookFile();
+    updateBookFile([&rules](BookFileData& data) {
+        data.chapterRule = rules.kind;
+        data.chapterPattern = rules.kind == ChapterRules::Custom ? rules.pattern : bs::wstring();
+        return true;
+    });
     // The page stays; the pane and the status line show the new list.
     if (platform::MainFrameInterface* frame = appConfig().mainFrame)
         frame->fillChapters();
@@ -135,8 +138,10 @@ bool ReadingSession::chooseEncoding(int code)
     const double fraction =
         book.text.empty() ? 0.0 : double(pageRenderer().pageStart) / double(book.text.length());
     const int before = book.loadedEncoding();
-    bookFile_.encoding = BookText::isEncoding(code) ? code : BookFileData::kNone;
-    saveBookFile();
+    updateBookFile([code](BookFileData& data) {
+        data.encoding = BookText::isEncoding(code) ? code : BookFileData::kNone;
+        return true;
+    });
     book.forcedEncoding = code;
     if (!book.openBook(path))
         return false;
@@ -149,7 +154,20 @@ bool ReadingSession::chooseEncoding(int code)
     return true;
 }
 
-bool ReadingSession::saveBookFile() { return ::saveBookFile(bookText().path, bookFile_); }
+BookFileUpdate ReadingSession::updateBookFile(const std::function<bool(BookFileData&)>& change)
+{
+    return ::updateBookFile(bookText().path, bookFile_, change);
+}
+
+// The bookmarks pane and the page's corner follow a change of the bookmarks.
+void ReadingSession::showBookmarks(bool page)
+{
+    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+        frame->refreshBookmarks();
+    if (page)
+        if (platform::ReadingViewInterface* view = appConfig().viewWindow)
+            view->requestRepaint();
+}
 
 bool ReadingSession::addBookmark()
 {
@@ -168,37 +186,65 @@ bool ReadingSession::addBookmark()
         if (mark.excerpt.length() >= kExcerptLength)
             break;
     }
-    bookFile_.addBookmark(mark);
-    const bool saved = saveBookFile();
-    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
-        frame->refreshBookmarks();
-    if (platform::ReadingViewInterface* view = appConfig().viewWindow)
-        view->requestRepaint(); // the page's mark
-    return saved;
+    bool full = false;
+    const BookFileUpdate update = updateBookFile([&](BookFileData& data) {
+        // The file keeps no more than the limit: a mark past it would be
+        // shown now and lost at the next reading.
+        full = data.bookmarks.size() >= BookFileData::kBookmarkLimit;
+        if (!full)
+            data.addBookmark(mark);
+        return !full;
+    });
+    showBookmarks(true);
+    if (full)
+        if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+            frame->showNotice(bs::wstring(u"书签已满（每本书最多10000个），请先删除不用的书签"));
+    return update == BookFileUpdate::Saved;
 }
+
+namespace {
+
+// Finds in data the bookmark that mark is (the same place, added at the same
+// time): the index the pane shows may have moved since another reader's marks
+// were read in.
+std::vector<Bookmark>::iterator findBookmark(BookFileData& data, const Bookmark& mark)
+{
+    return std::find_if(data.bookmarks.begin(), data.bookmarks.end(),
+                        [&](const Bookmark& b) { return b.offset == mark.offset && b.time == mark.time; });
+}
+
+} // namespace
 
 bool ReadingSession::removeBookmark(size_t index)
 {
     if (index >= bookFile_.bookmarks.size())
         return false;
-    bookFile_.bookmarks.erase(bookFile_.bookmarks.begin() + std::ptrdiff_t(index));
-    const bool saved = saveBookFile();
-    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
-        frame->refreshBookmarks();
-    if (platform::ReadingViewInterface* view = appConfig().viewWindow)
-        view->requestRepaint();
-    return saved;
+    const Bookmark mark = bookFile_.bookmarks[index];
+    const BookFileUpdate update = updateBookFile([&mark](BookFileData& data) {
+        const auto at = findBookmark(data, mark);
+        if (at == data.bookmarks.end())
+            return false;
+        data.bookmarks.erase(at);
+        return true;
+    });
+    showBookmarks(true);
+    return update == BookFileUpdate::Saved;
 }
 
 bool ReadingSession::renameBookmark(size_t index, const bs::wstring& name)
 {
     if (index >= bookFile_.bookmarks.size())
         return false;
-    bookFile_.bookmarks[index].name = name;
-    const bool saved = saveBookFile();
-    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
-        frame->refreshBookmarks();
-    return saved;
+    const Bookmark mark = bookFile_.bookmarks[index];
+    const BookFileUpdate update = updateBookFile([&](BookFileData& data) {
+        const auto at = findBookmark(data, mark);
+        if (at == data.bookmarks.end())
+            return false;
+        at->name = name;
+        return true;
+    });
+    showBookmarks(false);
+    return update == BookFileUpdate::Saved;
 }
 
 void ReadingSession::goToBookmark(size_t index)

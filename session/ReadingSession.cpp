@@ -137,7 +137,17 @@ void ReadingSession::endPage(uint32_t now)
         return;
     if (ms > kMaxPageMs)
         ms = kMaxPageMs;
-    readingStats().add(pageBook_, ms, pageUnits_ > 0 ? pageUnits_ : 0, today());
+    const int64_t units = pageUnits_ > 0 ? pageUnits_ : 0;
+    const int32_t day = today();
+    readingStats().add(pageBook_, ms, units, day);
+    // Kept apart too until saved; pages of one book on one day add up into
+    // one entry.
+    if (!unsavedTime_.empty() && unsavedTime_.back().key == pageBook_ && unsavedTime_.back().day == day) {
+        unsavedTime_.back().ms += ms;
+        unsavedTime_.back().units += units;
+    } else {
+        unsavedTime_.push_back(TimeRead{pageBook_, ms, units, day});
+    }
     statsChanged_ = true;
     pageUnits_ = 0; // a page's characters count once
 }
@@ -185,8 +195,17 @@ bool ReadingSession::saveReadingTime()
     // A file that exists but could not be read is never replaced.
     if (!statsLoaded_ || !statsReadable_)
         return false;
-    if (!saveReadingStats(stats_))
+    // Another reader may have written its time since: this reader's time is
+    // added to what is stored now, not written over it.
+    ReadingStats stored;
+    if (!loadReadingStats(stored))
         return false;
+    for (const TimeRead& t : unsavedTime_)
+        stored.add(t.key, t.ms, t.units, t.day);
+    if (!saveReadingStats(stored))
+        return false;
+    stats_ = std::move(stored);
+    unsavedTime_.clear();
     statsChanged_ = false;
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class SpeechController;
@@ -132,7 +133,10 @@ private:
     // The new book's file becomes the one on screen, and its chapter rule
     // builds the list the loader prepared.
     void installChapterRules(BookText& book);
-    bool saveBookFile();
+    // Changes the book's file as stored now (another reader's changes stay)
+    // and makes the result the one on screen.
+    BookFileUpdate updateBookFile(const std::function<bool(BookFileData&)>& change);
+    void showBookmarks(bool page);
 
     BookFileData bookFile_;    // of the book on screen
     BookFileData openingFile_; // of the book being opened
@@ -150,6 +154,14 @@ private:
     bool statsLoaded_ = false;
     bool statsReadable_ = true;
     bool statsChanged_ = false; // time was added since the last save
+    // The time added since the last save, in the order it was read.
+    struct TimeRead {
+        bs::wstring key;
+        int64_t ms;
+        int64_t units;
+        int32_t day;
+    };
+    std::vector<TimeRead> unsavedTime_;
 
     SpeechController* speech_ = nullptr;
     std::vector<int> back_;

@@ -11,6 +11,7 @@
 #include "store/DataFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct Bookmark {
@@ -40,3 +41,19 @@ struct BookFileData {
 FileState loadBookFile(const bs::wstring& bookPath, BookFileData& data);
 // Writes it; false when it could not be written whole (the old file stays).
 bool saveBookFile(const bs::wstring& bookPath, const BookFileData& data);
+
+// What updateBookFile did.
+enum class BookFileUpdate {
+    Saved,     // the change was made and written
+    Unchanged, // change made none: nothing was written
+    Failed,    // the change was made in data but could not be written
+};
+
+// Changes the per-book file of the book at bookPath as it is stored now:
+// it is read again, change is applied to what was read, and the result is
+// written, so that what another reader of the same book wrote since data was
+// read (a bookmark it added, say) stays. data becomes the result. change
+// answers whether it changed anything. When the stored file cannot be read
+// at all, change applies to data as it is and the write fails.
+BookFileUpdate updateBookFile(const bs::wstring& bookPath, BookFileData& data,
+                              const std::function<bool(BookFileData&)>& change);

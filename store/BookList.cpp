@@ -4,6 +4,8 @@
 #include "foundation/io/CFileW.h"
 #include "store/DataFiles.h"
 
+#include <vector>
+
 // Layout of booklist.cfg (integers 32-bit little-endian, strings as the
 // length-prefixed UTF-16 record of io::CFileW):
 //   1 (version, ignored when read)
@@ -67,24 +69,20 @@ bool readList(io::CFileW& file, bs::listQ<BOOKLST>& list, int32_t& lastId)
 // Reads both lists, appending to list's lists with its counters.
 FileState readLists(io::CFileW& file, BookList& list)
 {
-    int32_t version, tag;
-    if (!file.readInt32(version))
-        return FileState::Damaged;
-    while (file.readInt32(tag)) {
-        if (tag < 0)
-            return FileState::Whole;
-        if (tag == kTagFavourites && !readList(file, list.favourites, list.lastFavouriteId))
-            return FileState::Damaged;
-        if (tag == kTagHistory && !readList(file, list.history, list.lastHistoryId))
-            return FileState::Damaged;
-    }
-    return FileState::Damaged; // no end mark
+    return readRecords(file, [&](int32_t tag) {
+        if (tag == kTagFavourites)
+            return readList(file, list.favourites, list.lastFavouriteId);
+        if (tag == kTagHistory)
+            return readList(file, list.history, list.lastHistoryId);
+        return true;
+    });
 }
 
 } // namespace
 
 void BookList::addToHistory(const bs::wstring& title, const bs::wstring& fileName, const bs::wstring& path)
 {
+    refresh();
     BOOKLST record;
     record.id = ++lastHistoryId; // advances also when the book is already listed
     record.title = title;
@@ -94,11 +92,12 @@ void BookList::addToHistory(const bs::wstring& title, const bs::wstring& fileNam
     history.addFront(record);
     while (history.count() > kHistoryLimit)
         history.removeLast();
-    saveIfLoaded();
+    commit();
 }
 
 void BookList::addToFavourites(const bs::wstring& path)
 {
+    refresh();
     if (findPath(favourites, path))
         return;
     BOOKLST record;
@@ -107,19 +106,21 @@ void BookList::addToFavourites(const bs::wstring& path)
     record.fileName = bs::fileName(path);
     record.path = path;
     favourites.addFront(record);
-    saveIfLoaded();
+    commit();
 }
 
 void BookList::removeFromHistory(const bs::wstring& path)
 {
+    refresh();
     if (removePath(history, path))
-        saveIfLoaded();
+        commit();
 }
 
 void BookList::removeFromFavourites(const bs::wstring& path)
 {
+    refresh();
     if (removePath(favourites, path))
-        saveIfLoaded();
+        commit();
 }
 
 bs::wstring BookList::pathForId(int32_t id) const
@@ -133,18 +134,20 @@ bs::wstring BookList::pathForId(int32_t id) const
 
 void BookList::clearHistory()
 {
+    refresh();
     if (!history.count())
         return;
     history.clear();
-    saveIfLoaded();
+    commit();
 }
 
 void BookList::clearFavourites()
 {
+    refresh();
     if (!favourites.count())
         return;
     favourites.clear();
-    saveIfLoaded();
+    commit();
 }
 
 bool BookList::loadBookList()
@@ -158,6 +161,7 @@ bool BookList::loadBookList()
     // now on. A file that exists but cannot be read is never written in this
     // run, even when it becomes readable: its lists were never seen.
     fileRead_ = state != FileState::Unreadable;
+    inSync_ = true;
     return state == FileState::Whole || state == FileState::Damaged;
 }
 
@@ -177,4 +181,50 @@ bool BookList::saveBookList() const
     return file.close();
 }
 
-bool BookList::saveIfLoaded() const { return fileRead_ && saveBookList(); }
+bool BookList::saveIfLoaded()
+{
+    // In step with the file, there is nothing to write, and writing would
+    // undo what another reader saved since.
+    if (!fileRead_ || inSync_)
+        return fileRead_;
+    commit();
+    return inSync_;
+}
+
+void BookList::commit()
+{
+    if (fileRead_)
+        inSync_ = saveBookList();
+}
+
+namespace {
+
+// Makes list hold the stored entries, each with the identifier it had in
+// list when listed there, else a new one.
+void takeStored(bs::listQ<BOOKLST>& list, const bs::listQ<BOOKLST>& stored, int32_t& lastId)
+{
+    std::vector<BOOKLST> entries;
+    for (auto* n = stored.head(); n; n = n->next) {
+        entries.push_back(n->value);
+        const auto* known = findPath(list, n->value.path);
+        entries.back().id = known ? known->value.id : ++lastId;
+    }
+    list.clear();
+    for (const BOOKLST& entry : entries)
+        list.addBack(entry);
+}
+
+} // namespace
+
+void BookList::refresh()
+{
+    if (!fileRead_ || !inSync_)
+        return;
+    BookList stored;
+    const FileState state = readDataFile(rootFilePath(kBookListFileName),
+                                         [&stored](io::CFileW& file) { return readLists(file, stored); });
+    if (state != FileState::Whole && state != FileState::Damaged)
+        return; // nothing stored (or nothing readable): the lists stay as they are
+    takeStored(history, stored.history, lastHistoryId);
+    takeStored(favourites, stored.favourites, lastFavouriteId);
+}

@@ -61,8 +61,20 @@ public:
     // known to be missing: before that, a save would replace the stored lists
     // with a partial one (a tool that opens a book without showing the shelf
     // must not wipe the user's list, nor a run that could not read the file).
-    bool saveIfLoaded() const;
+    //
+    // Another reader on the same data root may have saved its lists since
+    // this one read them: each change starts from the lists as stored now
+    // (entries listed before keep their identifiers), so the other reader's
+    // entries stay. While a save has failed, the lists in memory are ahead
+    // of the file and are written as they are.
+    bool saveIfLoaded();
 
 private:
+    // Reads the stored lists into memory before a change (see saveIfLoaded).
+    void refresh();
+    // Saves a change and remembers whether the file now holds the lists.
+    void commit();
+
     bool fileRead_ = false;
+    bool inSync_ = true; // the file holds what the lists hold
 };

@@ -116,8 +116,11 @@ void CPaivoView::requestRepaint()
 {
     update();
     // Every page change ends in a repaint: the position is saved a little later,
-    // so that a crash or a power cut cannot lose the reader's place.
-    positionSaveTimer_.start(kPositionSaveDelayMs);
+    // so that a crash or a power cut cannot lose the reader's place. The delay
+    // runs from the first change not yet saved: pages turned faster than it
+    // (automatic turning, a held key) must not put the save off for ever.
+    if (!positionSaveTimer_.isActive())
+        positionSaveTimer_.start(kPositionSaveDelayMs);
     emit pageChanged();
 }
 

@@ -6,13 +6,16 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
+#include "platform/DataRoot.h"
 #include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
+#include "store/BookFile.h"
 #include "ui/BookmarkView.h"
 #include "ui/Commands.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -72,6 +75,81 @@ TEST(Bookmarks, AddedListedKeptAndEachGoesToItsPage)
     EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromUtf8("开头"));
     EXPECT_TRUE(readingSession().removeBookmark(1));
     EXPECT_EQ(list->topLevelItemCount(), 1);
+}
+
+TEST(Bookmarks, TwoReadersOfOneBookKeepEachOthersMarks)
+{
+    TempDir data, books;
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    const bs::wstring book = testutil::W(path.c_str());
+    ReaderOn r(data, {QString::fromStdString(path)});
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
+    CPaivoView* view = r.frame()->view();
+
+    // The other reader (another process on the same data root) read the
+    // book's file before this one's changes and writes through the store.
+    BookFileData other;
+    loadBookFile(book, other);
+    auto otherAdds = [&](int32_t offset, const char* name) {
+        Bookmark mark;
+        mark.offset = offset;
+        mark.time = offset;
+        mark.name = testutil::W(name);
+        updateBookFile(book, other, [&](BookFileData& d) {
+            d.addBookmark(mark);
+            return true;
+        });
+    };
+
+    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+    otherAdds(5, "别人的");
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier);
+    BookFileData stored;
+    loadBookFile(book, stored);
+    ASSERT_EQ(stored.bookmarks.size(), 3u);
+    EXPECT_EQ(stored.bookmarks[1].name, testutil::W("别人的"));
+    EXPECT_EQ(r.frame()->bookmarkView()->tree()->topLevelItemCount(), 3) << "the pane shows the other's mark";
+
+    // The other reader deletes this one's first mark: this one's rename of
+    // its last does not bring it back, and its delete leaves the other's.
+    updateBookFile(book, other, [](BookFileData& d) {
+        d.bookmarks.erase(d.bookmarks.begin());
+        return true;
+    });
+    EXPECT_TRUE(readingSession().renameBookmark(2, testutil::W("改名")));
+    loadBookFile(book, stored);
+    ASSERT_EQ(stored.bookmarks.size(), 2u);
+    EXPECT_EQ(stored.bookmarks[1].name, testutil::W("改名"));
+    ASSERT_EQ(readingSession().bookmarks().size(), 2u);
+    EXPECT_TRUE(readingSession().removeBookmark(1));
+    loadBookFile(book, stored);
+    ASSERT_EQ(stored.bookmarks.size(), 1u);
+    EXPECT_EQ(stored.bookmarks[0].offset, 5);
+}
+
+TEST(Bookmarks, AMarkPastTheLimitIsRefusedAndNothingIsLost)
+{
+    TempDir data, books;
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    const bs::wstring book = testutil::W(path.c_str());
+    platform::setDataRoot(testutil::W(data.path().c_str()));
+    BookFileData full;
+    for (int32_t i = 0; i < int32_t(BookFileData::kBookmarkLimit); ++i) {
+        Bookmark mark;
+        mark.offset = 1000 + i;
+        full.bookmarks.push_back(mark);
+    }
+    ASSERT_TRUE(saveBookFile(book, full));
+    ReaderOn r(data, {QString::fromStdString(path)});
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
+    QTest::keyClick(r.frame()->view(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(r.frame()->statusBar()->currentMessage().contains(QString::fromUtf8("书签已满")));
+    BookFileData stored;
+    loadBookFile(book, stored);
+    ASSERT_EQ(stored.bookmarks.size(), BookFileData::kBookmarkLimit);
+    EXPECT_EQ(stored.bookmarks.back().offset, 1000 + int32_t(BookFileData::kBookmarkLimit) - 1);
+    EXPECT_EQ(readingSession().bookmarks().size(), BookFileData::kBookmarkLimit);
 }
 
 TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)

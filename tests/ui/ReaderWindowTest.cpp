@@ -191,6 +191,19 @@ TEST(ReaderWindow, OpenFromTheCommandLinePageAndQuit)
         },
         5000));
 
+    // Pages turned faster than that delay (automatic turning, a held key)
+    // do not put the save off: it comes while they go on.
+    QTimer turner;
+    QObject::connect(&turner, &QTimer::timeout, view, [view] { QTest::keyClick(view, Qt::Key_Space); });
+    turner.start(300);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto b = readFile(state);
+            return b.size() == 16 && int32At(b, 8) > reading;
+        },
+        8000));
+    turner.stop();
+
     QTest::keyClick(view, Qt::Key_Space);
     const int last = renderer.pageStart;
     r.quit();
@@ -338,6 +351,14 @@ TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
         ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
         QLabel* status = r.frame()->statusLabel();
         EXPECT_FALSE(status->text().contains(QString::fromUtf8("全书约"))) << "no speed known yet";
+        // Another reader on the same data root saves its time meanwhile: it
+        // stays, this one's is added to it.
+        {
+            ReadingStats other;
+            ASSERT_TRUE(loadReadingStats(other));
+            other.add(testutil::W("OTHER"), 60000, 900, 20000);
+            ASSERT_TRUE(saveReadingStats(other));
+        }
         // A page glanced at for a second counts nothing; three pages read for
         // 20 s and one left for ten minutes (counted as two) give the speed.
         QTest::keyClick(r.view(), Qt::Key_Space);
@@ -364,8 +385,10 @@ TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
         platform::setDataRoot(io::utf8ToWideString(r.data().path().c_str()));
         ASSERT_TRUE(loadReadingStats(kept));
         platform::setDataRoot(bs::wstring());
-        ASSERT_EQ(kept.books.size(), 1u);
+        ASSERT_EQ(kept.books.size(), 2u);
         EXPECT_EQ(kept.books[0].ms, 3 * 20000 + 120000);
+        ASSERT_NE(kept.find(testutil::W("OTHER")), nullptr);
+        EXPECT_EQ(kept.find(testutil::W("OTHER"))->ms, 60000);
     }
     platform::setTickSource(nullptr);
 }

@@ -355,3 +355,35 @@ TEST_F(StoreBookList, ABookWhoseNameIsNotUtf8IsStoredAndOpensFromTheList)
     ASSERT_TRUE(bookText().openBook(stored.favourites.head()->value.path));
     EXPECT_EQ(U(bookText().text), "abc\n");
 }
+
+TEST_F(StoreBookList, TwoReadersOnOneDataRootKeepEachOthersEntries)
+{
+    BookList a, b;
+    EXPECT_FALSE(a.loadBookList());
+    EXPECT_FALSE(b.loadBookList());
+    openedBook(a, "/a.txt");
+    openedBook(b, "/b.txt");
+    a.addToFavourites(W("/a.txt"));
+    const int32_t idOfA = a.history.head()->next->value.id;
+    openedBook(a, "/c.txt");
+    BookList stored;
+    ASSERT_TRUE(stored.loadBookList());
+    EXPECT_EQ(paths(stored.history), (std::vector<std::string>{"/c.txt", "/b.txt", "/a.txt"}));
+    EXPECT_EQ(paths(stored.favourites), (std::vector<std::string>{"/a.txt"}));
+    // What was listed before keeps its identifier; what came in gets one.
+    EXPECT_EQ(a.history.tail()->value.id, idOfA);
+    EXPECT_EQ(a.pathForId(a.history.head()->next->value.id), W("/b.txt"));
+
+    // An entry one reader removed is not brought back by the other's next
+    // change, nor by its shutdown.
+    b.removeFromHistory(W("/a.txt"));
+    a.addToFavourites(W("/c.txt"));
+    ASSERT_TRUE(a.saveIfLoaded());
+    ASSERT_TRUE(stored.loadBookList());
+    EXPECT_EQ(paths(stored.history), (std::vector<std::string>{"/c.txt", "/b.txt"}));
+    EXPECT_EQ(paths(stored.favourites), (std::vector<std::string>{"/c.txt", "/a.txt"}));
+    b.clearFavourites();
+    ASSERT_TRUE(a.saveIfLoaded());
+    ASSERT_TRUE(stored.loadBookList());
+    EXPECT_EQ(stored.favourites.count(), 0u);
+}
