@@ -161,7 +161,7 @@ bool BookList::loadBookList()
     // now on. A file that exists but cannot be read is never written in this
     // run, even when it becomes readable: its lists were never seen.
     fileRead_ = state != FileState::Unreadable;
-    inSync_ = true;
+    ahead_ = false;
     return state == FileState::Whole || state == FileState::Damaged;
 }
 
@@ -183,18 +183,17 @@ bool BookList::saveBookList() const
 
 bool BookList::saveIfLoaded()
 {
-    // In step with the file, there is nothing to write, and writing would
-    // undo what another reader saved since.
-    if (!fileRead_ || inSync_)
-        return fileRead_;
+    if (!fileRead_)
+        return false;
+    refresh(); // what another reader saved since stays
     commit();
-    return inSync_;
+    return !ahead_;
 }
 
 void BookList::commit()
 {
     if (fileRead_)
-        inSync_ = saveBookList();
+        ahead_ = !saveBookList();
 }
 
 namespace {
@@ -218,7 +217,7 @@ void takeStored(bs::listQ<BOOKLST>& list, const bs::listQ<BOOKLST>& stored, int3
 
 void BookList::refresh()
 {
-    if (!fileRead_ || !inSync_)
+    if (!fileRead_ || ahead_)
         return;
     BookList stored;
     const FileState state = readDataFile(rootFilePath(kBookListFileName),

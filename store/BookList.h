@@ -55,9 +55,9 @@ public:
     // old file then stays as it was) or the stored file must be kept (it
     // exists but cannot be read).
     bool saveBookList() const;
-    // Every change of the lists is saved at once with this, so a run that
-    // ends without an orderly shutdown keeps its changes; the shutdown saves
-    // with it too. It saves only once the file was read in this run, or is
+    // Every change of the lists is saved at once, so a run that ends
+    // without an orderly shutdown keeps its changes; the shutdown saves with
+    // this. Saves happen only once the file was read in this run, or is
     // known to be missing: before that, a save would replace the stored lists
     // with a partial one (a tool that opens a book without showing the shelf
     // must not wipe the user's list, nor a run that could not read the file).
@@ -65,16 +65,17 @@ public:
     // Another reader on the same data root may have saved its lists since
     // this one read them: each change starts from the lists as stored now
     // (entries listed before keep their identifiers), so the other reader's
-    // entries stay. While a save has failed, the lists in memory are ahead
-    // of the file and are written as they are.
+    // entries stay, and so does the shutdown's save. While a save has
+    // failed, the lists in memory are ahead of the file and are written as
+    // they are.
     bool saveIfLoaded();
 
 private:
     // Reads the stored lists into memory before a change (see saveIfLoaded).
     void refresh();
-    // Saves a change and remembers whether the file now holds the lists.
+    // Saves a change and remembers whether the file missed it.
     void commit();
 
     bool fileRead_ = false;
-    bool inSync_ = true; // the file holds what the lists hold
+    bool ahead_ = false; // a save failed: the lists hold changes the file lacks
 };
