@@ -1,6 +1,7 @@
 #include "book/BookText.h"
 
 #include "book/BookObserver.h"
+#include "book/EncodingDetect.h"
 #include "foundation/bs/Path.h"
 
 bool BookText::openFile(const bs::wstring& newPath)
@@ -38,4 +39,9 @@ bool BookText::openBook(const bs::wstring& newPath)
         observer_->bookLoaded(*this);
     forcedEncoding = kDetectEncoding;
     return true;
+}
+
+bool BookText::looksMisread() const
+{
+    return replacementFraction() > kReplacementWarning || book::looksMisread(text.data(), text.length());
 }

@@ -77,6 +77,12 @@ public:
     // units (0 for an empty text).
     uint32_t replacementCount() const { return replacementCount_; }
     double replacementFraction() const { return text.empty() ? 0.0 : double(replacementCount_) / text.length(); }
+    // Whether the last load most likely read the book in the wrong encoding:
+    // more than kReplacementWarning of U+FFFD, or Han characters that real
+    // text would not hold (see book::looksMisread). The second catches
+    // encodings that decode nearly any bytes: GB18030 takes a Big5 file
+    // without a single replacement character.
+    bool looksMisread() const;
 
 private:
     ChapterMgr* chapters_;

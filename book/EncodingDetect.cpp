@@ -335,6 +335,28 @@ int detectEncoding(const ByteSample* samples, size_t count)
     return gb18030OrBig5(samples, count, scratch.get());
 }
 
+HanTally tallyHan(const char16_t* text, size_t units)
+{
+    const FrequentHan& frequent = frequentHan();
+    HanTally t;
+    for (const SampleSpan& span : sampleSpans(int64_t(units))) {
+        const char16_t* end = text + span.offset + span.size;
+        for (const char16_t* u = text + span.offset; u < end; ++u) {
+            if (*u < kHanFirst || *u > kHanLast)
+                continue;
+            ++t.han;
+            t.frequent += frequent.contains(*u) ? 1 : 0;
+        }
+    }
+    return t;
+}
+
+bool looksMisread(const char16_t* text, size_t units)
+{
+    const HanTally t = tallyHan(text, units);
+    return t.han >= kMisreadMinHan && t.frequent * kMisreadFrequentShare < t.han;
+}
+
 int detectFileEncoding(io::CFileW& file)
 {
     const int64_t size = file.size();

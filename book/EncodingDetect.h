@@ -62,4 +62,24 @@ inline int detectEncoding(const std::vector<ByteSample>& samples) { return detec
 // when the start decides nothing.
 int detectFileEncoding(io::CFileW& file);
 
+// The Han characters (the unified block) of a decoded text, in samples of it
+// placed as sampleSpans places them (counted in units, so at most
+// kSampleBudget units are looked at), and how many of them are among the
+// frequent characters the detection scores by.
+struct HanTally {
+    int64_t han = 0;
+    int64_t frequent = 0;
+};
+HanTally tallyHan(const char16_t* text, size_t units);
+
+// Whether a decoded text reads as Chinese taken in the wrong encoding: with
+// at least kMisreadMinHan Han characters in its samples, fewer than one in
+// kMisreadFrequentShare of them frequent. Text read in its own encoding has
+// most of its Han characters among the frequent ones; bytes of one of GB18030
+// and Big5 read in the other, or in UTF-16, decode without a single
+// replacement character yet land on frequent characters only by chance.
+constexpr int64_t kMisreadMinHan = 200;
+constexpr int64_t kMisreadFrequentShare = 3;
+bool looksMisread(const char16_t* text, size_t units);
+
 } // namespace book

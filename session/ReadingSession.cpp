@@ -57,8 +57,8 @@ void ReadingSession::bookLoaded(BookText& book)
     if (platform::MainFrameInterface* frame = config.mainFrame) {
         frame->selectChapterAt(renderer.pageEnd);
         frame->refreshBookmarks();
-        // A book read in the wrong encoding shows as replacement marks.
-        if (book.replacementFraction() > BookText::kReplacementWarning)
+        // Detected or forced, a book read in the wrong encoding is told.
+        if (book.looksMisread())
             frame->showNotice(u"这本书有不少字无法识别，可能不是这种编码：请在页面右键菜单的“编码”中另选一种。");
     }
 }

@@ -8,7 +8,8 @@
 //   tag, value   -- any number of records, one value each
 //   -1
 // Tags: 1 indent, 2 indent in em, 3 paragraph spacing (tenths of a line),
-// 4 joining, 5 line-start punctuation (0/1), 6 script, 7 page-turning seconds.
+// 4 joining, 5 line-start punctuation (0/1), 6 script, 7 page-turning seconds,
+// 8 reopen the last book at start (0/1).
 // An unknown tag's value is skipped, so a newer file still reads.
 
 namespace {
@@ -24,6 +25,7 @@ enum Tag : int32_t {
     TagLineStartPunctuation = 5,
     TagScript = 6,
     TagTurnSeconds = 7,
+    TagReopenLastBook = 8,
 };
 
 void clampTurnSeconds(int32_t& seconds)
@@ -50,6 +52,7 @@ FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
         case TagLineStartPunctuation: prefs.typeset.lineStartPunctuation = value != 0; break;
         case TagScript: prefs.script = scriptFromInt(value); break;
         case TagTurnSeconds: prefs.turnSeconds = value; break;
+        case TagReopenLastBook: prefs.reopenLastBook = value != 0; break;
         default: break; // a newer version's record
         }
         return true;
@@ -84,6 +87,7 @@ bool saveDisplayPrefs(const DisplayPrefs& prefs)
         {TagLineStartPunctuation, t.lineStartPunctuation ? 1 : 0},
         {TagScript, int32_t(prefs.script)},
         {TagTurnSeconds, prefs.turnSeconds},
+        {TagReopenLastBook, prefs.reopenLastBook ? 1 : 0},
     };
     file.writeInt32(kVersion);
     for (const auto& record : records) {

@@ -1,7 +1,7 @@
 #pragma once
 // How pages are shown beyond sys.cfg (which keeps the bytes it always had):
-// the typesetting options, the script and the automatic page-turning interval,
-// in display.cfg of the data root. Versioned; every record is a tag and one
+// the typesetting options, the script, the automatic page-turning interval and
+// whether the last book reopens at start, in display.cfg of the data root. Versioned; every record is a tag and one
 // 32-bit value, so a reader skips the records of a newer version it does not
 // know and stops at the first record it cannot read whole.
 
@@ -17,6 +17,7 @@ struct DisplayPrefs {
     TypesetOptions typeset;
     Script script = Script::Original;
     int32_t turnSeconds = 0; // automatic page turning; 0: not chosen yet (taken from the reading speed)
+    bool reopenLastBook = false; // a start without a book named opens the last one of the history
 };
 
 // Reads display.cfg; a missing or damaged file leaves what it does not hold at

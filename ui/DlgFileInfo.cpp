@@ -7,6 +7,7 @@
 #include "session/SharedObjects.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
+#include "web/BookCard.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr const char* kNoFile = "还没有打开文件";
-constexpr double kBytesPerK = 1024.0;
 // Room for a long path in a field (its text scrolls beyond this).
 constexpr int kFieldWidthChars = 48;
 
@@ -27,16 +27,12 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 } // namespace
 
-QString fileSizeText(int64_t bytes)
-{
-    return QString::asprintf("%4.2f K (%lld)", double(bytes) / kBytesPerK, static_cast<long long>(bytes));
-}
-
 QString fileTimeText(const QDateTime& localTime)
 {
     const QDate d = localTime.date();
     const QTime t = localTime.time();
-    return QString::asprintf("%d-%d-%d %d:%d:%d", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return QString::asprintf("%d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                             t.second());
 }
 
 FileInfoTexts fileInfoOf(const bs::wstring& path)

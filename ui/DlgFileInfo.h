@@ -28,10 +28,8 @@ struct BookReading;
 // "3小时5分钟，共4天，每分钟约420字": a book's reading time, days and speed.
 QString readingText(const BookReading& read);
 
-// "%4.2f K (%lld)": kibibytes with two decimals, then the bytes. Sizes of
-// 2 GiB and more show their real value.
-QString fileSizeText(int64_t bytes);
-// "%d-%d-%d %d:%d:%d": year, month, day, hour, minute, second, unpadded.
+// "2016-03-05 09:07:02": the date and the time, every field but the year in
+// two digits. (The size is worded by fileSizeText, as on the book card.)
 QString fileTimeText(const QDateTime& localTime);
 
 // The texts for the book file at path (a bookshelf entry).

@@ -8,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,9 +150,10 @@ CDlgProcCtrl::CDlgProcCtrl(QWidget* parent) : QDialog(parent)
     slider_->setMinimumWidth(slider_->fontMetrics().averageCharWidth() * kSliderWidthChars);
     percent_ = new QLineEdit;
     percent_->setMinimumWidth(percent_->fontMetrics().horizontalAdvance(QStringLiteral("100.00 ")) * 3 / 2);
-    go_ = new QPushButton(QStringLiteral("GO"));
-    // Enter hides the dialog: no button takes it as the default one.
-    go_->setAutoDefault(false);
+    go_ = new QPushButton(QString::fromUtf8("跳转"));
+    go_->setObjectName("goButton");
+    // Enter, in the field or anywhere in the dialog, jumps as the button does.
+    go_->setDefault(true);
 
     auto* row = new QHBoxLayout(this);
     row->addWidget(slider_, 1);
@@ -207,16 +207,6 @@ void CDlgProcCtrl::moveReaderTo(int position)
         jumped_ = true;
         readingSession().goTo(position);
     }
-}
-
-void CDlgProcCtrl::keyPressEvent(QKeyEvent* event)
-{
-    // Enter, like Escape, only hides the dialog.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void CDlgProcCtrl::closeEvent(QCloseEvent* event)

@@ -1,11 +1,11 @@
 #pragma once
 // CDlgProcCtrl: the modeless "进度控制" dialog. A slider spans the whole text
 // in ten-thousandths, a field shows or takes the position in percent with two
-// decimals, and "GO" jumps to the typed percentage. Every move of the slider,
-// also each step of a drag, lays the page out at once.
+// decimals, and "跳转" (or Enter) jumps to the typed percentage. Every move of
+// the slider, also each step of a drag, lays the page out at once.
 //
-// At most one exists (instance()). Enter and Escape hide it and the next open
-// shows it again as it was; the caption's close button destroys it. The
+// At most one exists (instance()). Escape hides it and the next open shows it
+// again as it was; the caption's close button destroys it. The
 // slider and the field show where the dialog was made or last moved the
 // reader, not page turns made elsewhere.
 
@@ -58,7 +58,6 @@ public slots:
     void go();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/SharedObjects.h"
+#include "store/DisplayPrefs.h"
 #include "ui/Commands.h"
 #include "ui/FontPicker.h"
 #include "ui/PaivoView.h"
@@ -275,8 +276,17 @@ CDlgSysSeting::CDlgSysSeting(QWidget* parent)
     typesetGrid->addWidget(recommended, 4, 1, Qt::AlignLeft);
     grid->addWidget(typeset, 7, 0, 1, 5);
 
+    // Kept in display.cfg with the other choices beyond sys.cfg; applied by 确定.
+    reopenLastBook_ = new QCheckBox(u8("启动时打开上次阅读的书"));
+    reopenLastBook_->setObjectName("reopenLastBookBox");
+    reopenLastBook_->setToolTip(u8("没有在命令行指定书时，打开书架历史中的最后一本书，回到上次读到的地方"));
+    DisplayPrefs prefs;
+    loadDisplayPrefs(prefs);
+    reopenLastBook_->setChecked(prefs.reopenLastBook);
+    grid->addWidget(reopenLastBook_, 8, 0, 1, 5);
+
     QPushButton* apply = button("确定", QStringLiteral("applyButton"));
-    grid->addWidget(apply, 8, 0, 1, 5, Qt::AlignHCenter);
+    grid->addWidget(apply, 9, 0, 1, 5, Qt::AlignHCenter);
     connect(apply, &QPushButton::clicked, this, &CDlgSysSeting::applyAndClose);
 
     typesetBefore_ = pageRenderer().typesetOptions();
@@ -369,6 +379,13 @@ void CDlgSysSeting::applyAndClose()
     applied_ = true;
     if (pageRenderer().typesetOptions() != typesetBefore_)
         saveDisplayChoices();
+    // display.cfg holds more than this choice: the rest is kept as stored.
+    DisplayPrefs prefs;
+    loadDisplayPrefs(prefs);
+    if (prefs.reopenLastBook != reopenLastBook_->isChecked()) {
+        prefs.reopenLastBook = reopenLastBook_->isChecked();
+        saveDisplayPrefs(prefs);
+    }
     close();
 }
 

@@ -3,7 +3,8 @@
 // reading appearance (font, size, line spacing, colours, margin, window
 // title) taken from the renderer when it is made; "确定" applies the copy,
 // lays the page out again, saves the settings and closes; the caption's close
-// button discards it. Enter and Escape do nothing. At most one exists.
+// button and Escape discard it. Enter does nothing. At most one exists.
+// It also holds the start-up choice of reopening the last book (display.cfg).
 //
 // The step buttons change the copy and then show all of it again, so a value
 // typed into a field and not yet applied is replaced by the copy's value.
@@ -116,14 +117,16 @@ public:
     QComboBox* paragraphSpacingBox() const { return paragraphSpacing_; }
     QComboBox* joinBox() const { return join_; }
     QCheckBox* punctuationBox() const { return punctuation_; }
+    // Whether a start without a book reopens the last one (applied by 确定).
+    QCheckBox* reopenLastBookBox() const { return reopenLastBook_; }
 
 public slots:
     void chooseFont();
     // "确定": read the fields, apply, lay out, save and close.
     void applyAndClose();
-    // Enter and Escape end nothing.
+    // Enter ends nothing; Escape is the close button.
     void accept() override {}
-    void reject() override {}
+    void reject() override { close(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -157,6 +160,7 @@ private:
     QComboBox* paragraphSpacing_;
     QComboBox* join_;
     QCheckBox* punctuation_;
+    QCheckBox* reopenLastBook_;
     TypesetOptions typesetBefore_; // the options when the dialog opened
     int pageStartBefore_ = 0;      // and the page's start, which setting a page can move up to its line
     bool showingTypeset_ = true;   // controls being made or set, not changed by the reader

@@ -23,6 +23,7 @@
 #include "ui/SearchResultsView.h"
 #include "ui/SpeechUi.h"
 #include "web/RightWebView.h"
+#include "web/ServiceAddress.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -46,6 +47,7 @@ namespace {
 constexpr platform::ColorRef kWhite = 0x00FFFFFF;
 constexpr platform::ColorRef kBlack = 0x00000000;
 constexpr int kLeftPaneWidth = 300;
+constexpr int kCardPaneWidth = 240; // the web pane with the book card alone
 constexpr int kPaneHeight = 200;
 // How long a notice about the book stays in the status bar.
 constexpr int kNoticeMs = 15000;
@@ -101,7 +103,11 @@ CMainFrame::~CMainFrame()
         appConfig().mainFrame = nullptr;
 }
 
-int CMainFrame::webPaneWidthFor(int screenWidth) { return int((screenWidth - kLeftPaneWidth) * 0.4); }
+int CMainFrame::webPaneWidthFor(int screenWidth, bool withService)
+{
+    // Without a service the pane holds only the book card: the page gets the room.
+    return withService ? int((screenWidth - kLeftPaneWidth) * 0.4) : kCardPaneWidth;
+}
 
 // ---- Bars ----------------------------------------------------------------------
 
@@ -123,7 +129,7 @@ void CMainFrame::createMenus()
 
     QMenu* options = menuBar()->addMenu(u8("选项(&E)"));
     options->addSeparator();
-    prompt(options->addAction(u8("收藏(&F)"), view_, &CPaivoView::favourite), "收藏文件")->setData(int(cmd::Favourite));
+    prompt(options->addAction(u8("收藏(&V)"), view_, &CPaivoView::favourite), "收藏文件")->setData(int(cmd::Favourite));
     options->addAction(u8("字体(&F)"), view_, &CPaivoView::chooseFontCommand)->setData(int(cmd::Font));
     options->addAction(speechUi_->readAloudAction());
     options->addAction(autoTurn_->action());
@@ -285,7 +291,8 @@ void CMainFrame::createPanes()
     addDockWidget(Qt::RightDockWidgetArea, webDock_);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 1024;
-    resizeDocks({bookshelfDock_, webDock_}, {kLeftPaneWidth, webPaneWidthFor(screenWidth)}, Qt::Horizontal);
+    resizeDocks({bookshelfDock_, webDock_}, {kLeftPaneWidth, webPaneWidthFor(screenWidth, serviceConfigured())},
+                Qt::Horizontal);
     resizeDocks({bookshelfDock_, chapterDock_}, {kPaneHeight, kPaneHeight}, Qt::Vertical);
 }
 
@@ -349,6 +356,7 @@ void CMainFrame::toggleNightMode()
     chapterView_->applyColours(night);
     bookmarkView_->applyColours(night);
     searchResults_->applyColours(night);
+    webView_->applyColours(night);
     PageRenderer& renderer = pageRenderer();
     renderer.textColor = night ? kWhite : kBlack;
     renderer.backColor = night ? kBlack : kWhite;

@@ -50,8 +50,9 @@ public:
     // book is open.
     void refreshWebPane();
 
-    // Initial width of the web pane for a screen width.
-    static int webPaneWidthFor(int screenWidth);
+    // Initial width of the web pane for a screen width, with a book service
+    // or with the book card alone (a narrow pane).
+    static int webPaneWidthFor(int screenWidth, bool withService);
 
     CPaivoView* view() const { return view_; }
     QLabel* statusLabel() const { return statusLabel_; }

@@ -4,6 +4,8 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/qt/QtText.h"
 #include "session/SharedObjects.h"
+#include "store/BookList.h"
+#include "store/DisplayPrefs.h"
 #include "ui/Commands.h"
 #include "ui/MainFrame.h"
 
@@ -45,6 +47,12 @@ void installChineseTranslations()
 }
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// Title bars draw their title bold and often larger than the window's text
+// (a quarter larger is allowed for); beside it they hold an icon, three
+// buttons and the gaps: this many lines of the caption font.
+constexpr double kCaptionScale = 1.25;
+constexpr int kCaptionControls = 7;
 
 struct BookProblem {
     const char* chinese; // for the message box
@@ -118,6 +126,15 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
             given = QDir::currentPath() + QLatin1Char('/') + given;
         const bs::wstring path = toWide(QDir::cleanPath(given));
         QTimer::singleShot(0, frame_, [this, path] { openFromCommandLine(path); });
+    } else {
+        DisplayPrefs prefs;
+        loadDisplayPrefs(prefs);
+        // The bookshelf has read the history while the frame was made.
+        const auto* last = bookList().history.head();
+        if (prefs.reopenLastBook && last) {
+            const bs::wstring path = last->value.path;
+            QTimer::singleShot(0, frame_, [this, path] { openLastBook(path); });
+        }
     }
     return true;
 }
@@ -128,8 +145,22 @@ void CPaivoApp::openFromCommandLine(const bs::wstring& path)
         return;
     const BookProblem problem = bookProblem(path);
     std::fprintf(stderr, "paivo: cannot open %s: %s\n", io::wideToPath(path).c_str(), problem.english);
-    QMessageBox::warning(frame_, u8(texts::kFrameTitle),
-                         u8("无法打开“%1”：%2。").arg(QDir::toNativeSeparators(toQString(path)), u8(problem.chinese)));
+    // A file name may look like markup: it is shown as it is spelt.
+    QMessageBox box(QMessageBox::Warning, u8(texts::kFrameTitle),
+                    u8("无法打开“%1”：%2。").arg(QDir::toNativeSeparators(toQString(path)), u8(problem.chinese)),
+                    QMessageBox::Ok, frame_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void CPaivoApp::openLastBook(const bs::wstring& path)
+{
+    if (bookText().openBook(path))
+        return;
+    // Told once in the status bar: a box at every start would be in the way
+    // until the choice is turned off.
+    frame_->showNotice(toWide(u8("上次阅读的书“%1”无法打开：%2。")
+                                  .arg(QDir::toNativeSeparators(toQString(path)), u8(bookProblem(path).chinese))));
 }
 
 void CPaivoApp::exitInstance()
@@ -163,4 +194,14 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons, 2, 0, 1, 2);
+    layout->setColumnStretch(1, 1); // the text beside the icon takes the width
+    // The caption is wider than the box's text: the box is made wide enough
+    // for the whole title beside the title bar's icon and buttons, which the
+    // window manager would otherwise cut it for.
+    QFont caption = font();
+    caption.setBold(true);
+    if (caption.pointSizeF() > 0)
+        caption.setPointSizeF(caption.pointSizeF() * kCaptionScale);
+    const QFontMetrics metrics(caption);
+    setMinimumWidth(metrics.horizontalAdvance(windowTitle()) + kCaptionControls * metrics.height());
 }

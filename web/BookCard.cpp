@@ -10,12 +10,15 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
-#include <QLocale>
+#include <QPalette>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
 constexpr int kMargin = 12;
+constexpr double kBytesPerUnit = 1024.0;
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -49,6 +52,21 @@ QLabel* valueLabel()
 
 } // namespace
 
+QString fileSizeText(int64_t bytes)
+{
+    if (bytes < kBytesPerUnit)
+        return u8("%1 字节").arg(bytes);
+    static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes) / kBytesPerUnit;
+    size_t unit = 0;
+    // A value that one decimal would round up to 1024 is shown in the next unit.
+    while (value >= kBytesPerUnit - 0.05 && unit + 1 < std::size(kUnits)) {
+        value /= kBytesPerUnit;
+        ++unit;
+    }
+    return QString::number(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
+}
+
 BookFacts currentBookFacts()
 {
     BookFacts facts;
@@ -60,7 +78,7 @@ BookFacts currentBookFacts()
     facts.file = toQString(book.fileName);
     const QFileInfo info(toQString(book.path));
     if (info.exists())
-        facts.size = QLocale::c().formattedDataSize(info.size(), 1, QLocale::DataSizeTraditionalFormat);
+        facts.size = fileSizeText(info.size());
     facts.encoding = encodingName(book.loadedEncoding());
     const uint32_t count = book.chapters().chapterList().count();
     if (count == 0) {
@@ -134,9 +152,27 @@ void CBookCard::setFacts(const BookFacts& facts)
     setRow(readingTime_, facts.readingTime);
 }
 
-void CBookCard::setNote(const QString& note) { note_->setText(note); }
+void CBookCard::setNote(const QString& note)
+{
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+}
 
-QString CBookCard::note() const { return note_->text(); }
+void CBookCard::applyColours(bool night)
+{
+    if (!night) {
+        setPalette(QPalette()); // the window's own again
+        return;
+    }
+    QPalette p = palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+        p.setColor(role, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+        p.setColor(role, Qt::white);
+    setPalette(p);
+}
+
+QString CBookCard::note() const { return note_->isHidden() ? QString() : note_->text(); }
 
 QString CBookCard::value(const char* field) const
 {

@@ -1,12 +1,14 @@
 #pragma once
 // CBookCard: what the recommended-books pane shows instead of a web page, in
 // plain widgets: the current book's title, file, size, encoding, chapters,
-// progress and reading time, and a note beneath: that no book service is
-// configured and how to name one, or why the service's page did not load.
-// Rows without a value stay hidden (no book: only the note).
+// progress and reading time, and a note beneath when there is something to
+// say (no book open, or why the service's page did not load). Rows without a
+// value stay hidden. By night it is white on black, as the other panes.
 
 #include <QString>
 #include <QWidget>
+
+#include <cstdint>
 
 class QFormLayout;
 class QLabel;
@@ -26,13 +28,22 @@ struct BookFacts {
 // book is open.
 BookFacts currentBookFacts();
 
+// A file's size as the reader is shown it, on the card and in the file
+// information alike: bytes below 1 KB ("1023 字节"), else one decimal of
+// the largest unit of 1024 that keeps the number at 1 or more ("12.5 KB",
+// "100.1 MB", "2.0 GB").
+QString fileSizeText(int64_t bytes);
+
 class CBookCard : public QWidget {
     Q_OBJECT
 public:
     explicit CBookCard(QWidget* parent = nullptr);
 
     void setFacts(const BookFacts& facts);
+    // An empty note hides it.
     void setNote(const QString& note);
+    // White on black by night, the window's own colours by day.
+    void applyColours(bool night);
 
     // The texts shown, for tests: the note, and a row's value by its field
     // name ("title", "file", "size", "encoding", "chapters", "progress",

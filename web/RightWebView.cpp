@@ -14,8 +14,8 @@
 
 namespace {
 
-const char kNoServiceNote[] = "未配置书籍服务：构建时以 -DPAIVO_SERVICE_BASE=http://主机/novel/ 指定服务地址后，"
-                              "这里显示当前书籍的推荐页。";
+// What the card says with no book open and nothing else to say.
+const char kNoBookNote[] = "还没有打开书籍";
 const char kFailedNote[] = "推荐页未能载入（%1）。打开书籍、切换模式或调整窗格宽度时会再试。";
 
 } // namespace
@@ -23,7 +23,7 @@ const char kFailedNote[] = "推荐页未能载入（%1）。打开书籍、切�
 CRightWebView::CRightWebView(QWidget* parent) : PaneFrame(parent)
 {
     if (!serviceConfigured()) {
-        showCard(QString::fromUtf8(kNoServiceNote));
+        showCard(QString());
         return;
     }
     auto* placeholder = new QWidget;
@@ -42,10 +42,12 @@ CRightWebView::CRightWebView(QWidget* parent) : PaneFrame(parent)
 
 void CRightWebView::showCard(const QString& note)
 {
-    if (!card_)
+    if (!card_) {
         card_ = new CBookCard;
-    card_->setFacts(facts());
-    card_->setNote(note);
+        card_->applyColours(appConfig().nightMode != 0);
+    }
+    cardNote_ = note;
+    fillCard();
     if (child() != card_) {
         setChild(card_);
         if (web_)
@@ -70,10 +72,23 @@ BookFacts CRightWebView::facts() const
     return facts;
 }
 
+void CRightWebView::fillCard()
+{
+    const BookFacts shown = facts();
+    card_->setFacts(shown);
+    card_->setNote(cardNote_.isEmpty() && shown.title.isEmpty() ? QString::fromUtf8(kNoBookNote) : cardNote_);
+}
+
 void CRightWebView::updateCard()
 {
     if (card_ && child() == card_ && isVisible())
-        card_->setFacts(facts());
+        fillCard();
+}
+
+void CRightWebView::applyColours(bool night)
+{
+    if (card_)
+        card_->applyColours(night);
 }
 
 void CRightWebView::paintEvent(QPaintEvent* event)
@@ -118,7 +133,7 @@ bool CRightWebView::startEngine()
 void CRightWebView::refreshForCurrentBook()
 {
     if (!serviceConfigured()) {
-        showCard(QString::fromUtf8(kNoServiceNote));
+        showCard(QString());
         return;
     }
     const bs::wstring& title = bookText().title;

@@ -4,8 +4,7 @@
 //
 // Without a book service (the built-in placeholder address) no engine is
 // started at all: no helper processes, no request, no name lookup; the pane
-// shows the book card (web/BookCard.h) with the current book's facts and how
-// to name a service.
+// shows the book card (web/BookCard.h) with the current book's facts.
 //
 // With a service, the engine is slow to start (it spawns its own processes),
 // so the pane begins with an empty child and starts the engine only after its
@@ -41,6 +40,8 @@ public:
     // Where the card takes the current book's reading time from (the window
     // keeps the reading statistics and knows how to word them); none: no row.
     void setReadingTimeSource(std::function<QString()> source) { readingTime_ = std::move(source); }
+    // The card's colours for night or day (the page's own follow the service).
+    void applyColours(bool night);
 
     // The engine's view, null until the engine started (or when it cannot).
     CViewWeb* webView() const { return web_; }
@@ -59,11 +60,14 @@ private:
     // The card with a note under the current book's facts, in the child's place.
     void showCard(const QString& note);
     BookFacts facts() const;
+    // The card's facts and note brought up to date.
+    void fillCard();
     // The engine's view back in the child's place.
     void showPage();
 
     CViewWeb* web_ = nullptr;
     CBookCard* card_ = nullptr;
+    QString cardNote_; // what showCard was last told
     std::function<QString()> readingTime_;
     bool startScheduled_ = false;
 };

@@ -1,6 +1,6 @@
 // The reader's command line: --help and --version answered without a display,
 // wrong arguments refused with the usage, and a book that cannot be opened
-// told in a message box, the reader staying empty.
+// told in a message box (its name as plain text), the reader staying empty.
 
 #include "UiTestSupport.h"
 
@@ -74,20 +74,25 @@ TEST(CommandLine, ABookThatCannotBeOpenedIsToldAndTheReaderStaysEmpty)
         {books.file("missing.txt"), "文件不存在"},
         {books.path(), "这是一个文件夹"},
         {books.file("locked.txt"), "没有读取它的权限"},
+        // A name that looks like markup is shown as it is spelt.
+        {books.file("<b>x<br><font size=7>y.txt"), "文件不存在"},
     };
     for (const auto& c : cases) {
         if (canReadAnything && c.path == books.file("locked.txt"))
             continue;
         SCOPED_TRACE(c.path);
         QString told;
+        Qt::TextFormat format = Qt::AutoText;
         uitest::answerNextModal<QMessageBox>([&](QMessageBox* box) {
             told = box->text();
+            format = box->textFormat();
             box->accept();
         });
         Reader r({QString::fromStdString(c.path)});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
         EXPECT_EQ(told, QString::fromUtf8("无法打开“%1”：%2。").arg(QString::fromStdString(c.path),
                                                                    QString::fromUtf8(c.reason)));
+        EXPECT_EQ(format, Qt::PlainText);
         EXPECT_TRUE(bookText().title.empty());
         EXPECT_TRUE(pageRenderer().lines.empty());
         EXPECT_TRUE(r.view()->isVisible());

@@ -1,7 +1,8 @@
 // The three dialogs driven through their real widgets: file information for
 // the book on screen and for a bookshelf entry, the progress dialog's slider,
-// field and "GO", and the settings dialog's steps, font and colour choices,
-// apply and discard. Modal dialogs are answered from the test.
+// field and "跳转", and the settings dialog's steps, font and colour choices,
+// apply and discard, and its start-up choice. Modal dialogs are answered from
+// the test.
 
 #include "UiTestSupport.h"
 
@@ -9,12 +10,15 @@
 #include "platform/qt/QtFont.h"
 #include "render/PageRenderer.h"
 #include "session/SharedObjects.h"
+#include "store/DisplayPrefs.h"
 #include "store/SettingsStore.h"
 #include "ui/Dialogs.h"
 #include "ui/DlgFileInfo.h"
 #include "ui/DlgProcCtrl.h"
 #include "ui/DlgSysSeting.h"
+#include "web/BookCard.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QListView>
@@ -24,11 +28,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+
+#include <unistd.h>
 
 using testutil::TempDir;
 using testutil::U;
@@ -130,16 +137,25 @@ bool sameRecord(const platform::LogFont& a, const platform::LogFont& b)
 
 TEST(DialogFileInfo, SizeAndTimeTexts)
 {
+    // One wording for the file information and the book card.
     const std::pair<int64_t, const char*> sizes[] = {
-        {12800, "12.50 K (12800)"},
-        {1023, "1.00 K (1023)"},
-        {0, "0.00 K (0)"},
-        {int64_t(3) << 30, "3145728.00 K (3221225472)"}, // beyond 32 bits: the real size
+        {0, "0 字节"},
+        {1023, "1023 字节"},
+        {1024, "1.0 KB"},
+        {12800, "12.5 KB"},
+        {1048524, "1023.9 KB"},
+        {1048525, "1.0 MB"},                 // would round to 1024.0 KB
+        {104927478, "100.1 MB"},             // the card's old wording of this size
+        {int64_t(3) << 30, "3.0 GB"},        // beyond 32 bits: the real size
+        {int64_t(5) << 40, "5.0 TB"},
+        {int64_t(5) << 50, "5120.0 TB"},     // the largest unit goes on counting
     };
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(fileSizeText(bytes), q(text)) << bytes;
-    EXPECT_EQ(fileTimeText(QDateTime(QDate(2016, 3, 5), QTime(9, 7, 2))), q("2016-3-5 9:7:2"));
+    // Every field but the year in two digits.
+    EXPECT_EQ(fileTimeText(QDateTime(QDate(2016, 3, 5), QTime(9, 7, 2))), q("2016-03-05 09:07:02"));
     EXPECT_EQ(fileTimeText(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58))), q("2024-12-31 23:59:58"));
+    EXPECT_EQ(fileTimeText(QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0))), q("2024-01-01 00:00:00"));
 }
 
 TEST(DialogFileInfo, ShowsTheBookOnScreenOrABookshelfEntry)
@@ -163,8 +179,8 @@ TEST(DialogFileInfo, ShowsTheBookOnScreenOrABookshelfEntry)
     const FileInfoTexts current = shownFileInfo([&] { view->fileInfoCommand(); });
     EXPECT_EQ(current.name, q("书.txt"));
     EXPECT_EQ(current.path, QString::fromStdString(book));
-    EXPECT_EQ(current.size, q("12.50 K (12800)"));
-    EXPECT_EQ(current.time, q("2016-3-5 9:7:2"));
+    EXPECT_EQ(current.size, q("12.5 KB"));
+    EXPECT_EQ(current.time, q("2016-03-05 09:07:02"));
 
     // Bookshelf entries, whatever the book on screen: a short name without an
     // extension, an empty file, a sparse file beyond 4 GiB, and a missing one.
@@ -178,9 +194,9 @@ TEST(DialogFileInfo, ShowsTheBookOnScreenOrABookshelfEntry)
         const char* name;
         const char* size;
     } const entries[] = {
-        {"ab", "ab", "1.00 K (1023)"},
-        {"empty.txt", "empty.txt", "0.00 K (0)"},
-        {"huge.txt", "huge.txt", "5242880.50 K (5368709632)"},
+        {"ab", "ab", "1023 字节"},
+        {"empty.txt", "empty.txt", "0 字节"},
+        {"huge.txt", "huge.txt", "5.0 GB"},
         {"gone.txt", "还没有打开文件", ""},
     };
     for (const Entry& e : entries) {
@@ -232,7 +248,7 @@ TEST(DialogProgress, PositionsPercentagesAndTypedNumbers)
     EXPECT_EQ(progress::startFromPercent(-5, 800), -40);
 }
 
-TEST(DialogProgress, SliderAndGoMoveTheReaderAndTheDialogOutlivesEscape)
+TEST(DialogProgress, SliderJumpButtonAndEnterMoveTheReaderAndTheDialogOutlivesEscape)
 {
     TempDir books;
     Reader r;
@@ -269,8 +285,9 @@ TEST(DialogProgress, SliderAndGoMoveTheReaderAndTheDialogOutlivesEscape)
     EXPECT_EQ(renderer.pageStart, 800);
     EXPECT_TRUE(renderer.lines.empty());
 
-    // "GO" places the thumb and the reader; another book opened meanwhile is
-    // the one it moves through.
+    // "跳转", or Enter in the field, places the thumb and the reader; another
+    // book opened meanwhile is the one it moves through.
+    EXPECT_EQ(dialog->goButton()->text(), q("跳转"));
     ASSERT_TRUE(bookText().openBook(W(writeBook(books, "b.txt", 801).c_str())));
     ASSERT_EQ(bookText().text.length(), 801u);
     const struct {
@@ -285,29 +302,33 @@ TEST(DialogProgress, SliderAndGoMoveTheReaderAndTheDialogOutlivesEscape)
         {"abc", 0, 0, false},            // no number: the start
         {" -5", 0, -40, true},           // before the text: the end page too
     };
-    for (const auto& j : jumps) {
-        typeInto(field, q(j.typed));
-        QTest::mouseClick(dialog->goButton(), Qt::LeftButton);
-        EXPECT_EQ(slider->value(), j.thumb) << j.typed;
-        EXPECT_EQ(renderer.pageStart, j.pageStart) << j.typed;
-        EXPECT_EQ(renderer.lines.empty(), j.endPage) << j.typed;
-        EXPECT_EQ(field->text(), q(j.typed)) << j.typed;
+    for (const char* way : {"button", "Return", "Enter"}) {
+        for (const auto& j : jumps) {
+            typeInto(field, q(j.typed));
+            if (way == std::string("button"))
+                QTest::mouseClick(dialog->goButton(), Qt::LeftButton);
+            else
+                QTest::keyClick(field, way == std::string("Return") ? Qt::Key_Return : Qt::Key_Enter);
+            EXPECT_TRUE(dialog->isVisible()) << way << " " << j.typed;
+            EXPECT_EQ(slider->value(), j.thumb) << way << " " << j.typed;
+            EXPECT_EQ(renderer.pageStart, j.pageStart) << way << " " << j.typed;
+            EXPECT_EQ(renderer.lines.empty(), j.endPage) << way << " " << j.typed;
+            EXPECT_EQ(field->text(), q(j.typed)) << way << " " << j.typed;
+        }
     }
 
-    // Escape and Enter hide it; the command shows the same dialog as it was,
-    // not following page turns made elsewhere.
+    // Escape hides it; the command shows the same dialog as it was, not
+    // following page turns made elsewhere.
     typeInto(field, q("50"));
-    QTest::mouseClick(dialog->goButton(), Qt::LeftButton);
-    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
-        QTest::keyClick(field, key);
-        EXPECT_FALSE(dialog->isVisible()) << key;
-        QTest::keyClick(r.view(), Qt::Key_Space);
-        r.view()->progressCommand();
-        EXPECT_EQ(CDlgProcCtrl::instance(), dialog);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        EXPECT_EQ(field->text(), q("50"));
-        EXPECT_EQ(slider->value(), 5000);
-    }
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    QTest::keyClick(r.view(), Qt::Key_Space);
+    r.view()->progressCommand();
+    EXPECT_EQ(CDlgProcCtrl::instance(), dialog);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(field->text(), q("50"));
+    EXPECT_EQ(slider->value(), 5000);
 
     // The close button ends it; the next command makes a new one at the
     // reader's place.
@@ -381,8 +402,8 @@ TEST(DialogSettings, StepsAndKeysChangeOnlyTheCopyAndApplyWithoutChangeKeepsTheF
     QTest::mouseClick(dialog->button("sizeUp"), Qt::LeftButton);
     EXPECT_EQ(size->text(), q("17"));
 
-    // Enter and Escape end nothing; the command shows the same dialog with its edits.
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
+    // Enter ends nothing; the command shows the same dialog with its edits.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         QTest::keyClick(size, key);
         EXPECT_TRUE(dialog->isVisible()) << key;
     }
@@ -524,29 +545,107 @@ TEST(DialogSettings, FontColoursMarginAndTitleAreAppliedAndSaved)
     releaseSharedObjects();
 }
 
-TEST(DialogSettings, CloseButtonDiscards)
+TEST(DialogSettings, CloseButtonAndEscapeDiscard)
 {
     Reader r;
     PageRenderer& renderer = pageRenderer();
     const int margin = renderer.margin;
     const platform::LogFont font = renderer.bodyFont;
-    CDlgSysSeting* dialog = openSettings(r);
-    ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->button("marginUp"), Qt::LeftButton);
-    QTest::mouseClick(dialog->button("sizeUp"), Qt::LeftButton);
-    typeInto(dialog->field("windowTitle"), q("标题"));
+    const TypesetOptions typeset = renderer.typesetOptions();
+    for (const char* way : {"close button", "Escape"}) {
+        SCOPED_TRACE(way);
+        CDlgSysSeting* dialog = openSettings(r);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->button("marginUp"), Qt::LeftButton);
+        QTest::mouseClick(dialog->button("sizeUp"), Qt::LeftButton);
+        typeInto(dialog->field("windowTitle"), q("标题"));
+        dialog->punctuationBox()->click(); // shown on the page at once
+        ASSERT_NE(renderer.typesetOptions(), typeset);
+        dialog->reopenLastBookBox()->click();
 
-    QPointer<CDlgSysSeting> guard(dialog);
-    dialog->close();
-    EXPECT_EQ(CDlgSysSeting::instance(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
-    EXPECT_EQ(renderer.margin, margin);
-    EXPECT_TRUE(sameRecord(renderer.bodyFont, font));
-    EXPECT_TRUE(renderer.windowTitle.empty());
-    EXPECT_FALSE(testutil::fileExists(r.dataFile("bkcache/sys.cfg")));
+        QPointer<CDlgSysSeting> guard(dialog);
+        if (way == std::string("Escape"))
+            QTest::keyClick(dialog->field("windowTitle"), Qt::Key_Escape);
+        else
+            dialog->close();
+        EXPECT_EQ(CDlgSysSeting::instance(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+        EXPECT_EQ(renderer.margin, margin);
+        EXPECT_TRUE(sameRecord(renderer.bodyFont, font));
+        EXPECT_TRUE(renderer.windowTitle.empty());
+        EXPECT_EQ(renderer.typesetOptions(), typeset);
+        EXPECT_FALSE(testutil::fileExists(r.dataFile("bkcache/sys.cfg")));
+        EXPECT_FALSE(testutil::fileExists(r.dataFile("display.cfg")));
 
-    // The next command starts from the renderer again.
-    dialog = openSettings(r);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->field("margin")->text(), QString::number(margin));
+        // The next command starts from the renderer again.
+        dialog = openSettings(r);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->field("margin")->text(), QString::number(margin));
+        EXPECT_FALSE(dialog->reopenLastBookBox()->isChecked());
+        dialog->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return CDlgSysSeting::instance() == nullptr; }, 5000));
+    }
+}
+
+TEST(DialogSettings, TheLastBookReopensAtStartOnlyWhenChosen)
+{
+    TempDir data, books;
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    int place = 0;
+    {
+        uitest::ReaderOn r(data, {QString::fromStdString(path)});
+        ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(r.frame()->view(), Qt::Key_Space);
+        place = pageRenderer().pageStart;
+        ASSERT_GT(place, 0);
+    }
+    // Off by default: the window starts empty.
+    {
+        uitest::ReaderOn r(data);
+        QTest::qWait(200);
+        EXPECT_TRUE(bookText().title.empty());
+        EXPECT_TRUE(pageRenderer().lines.empty());
+        r.frame()->view()->settingsCommand();
+        CDlgSysSeting* dialog = CDlgSysSeting::instance();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->reopenLastBookBox()->text(), q("启动时打开上次阅读的书"));
+        EXPECT_FALSE(dialog->reopenLastBookBox()->isChecked());
+        dialog->reopenLastBookBox()->click();
+        applySettingsDialog(dialog);
+    }
+    // Chosen: the last book comes back at its place; a book named on the
+    // command line is still the one opened.
+    {
+        uitest::ReaderOn r(data);
+        ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
+        EXPECT_EQ(pageRenderer().pageStart, place);
+        EXPECT_FALSE(pageRenderer().lines.empty());
+    }
+    const std::string other = testutil::copyBook(books, "aqzhengzhuan_pg25332.txt");
+    {
+        uitest::ReaderOn r(data, {QString::fromStdString(other)});
+        ASSERT_TRUE(uitest::waitForTitle("aqzhengzhuan_pg25332"));
+        QTest::qWait(200);
+        EXPECT_EQ(testutil::U(bookText().title), "aqzhengzhuan_pg25332");
+    }
+    // The last book gone: the status bar says so and the window stays empty.
+    ASSERT_EQ(::unlink(other.c_str()), 0);
+    {
+        uitest::ReaderOn r(data);
+        QStatusBar* bar = r.frame()->statusBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->currentMessage().isEmpty(); }, 5000));
+        EXPECT_TRUE(bar->currentMessage().startsWith(q("上次阅读的书"))) << bar->currentMessage().toStdString();
+        EXPECT_TRUE(bar->currentMessage().contains(q("文件不存在"))) << bar->currentMessage().toStdString();
+        EXPECT_TRUE(bookText().title.empty());
+        // The choice stays, and 确定 with it unchanged keeps it.
+        r.frame()->view()->settingsCommand();
+        CDlgSysSeting* dialog = CDlgSysSeting::instance();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->reopenLastBookBox()->isChecked());
+        applySettingsDialog(dialog);
+        DisplayPrefs prefs;
+        loadDisplayPrefs(prefs);
+        EXPECT_TRUE(prefs.reopenLastBook);
+    }
 }

@@ -22,10 +22,10 @@
 
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QLocale>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,6 +41,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 
 using testutil::fileExists;
 using testutil::readFile;
@@ -96,10 +97,17 @@ TEST(ReaderWindow, FirstStartShowsThePromptAndQuittingWritesOnlyTheBookList)
     const QRect middle(page.width() / 2 - 150, page.height() / 2 - 40, 300, 80);
     EXPECT_GT(uitest::countPixels(page, middle, qRgb(0, 0, 0)), 50);
 
-    // The About box comes up modal and 确定 closes it.
+    // The About box comes up modal, wide enough for its whole title beside
+    // a title bar's icon and buttons, and 确定 closes it.
     bool answered = false;
     uitest::answerNextModal<QDialog>([&](QDialog* d) {
         answered = d->windowTitle() == QString::fromUtf8("关于 墨舟TXT阅读器");
+        // The title bold and a quarter larger, and room for an icon and three buttons.
+        QFont caption = d->font();
+        caption.setBold(true);
+        caption.setPointSizeF(caption.pointSizeF() * 1.25);
+        const QFontMetrics metrics(caption);
+        EXPECT_GE(d->width(), metrics.horizontalAdvance(d->windowTitle()) + 5 * metrics.height());
         for (QPushButton* b : d->findChildren<QPushButton*>())
             if (b->text() == QString::fromUtf8("确定"))
                 b->click();
@@ -269,6 +277,30 @@ TEST(ReaderWindow, MenuEntriesPromptInTheStatusBarAndQtSpeaksChinese)
     EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8("确定"));
 }
 
+TEST(ReaderWindow, EveryMenuEntryHasAnAccessKeyOfItsOwn)
+{
+    Reader r;
+    // The letter after a single '&' in each entry of one menu (or of the bar).
+    const auto checkKeys = [](const QList<QAction*>& actions, const QString& where) {
+        std::map<QChar, QString> taken;
+        for (QAction* a : actions) {
+            const QString text = a->text();
+            for (qsizetype i = text.indexOf('&'); i >= 0 && i + 1 < text.size(); i = text.indexOf('&', i + 2)) {
+                if (text[i + 1] == '&')
+                    continue;
+                const auto [at, added] = taken.emplace(text[i + 1].toUpper(), text);
+                EXPECT_TRUE(added) << where.toStdString() << ": " << text.toStdString() << " and "
+                                   << at->second.toStdString();
+            }
+        }
+    };
+    QMenuBar* bar = r.frame()->menuBar();
+    checkKeys(bar->actions(), QStringLiteral("menu bar"));
+    for (QAction* top : bar->actions())
+        if (QMenu* menu = top->menu())
+            checkKeys(menu->actions(), top->text());
+}
+
 TEST(ReaderWindow, ARestartKeepsTheWindowInsideTheScreen)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -296,11 +328,13 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
     CBookCard* card = pane->card();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(pane->child(), card);
-    // No book: the note alone.
+    // No book: the note alone, and nothing of how the program was built.
     for (const char* field : {"title", "file", "size", "encoding", "chapters", "progress", "readingTime"})
         EXPECT_TRUE(card->value(field).isEmpty()) << field;
-    EXPECT_TRUE(card->note().contains(QString::fromUtf8("未配置书籍服务"))) << card->note().toStdString();
-    EXPECT_TRUE(card->note().contains("PAIVO_SERVICE_BASE"));
+    EXPECT_EQ(card->note(), QString::fromUtf8("还没有打开书籍"));
+    for (QLabel* label : card->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("PAIVO_SERVICE_BASE") || label->text().contains(QString::fromUtf8("构建")))
+            << label->text().toStdString();
 
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
     ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(path.c_str())));
@@ -312,8 +346,11 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
     ASSERT_GT(chapters, 1u);
     EXPECT_EQ(card->value("title"), "xiyouji_gb18030");
     EXPECT_EQ(card->value("file"), "xiyouji_gb18030.txt");
-    EXPECT_EQ(card->value("size"), QLocale::c().formattedDataSize(QFileInfo(QString::fromStdString(path)).size(), 1,
-                                                                   QLocale::DataSizeTraditionalFormat));
+    // Sized as the file information sizes it.
+    EXPECT_EQ(card->value("size"), fileSizeText(QFileInfo(QString::fromStdString(path)).size()));
+    EXPECT_EQ(card->value("size"), "1.4 MB");
+    // The book's facts only.
+    EXPECT_TRUE(card->note().isEmpty()) << card->note().toStdString();
     EXPECT_EQ(card->value("encoding"), "GB18030");
     EXPECT_TRUE(card->value("chapters").startsWith(QString::fromUtf8("共 %1 章").arg(chapters)))
         << card->value("chapters").toStdString();
@@ -338,6 +375,52 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(card->value("readingTime"), readingText(*read));
     EXPECT_FALSE(card->value("readingTime").isEmpty());
+}
+
+TEST(ReaderWindow, WithoutABookServiceTheRightPaneStartsNarrowUnlessALayoutWasSaved)
+{
+    const auto forgetLayout = [] {
+        QSettings settings("Paivo", "Paivo");
+        settings.remove("frame");
+    };
+    forgetLayout();
+    {
+        Reader r;
+        QDockWidget* web = r.frame()->webDock();
+        EXPECT_GE(web->width(), 220);
+        EXPECT_LE(web->width(), 260);
+        // The page has the rest.
+        EXPECT_GT(r.view()->width(), r.frame()->width() - r.frame()->bookshelfDock()->width() - web->width() - 20);
+        r.frame()->resizeDocks({web}, {360}, Qt::Horizontal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return web->width() == 360; }, 2000)) << web->width();
+    }
+    {
+        Reader r;
+        EXPECT_NEAR(r.frame()->webDock()->width(), 360, 10);
+    }
+    forgetLayout();
+}
+
+TEST(ReaderWindow, ABookReadInTheWrongEncodingIsToldAlsoWhenTheEncodingIsForced)
+{
+    TempDir books;
+    const testutil::Bytes utf8 = readFile(std::string(PAIVO_TESTDATA_DIR) + "/hongloumeng_pg24264.txt");
+    const std::string path = books.file("big5.txt");
+    testutil::writeFile(path, testutil::convertText("BIG5-HKSCS", "UTF-8", std::string(utf8.begin(), utf8.end()), true));
+    Reader r({QString::fromStdString(path)});
+    ASSERT_TRUE(uitest::waitForTitle("big5"));
+    QStatusBar* bar = r.frame()->statusBar();
+    EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingBig5);
+    EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
+
+    // GB18030 decodes these bytes without a single U+FFFD, into the wrong characters.
+    ASSERT_TRUE(readingSession().chooseEncoding(BookText::EncodingAnsi));
+    EXPECT_EQ(bookText().replacementCount(), 0u);
+    EXPECT_TRUE(bar->currentMessage().contains(QString::fromUtf8("不少字无法识别"))) << bar->currentMessage().toStdString();
+
+    bar->clearMessage();
+    ASSERT_TRUE(readingSession().chooseEncoding(BookText::EncodingBig5));
+    EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 }
 
 TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
@@ -493,6 +576,18 @@ TEST(ReaderWindow, NightModeSwitchesColoursAndIsSaved)
     EXPECT_EQ(night[156], 1);
     const QImage page = uitest::grabView(r.view());
     EXPECT_EQ(page.pixel(1, 1) & 0xFFFFFF, 0u);
+    // The book card in the right pane too, also one made by night.
+    CBookCard* card = r.frame()->webView()->card();
+    ASSERT_NE(card, nullptr);
+    const auto cardPixel = [](QWidget* w) { return w->grab().toImage().pixel(w->width() - 3, w->height() - 3) & 0xFFFFFF; };
+    EXPECT_EQ(cardPixel(card), 0u);
+    EXPECT_EQ(card->palette().color(QPalette::WindowText), QColor(Qt::white));
+    {
+        CRightWebView another;
+        ASSERT_NE(another.card(), nullptr);
+        another.resize(200, 200);
+        EXPECT_EQ(cardPixel(another.card()), 0u);
+    }
     // The expand arrows of the bookshelf's branches show on the black base.
     TempDir books;
     ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(books, "aqzhengzhuan_pg25332.txt").c_str())));
@@ -509,5 +604,7 @@ TEST(ReaderWindow, NightModeSwitchesColoursAndIsSaved)
     r.view()->toggleMode();
     EXPECT_EQ(pageRenderer().textColor, 0u);
     EXPECT_EQ(pageRenderer().backColor, 0xFFFFFFu);
+    EXPECT_GT(qGray(cardPixel(card)), 128);
+    EXPECT_EQ(card->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
     EXPECT_EQ(readFile(r.dataFile("bkcache/sys.cfg"))[156], 0);
 }

@@ -109,6 +109,22 @@ TEST_P(EncodingBooks, DetectedAndDecodedAsTheCLibraryDecodesThem)
     const std::string expected = testutil::nonEmptyLines(convertText("UTF-8", decodeAs, file));
     EXPECT_TRUE(testutil::U(book.text) == expected) << "the text differs from the C library's";
     EXPECT_EQ(book.replacementCount(), 0u);
+    EXPECT_FALSE(book.looksMisread());
+    book.file.close();
+
+    // Forced into any other encoding, the book reads as misread, also where
+    // that decodes every byte (Big5 bytes taken as GB18030 give not a single
+    // U+FFFD). A dozen bytes are too few to tell.
+    if (!b.source)
+        return;
+    for (int code = BookText::EncodingAnsi; code <= BookText::EncodingBig5; ++code) {
+        if (code == b.code)
+            continue;
+        book.forcedEncoding = code;
+        ASSERT_TRUE(book.openBook(dir.wfile("book.txt")));
+        ASSERT_EQ(book.loadedEncoding(), code);
+        EXPECT_TRUE(book.looksMisread()) << "read as " << code;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, EncodingBooks, ::testing::Combine(::testing::ValuesIn(kBooks), ::testing::Bool()),

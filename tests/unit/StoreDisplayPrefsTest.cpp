@@ -14,10 +14,12 @@ TEST_F(DisplayPrefsFile, BytesAndRoundTrip)
     prefs.typeset.indentEms = 3;
     prefs.script = Script::TraditionalTaiwan;
     prefs.turnSeconds = 45;
+    prefs.reopenLastBook = true;
     ASSERT_TRUE(saveDisplayPrefs(prefs));
 
     FileBytes expected;
-    expected.i32(1).i32(1).i32(1).i32(2).i32(3).i32(3).i32(5).i32(4).i32(1).i32(5).i32(1).i32(6).i32(2).i32(7).i32(45).i32(-1);
+    expected.i32(1).i32(1).i32(1).i32(2).i32(3).i32(3).i32(5).i32(4).i32(1).i32(5).i32(1).i32(6).i32(2).i32(7).i32(45);
+    expected.i32(8).i32(1).i32(-1);
     EXPECT_EQ(readFile(root.file("display.cfg")), expected.bytes);
 
     DisplayPrefs loaded;
@@ -25,6 +27,7 @@ TEST_F(DisplayPrefsFile, BytesAndRoundTrip)
     EXPECT_EQ(loaded.typeset, prefs.typeset);
     EXPECT_EQ(loaded.script, Script::TraditionalTaiwan);
     EXPECT_EQ(loaded.turnSeconds, 45);
+    EXPECT_TRUE(loaded.reopenLastBook);
 }
 
 TEST_F(DisplayPrefsFile, MissingDamagedOutOfRangeAndNewerFiles)
@@ -35,6 +38,7 @@ TEST_F(DisplayPrefsFile, MissingDamagedOutOfRangeAndNewerFiles)
     EXPECT_FALSE(loaded.typeset.anyOn());
     EXPECT_EQ(loaded.script, Script::Original);
     EXPECT_EQ(loaded.turnSeconds, 0);
+    EXPECT_FALSE(loaded.reopenLastBook);
 
     struct Case {
         const char* what;
@@ -66,5 +70,6 @@ TEST_F(DisplayPrefsFile, MissingDamagedOutOfRangeAndNewerFiles)
         EXPECT_EQ(prefs.typeset, c.typeset) << c.what;
         EXPECT_EQ(prefs.script, c.script) << c.what;
         EXPECT_EQ(prefs.turnSeconds, c.seconds) << c.what;
+        EXPECT_FALSE(prefs.reopenLastBook) << c.what; // files of earlier versions have no such record
     }
 }
