@@ -60,9 +60,11 @@ public:
     // positions. textId comes back in textDone.
     virtual void speak(const bs::wstring& text, const std::vector<SpeechMark>& marks, int textId) = 0;
     // Halts speech where it is; resume() goes on from the last mark reached.
+    // Texts queued while paused wait for resume().
     virtual void pause() = 0;
     virtual void resume() = 0;
-    // Drops what is being spoken and everything queued.
+    // Drops what is being spoken and everything queued, and ends a pause:
+    // the texts queued after it are spoken.
     virtual void cancel() = 0;
     // -100 (slowest) .. 0 (the voice's normal rate) .. 100 (fastest).
     virtual void setRate(int rate) = 0;

@@ -2,14 +2,17 @@
 // marks queued ahead, pages turning with the voice, the highlight, pause and
 // resume, rate and voice changes at the next sentence, the sleep timer on the
 // injectable clock, the reader turning pages while listening, failures, and
-// the reading position following speech.
+// the reading position following speech; and every order of start, pause,
+// resume and stop on speech-dispatcher itself.
 
 #include "FakeSpeechEngine.h"
 #include "FakeWindow.h"
 #include "RenderFixture.h"
+#include "SpeechdSandbox.h"
 
 #include "book/Sentences.h"
 #include "platform/Clock.h"
+#include "platform/speechd/SpeechDispatcherEngine.h"
 #include "session/ReadingSession.h"
 #include "session/SpeechController.h"
 
@@ -429,4 +432,97 @@ TEST_F(SpeechControl, ALongTextEndsAtASentenceEndNotInsideASentence)
     EXPECT_GT(first.size(), size_t(SpeechController::kTextUnits));
     EXPECT_EQ(first.substr(first.size() - 2), u"终。");
     EXPECT_LT(first.size(), size_t(SpeechController::kTextUnits) + 272u);
+}
+
+// The controller on speech-dispatcher (a service of the test's own, sound
+// into a null sink).
+class SpeechControlAloud : public testutil::RenderFixture {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        setBook(threeChapters());
+        PageRenderer& r = measured(dc, 160, 3);
+        r.pageStart = 0;
+        r.layoutPage(false);
+        controller.setRate(50);
+    }
+
+    // Runs the service's reports until done() holds (the first start may
+    // have to start the service, on a busy machine too).
+    bool runUntil(const std::function<bool()>& done) { return queue.runUntil(done, 60000); }
+    // Runs the reports that come in a moment after a command.
+    void settle() { queue.runUntil([] { return false; }, 300); }
+
+    testutil::SpeechdSandbox& sandbox = testutil::SpeechdSandbox::forProcess();
+    testutil::SpeechPostQueue queue;
+    platform::SpeechDispatcherEngine engine{queue.poster()};
+    SpeechController controller{engine};
+    testutil::FakeWindow window;
+};
+
+TEST_F(SpeechControlAloud, EveryOrderOfStartPauseResumeAndStopEndsInSpeech)
+{
+    // S start and hear a sentence, s start and go on at once; P pause; R
+    // resume and hear on, r resume at once; X stop. Each order ends in speech
+    // that goes on from sentence to sentence, and resuming goes on at the
+    // sentence paused at: nothing is skipped while paused.
+    const char* orders[] = {
+        "sXS",    // stopped while the service is being started
+        "SPXS",   // paused, stopped, started again
+        "SPR",    "SPRPR", "SPRXS", "SPPRR",
+        "sPR",    // paused before the first sentence was heard
+        "SPXSPR", "SXPRS", // pause and resume do nothing while stopped
+        "SPrXS",
+    };
+    const SentenceSplitter splitter(bookText().text);
+    auto heardOn = [&](const Sentence& from) {
+        return runUntil([&] { return controller.current().end > controller.current().start && !(controller.current() == from); });
+    };
+    for (const char* order : orders) {
+        SCOPED_TRACE(order);
+        Sentence pausedAt;
+        for (const char* c = order; *c; ++c) {
+            switch (*c) {
+            case 'S':
+            case 's':
+                ASSERT_TRUE(controller.start());
+                if (*c == 'S') {
+                    ASSERT_TRUE(heardOn(Sentence{})) << "nothing heard after the start";
+                }
+                break;
+            case 'P':
+                controller.pause();
+                if (controller.state() == State::Paused && pausedAt.end == pausedAt.start)
+                    pausedAt = controller.current();
+                settle();
+                EXPECT_EQ(controller.current(), pausedAt) << "the voice moved on while paused";
+                break;
+            case 'R':
+            case 'r':
+                controller.resume();
+                if (*c == 'R' && controller.active()) {
+                    ASSERT_TRUE(heardOn(pausedAt)) << "nothing heard after resuming";
+                    if (pausedAt.end > pausedAt.start) {
+                        Sentence next;
+                        ASSERT_TRUE(splitter.next(pausedAt.end, next));
+                        EXPECT_EQ(controller.current(), next) << "a sentence skipped";
+                    }
+                }
+                if (controller.state() != State::Paused)
+                    pausedAt = Sentence{};
+                break;
+            case 'X':
+                controller.stop();
+                pausedAt = Sentence{};
+                settle();
+                break;
+            }
+        }
+        // And on to the next sentence.
+        ASSERT_EQ(controller.state(), State::Speaking);
+        ASSERT_TRUE(heardOn(controller.current())) << "speech did not go on";
+        controller.stop();
+        settle();
+    }
 }

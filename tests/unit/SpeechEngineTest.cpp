@@ -101,7 +101,7 @@ TEST(SpeechSsml, MarksAndEscapes)
 
 TEST(SpeechRealEngine, SpeaksQueuedTextsWithTheirMarksCancelsAndFailsInWords)
 {
-    testutil::SpeechdSandbox sandbox;
+    testutil::SpeechdSandbox& sandbox = testutil::SpeechdSandbox::forProcess();
     testutil::SpeechPostQueue queue;
     RecordingEvents events;
     {
@@ -145,6 +145,7 @@ TEST(SpeechRealEngine, SpeaksQueuedTextsWithTheirMarksCancelsAndFailsInWords)
         EXPECT_FALSE(failing.ready);
         EXPECT_EQ(failing.failures.size(), 1u);
         EXPECT_NE(failing.failures[0].find("无法启动朗读引擎"), std::string::npos) << failing.failures[0];
+        ::unsetenv("SPEECHD_ADDRESS"); // as the sandbox has it
     }
     queue.runUntil([] { return false; }, 100); // reports left over are dropped, not delivered
 }
