@@ -224,6 +224,23 @@ TEST_F(SpeechControl, PauseAndResume)
     EXPECT_EQ(controller.state(), State::Speaking);
     EXPECT_EQ(engine.calls.back(), "resume");
 
+    // Paused for long: the voice is not taken to be lost once it resumes,
+    // while speaking or before anything was heard.
+    controller.togglePause();
+    now += 3600 * 1000;
+    controller.tick();
+    controller.togglePause();
+    controller.tick();
+    EXPECT_EQ(controller.state(), State::Speaking);
+    controller.stop();
+    ASSERT_TRUE(controller.start());
+    controller.pause();
+    now += 3600 * 1000;
+    controller.resume();
+    controller.tick();
+    EXPECT_EQ(controller.state(), State::Starting);
+    EXPECT_TRUE(observer.failures.empty());
+
     // Paused before the engine was there: what is queued is held.
     controller.stop();
     FakeSpeechEngine late;
@@ -274,6 +291,7 @@ TEST_F(SpeechControl, SleepTimerOnTheInjectableClock)
     EXPECT_EQ(controller.sleepLeftMs(), 15 * 60 * 1000);
 
     now += 15 * 60 * 1000 - 1;
+    engine.step(); // the voice goes on meanwhile
     controller.tick();
     EXPECT_EQ(controller.state(), State::Speaking);
     EXPECT_EQ(controller.sleepLeftMs(), 1);
@@ -366,6 +384,61 @@ TEST_F(SpeechControl, FailuresGiveOneMessageAndStop)
     controller.tick();
     EXPECT_EQ(controller.state(), State::Stopped);
     ASSERT_EQ(observer.failures.size(), 2u);
+}
+
+TEST_F(SpeechControl, SpeechNoLongerHeardIsGivenUpOnceWithAMessage)
+{
+    // Short sentences, and at the end a sentence cut into pieces of 120
+    // units with no pause inside (the longest piece there is).
+    const std::u16string text = threeChapters() + u"　　" + testutil::repeat(u'字', 200) + u"。\n";
+    open(text);
+    auto units = [](const std::string& utf8) {
+        return uint32_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    // Read to the end with each piece taking msPerUnit a unit (a Mandarin
+    // voice takes some 280 at the normal rate, 640 at the slowest), the
+    // window ticking every second: never given up.
+    auto readAtPace = [&](int rate, uint32_t msPerUnit) {
+        SCOPED_TRACE(rate);
+        controller.setRate(rate);
+        pageRenderer().pageStart = 0;
+        pageRenderer().layoutPage(false);
+        startSpeaking();
+        while (engine.step()) {
+            const uint32_t ms = units(engine.lastPiece()) * msPerUnit;
+            for (uint32_t t = 0; t < ms && controller.active(); t += 1000) {
+                now += std::min<uint32_t>(1000, ms - t);
+                controller.tick();
+            }
+        }
+        EXPECT_EQ(controller.lastStopReason(), Reason::EndOfBook);
+        EXPECT_TRUE(observer.failures.empty());
+    };
+    readAtPace(0, 350);
+    readAtPace(-100, 750);
+
+    // Nothing more heard after a short sentence's mark: given up within a
+    // minute, once, with a message.
+    readAtPace(0, 0);
+    controller.setRate(0);
+    pageRenderer().pageStart = 0;
+    pageRenderer().layoutPage(false);
+    startSpeaking();
+    ASSERT_TRUE(engine.step());
+    ASSERT_LE(units(engine.lastPiece()), 20u);
+    int seconds = 0;
+    for (; controller.active() && seconds < 3600; ++seconds) {
+        now += 1000;
+        controller.tick();
+    }
+    EXPECT_LE(seconds, 60);
+    EXPECT_EQ(controller.lastStopReason(), Reason::Failure);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_NE(observer.failures[0].find("很久没有听到朗读的声音"), std::string::npos) << observer.failures[0];
+    now += 3600 * 1000;
+    controller.tick();
+    EXPECT_EQ(observer.failures.size(), 1u);
+    EXPECT_EQ(pageRenderer().spokenEnd, 0) << "the highlight goes";
 }
 
 TEST_F(SpeechControl, NothingToReadStartsNothing)
