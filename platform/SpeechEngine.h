@@ -53,7 +53,8 @@ public:
     virtual ~SpeechEngine() = default;
 
     // Starts connecting to the service (this may take a moment: a service
-    // may have to be started); reports engineReady or engineFailed. The
+    // may have to be started); reports engineReady or engineFailed. Called
+    // again, it connects anew when the service went away meanwhile. The
     // events must outlive the engine's use of them.
     virtual void open(SpeechEvents* events) = 0;
     // Queues a text after what is queued; marks in the order of their

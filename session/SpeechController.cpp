@@ -196,15 +196,11 @@ void SpeechController::tick()
     if (!active())
         return;
     if (state_ == State::Starting && platform::tickCount() - startedAt_ >= kStartTimeoutMs) {
-        finish(StopReason::Failure);
-        if (observer_)
-            observer_->speechFailed(bs::wstring(kNoSound));
+        fail(bs::wstring(kNoSound));
         return;
     }
     if (state_ == State::Speaking && platform::tickCount() - heardAt_ >= overdueMs_) {
-        finish(StopReason::Failure);
-        if (observer_)
-            observer_->speechFailed(bs::wstring(kNotHeard));
+        fail(bs::wstring(kNotHeard));
         return;
     }
     if (sleepExpired()) {
@@ -345,6 +341,14 @@ void SpeechController::expectSpeech(int units)
     overdueMs_ = kOverdueFactor * uint32_t(units) * msPerUnit + kOverdueSlackMs;
 }
 
+void SpeechController::fail(const bs::wstring& reason)
+{
+    engineReady_ = false; // the next start opens the engine again, which connects anew where it must
+    finish(StopReason::Failure);
+    if (observer_)
+        observer_->speechFailed(reason);
+}
+
 void SpeechController::setState(State state)
 {
     if (state_ == state)
@@ -366,13 +370,7 @@ void SpeechController::engineReady()
         engine_.pause(); // paused before the engine was there: hold what was queued
 }
 
-void SpeechController::engineFailed(const bs::wstring& reason)
-{
-    engineReady_ = false;
-    finish(StopReason::Failure);
-    if (observer_)
-        observer_->speechFailed(reason);
-}
+void SpeechController::engineFailed(const bs::wstring& reason) { fail(reason); }
 
 void SpeechController::markReached(int id)
 {

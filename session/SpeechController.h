@@ -153,6 +153,8 @@ private:
     void restartFrom(const Sentence& first);
     void restartAtPage();
     void finish(StopReason reason);
+    // Stops with a message for the reader.
+    void fail(const bs::wstring& reason);
     void setState(State state);
     // Speech was heard now; the next mark is due after a piece of units.
     void expectSpeech(int units);

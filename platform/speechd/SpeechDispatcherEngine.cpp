@@ -31,6 +31,7 @@ struct SpeechDispatcherEngine::Shared {
     SpeechDispatcherEngine* owner = nullptr;
     SpeechEvents* events = nullptr;
     SPDConnection* connection = nullptr;
+    size_t clientId = 0; // the connection's, as the callbacks name it
     bool opening = false;
     int rate = 0;
     std::string voice;
@@ -139,14 +140,22 @@ SpeechDispatcherEngine::~SpeechDispatcherEngine()
     }
     shared_->owner = nullptr;
     shared_->events = nullptr;
-    if (SPDConnection* connection = shared_->connection) {
-        shared_->connection = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(registryMutex);
-            registry().erase(size_t(spd_get_client_id(connection)));
-        }
-        spd_close(connection); // waits for libspeechd's event thread
+    closeConnection();
+}
+
+void SpeechDispatcherEngine::closeConnection()
+{
+    SPDConnection* connection = shared_->connection;
+    if (!connection)
+        return;
+    shared_->connection = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        registry().erase(shared_->clientId);
     }
+    spd_close(connection); // waits for libspeechd's event thread
+    texts_.clear();
+    paused_ = false;
 }
 
 void SpeechDispatcherEngine::post(std::function<void(SpeechEvents&)> report)
@@ -162,6 +171,10 @@ void SpeechDispatcherEngine::post(std::function<void(SpeechEvents&)> report)
 void SpeechDispatcherEngine::open(SpeechEvents* events)
 {
     shared_->events = events;
+    // A service that went away (killed, or ended) leaves a connection that
+    // answers nothing: a new one is made, which starts the service again.
+    if (shared_->connection && spd_set_data_mode(shared_->connection, SPD_DATA_SSML) != 0)
+        closeConnection();
     if (shared_->connection) {
         post([](SpeechEvents& e) { e.engineReady(); });
         return;
@@ -178,10 +191,11 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
             connection = spd_open2(kClientName, kConnectionName, nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
         }
         const std::string detail = takeError(error);
+        const size_t clientId = connection ? size_t(spd_get_client_id(connection)) : 0;
         if (connection) {
             {
                 std::lock_guard<std::mutex> lock(registryMutex);
-                registry()[size_t(spd_get_client_id(connection))] = shared;
+                registry()[clientId] = shared;
             }
             configure(connection);
         }
@@ -191,7 +205,7 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
                 if (connection) {
                     {
                         std::lock_guard<std::mutex> registryLock(registryMutex);
-                        registry().erase(size_t(spd_get_client_id(connection)));
+                        registry().erase(clientId);
                     }
                     spd_close(connection);
                 }
@@ -199,7 +213,7 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
             }
         }
         shared->postToOwner(
-            [connection, detail](Shared& s) {
+            [connection, clientId, detail](Shared& s) {
                 s.opening = false;
                 if (!connection) {
                     if (s.events) {
@@ -211,6 +225,7 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
                     return;
                 }
                 s.connection = connection;
+                s.clientId = clientId;
                 spd_set_voice_rate(connection, s.rate);
                 if (!s.voice.empty())
                     spd_set_synthesis_voice(connection, s.voice.c_str());

@@ -71,6 +71,7 @@ private:
     };
 
     void post(std::function<void(SpeechEvents&)> report);
+    void closeConnection();
     // Hands a text to the service from its last mark reached; false when
     // the service does not take it.
     bool send(Text& text);

@@ -439,6 +439,8 @@ TEST_F(SpeechControl, SpeechNoLongerHeardIsGivenUpOnceWithAMessage)
     controller.tick();
     EXPECT_EQ(observer.failures.size(), 1u);
     EXPECT_EQ(pageRenderer().spokenEnd, 0) << "the highlight goes";
+    ASSERT_TRUE(controller.start());
+    EXPECT_EQ(engine.calls.back(), "open") << "opened again: it may have to connect anew";
 }
 
 TEST_F(SpeechControl, NothingToReadStartsNothing)
