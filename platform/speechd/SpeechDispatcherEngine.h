@@ -67,10 +67,11 @@ private:
         std::vector<SpeechMark> marks;
         int id = 0;
         size_t message = 0; // the service's message saying it; 0 while paused
-        size_t reached = 0; // marks reached so far
+        size_t reached = 0; // 1 + the index of the last mark reached; 0 before the first
     };
 
     void post(std::function<void(SpeechEvents&)> report);
+    // Closes the connection and forgets the texts given to it.
     void closeConnection();
     // Hands a text to the service from its last mark reached; false when
     // the service does not take it.
