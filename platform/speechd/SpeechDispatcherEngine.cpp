@@ -301,7 +301,8 @@ bool SpeechDispatcherEngine::send(Text& text)
 
 std::deque<SpeechDispatcherEngine::Text>::iterator SpeechDispatcherEngine::textOf(size_t messageId)
 {
-    return std::find_if(texts_.begin(), texts_.end(), [messageId](const Text& t) { return messageId != 0 && t.message == messageId; });
+    return std::find_if(texts_.begin(), texts_.end(),
+                        [messageId](const Text& t) { return messageId != 0 && t.message == messageId; });
 }
 
 void SpeechDispatcherEngine::pause()

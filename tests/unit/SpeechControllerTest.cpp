@@ -552,7 +552,10 @@ TEST_F(SpeechControlAloud, EveryOrderOfStartPauseResumeAndStopEndsInSpeech)
     };
     const SentenceSplitter splitter(bookText().text);
     auto heardOn = [&](const Sentence& from) {
-        return runUntil([&] { return controller.current().end > controller.current().start && !(controller.current() == from); });
+        return runUntil([&] {
+            const Sentence s = controller.current();
+            return s.end > s.start && !(s == from);
+        });
     };
     for (const char* order : orders) {
         SCOPED_TRACE(order);
