@@ -62,13 +62,9 @@ double msBetween(Clock::time_point a, Clock::time_point b)
 
 constexpr int kTimeoutMs = 60000;
 
-// The service's sandbox, one for the whole run: libspeechd keeps the runtime
-// folder it saw first. A benchmark that needs the service afresh stops it.
-testutil::SpeechdSandbox& sandbox()
-{
-    static testutil::SpeechdSandbox box;
-    return box;
-}
+// The service's sandbox, one for the whole run. A benchmark that needs the
+// service afresh stops it.
+testutil::SpeechdSandbox& sandbox() { return testutil::SpeechdSandbox::forProcess(); }
 
 // 西游记 open on a page of its first chapter, laid out in terminal cells.
 void openBook(const testutil::TempDir& dir)

@@ -53,16 +53,19 @@ public:
     virtual ~SpeechEngine() = default;
 
     // Starts connecting to the service (this may take a moment: a service
-    // may have to be started); reports engineReady or engineFailed. The
+    // may have to be started); reports engineReady or engineFailed. Called
+    // again, it connects anew when the service went away meanwhile. The
     // events must outlive the engine's use of them.
     virtual void open(SpeechEvents* events) = 0;
     // Queues a text after what is queued; marks in the order of their
     // positions. textId comes back in textDone.
     virtual void speak(const bs::wstring& text, const std::vector<SpeechMark>& marks, int textId) = 0;
     // Halts speech where it is; resume() goes on from the last mark reached.
+    // Texts queued while paused wait for resume().
     virtual void pause() = 0;
     virtual void resume() = 0;
-    // Drops what is being spoken and everything queued.
+    // Drops what is being spoken and everything queued, and ends a pause:
+    // the texts queued after it are spoken.
     virtual void cancel() = 0;
     // -100 (slowest) .. 0 (the voice's normal rate) .. 100 (fastest).
     virtual void setRate(int rate) = 0;

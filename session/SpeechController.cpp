@@ -16,6 +16,8 @@ constexpr uint32_t kMsPerMinute = 60 * 1000;
 constexpr uint32_t kLanguageSample = 2000;
 
 const char16_t kNoSound[] = u"朗读引擎没有发出声音：speech-dispatcher 已启动，但没有开始朗读（也许没有可用的声音输出）。";
+const char16_t kNotHeard[] =
+    u"朗读中断：已经很久没有听到朗读的声音（朗读服务也许已经退出，或者没有可用的声音输出），朗读已停止。";
 
 bool isHan(char16_t u) { return (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF); }
 
@@ -105,6 +107,9 @@ void SpeechController::resume()
     if (state_ != State::Paused)
         return;
     engine_.resume();
+    // The waits for speech begin anew: the engine goes on from the last
+    // mark reached.
+    startedAt_ = heardAt_ = platform::tickCount();
     setState(current_.end > current_.start ? State::Speaking : State::Starting);
     if (pageRenderer().pageStart != lastPageStart_)
         restartAtPage(); // the reader turned the page while it was paused
@@ -191,9 +196,11 @@ void SpeechController::tick()
     if (!active())
         return;
     if (state_ == State::Starting && platform::tickCount() - startedAt_ >= kStartTimeoutMs) {
-        finish(StopReason::Failure);
-        if (observer_)
-            observer_->speechFailed(bs::wstring(kNoSound));
+        fail(bs::wstring(kNoSound));
+        return;
+    }
+    if (state_ == State::Speaking && platform::tickCount() - heardAt_ >= overdueMs_) {
+        fail(bs::wstring(kNotHeard));
         return;
     }
     if (sleepExpired()) {
@@ -255,6 +262,10 @@ void SpeechController::queueTexts()
         }
         if (marks.empty())
             break;
+        for (size_t m = 0; m < marks.size(); ++m) {
+            const uint32_t to = m + 1 < marks.size() ? marks[m + 1].position : spoken.length();
+            marks_[marks[m].id].units = int(to - marks[m].position);
+        }
         const int textId = nextTextId_++;
         textsQueued_.push_back(textId);
         engine_.speak(spoken, marks, textId);
@@ -276,6 +287,8 @@ void SpeechController::restartFrom(const Sentence& first)
     engine_.setRate(rate_);
     engine_.setVoice(voiceInUse());
     queueTexts();
+    if (!marks_.empty())
+        expectSpeech(marks_.begin()->second.units); // the new texts' first piece, from now
 }
 
 void SpeechController::restartAtPage()
@@ -320,6 +333,22 @@ void SpeechController::finish(StopReason reason)
     setState(State::Stopped);
 }
 
+void SpeechController::expectSpeech(int units)
+{
+    const uint32_t slower = rate_ < 0 ? uint32_t(-rate_) : 0; // 0 .. 100
+    const uint32_t msPerUnit = kMsPerUnit + kMsPerUnit * 3 * slower / 200;
+    heardAt_ = platform::tickCount();
+    overdueMs_ = kOverdueFactor * uint32_t(units) * msPerUnit + kOverdueSlackMs;
+}
+
+void SpeechController::fail(const bs::wstring& reason)
+{
+    engineReady_ = false; // the next start opens the engine again, which connects anew where it must
+    finish(StopReason::Failure);
+    if (observer_)
+        observer_->speechFailed(reason);
+}
+
 void SpeechController::setState(State state)
 {
     if (state_ == state)
@@ -341,13 +370,7 @@ void SpeechController::engineReady()
         engine_.pause(); // paused before the engine was there: hold what was queued
 }
 
-void SpeechController::engineFailed(const bs::wstring& reason)
-{
-    engineReady_ = false;
-    finish(StopReason::Failure);
-    if (observer_)
-        observer_->speechFailed(reason);
-}
+void SpeechController::engineFailed(const bs::wstring& reason) { fail(reason); }
 
 void SpeechController::markReached(int id)
 {
@@ -356,6 +379,7 @@ void SpeechController::markReached(int id)
         return; // a mark of texts dropped since
     const Mark mark = it->second;
     marks_.erase(marks_.begin(), it); // the marks before it are behind the voice
+    expectSpeech(mark.units);
     if (state_ == State::Starting)
         setState(State::Speaking);
 

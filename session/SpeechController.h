@@ -22,7 +22,9 @@
 //
 // The window calls tick() about once a second while speech is active: it
 // runs the sleep timer, notices pages the reader turned, and gives up on an
-// engine that never starts speaking.
+// engine that never starts speaking, or whose speech stops being heard (the
+// service gone, no sound device): when the next mark is overdue by far for
+// the length of the piece between the marks at the rate.
 
 #include "book/Sentences.h"
 #include "platform/SpeechEngine.h"
@@ -75,6 +77,14 @@ public:
     // No first sentence heard this long after the command: the engine does
     // not work (no audio, a broken service).
     static constexpr uint32_t kStartTimeoutMs = 15000;
+    // While speaking, the next mark is overdue by far once kOverdueFactor
+    // times the time the piece before it takes, and kOverdueSlackMs more,
+    // have passed since the last mark. A piece is taken to take kMsPerUnit
+    // a unit at the voice's normal rate (a Mandarin voice takes some 280),
+    // up to 2.5 times as much at the slowest rate.
+    static constexpr uint32_t kMsPerUnit = 300;
+    static constexpr uint32_t kOverdueFactor = 3;
+    static constexpr uint32_t kOverdueSlackMs = 10000;
     // The sleep timer's choices in minutes; 0 is off.
     static constexpr int kSleepChoices[] = {15, 30, 60, 90};
 
@@ -136,13 +146,18 @@ private:
     struct Mark {
         Sentence sentence;
         int pause = -1; // a mark after a pause inside the sentence: the text offset there; -1 at its start
+        int units = 0;  // units spoken from it to the next mark or the end of its text
     };
 
     void queueTexts();
     void restartFrom(const Sentence& first);
     void restartAtPage();
     void finish(StopReason reason);
+    // Stops with a message for the reader.
+    void fail(const bs::wstring& reason);
     void setState(State state);
+    // Speech was heard now; the next mark is due after a piece of units.
+    void expectSpeech(int units);
     void showSentence(const Sentence& sentence);
     bool sleepExpired() const;
     int chapterEndAfter(int offset) const;
@@ -175,6 +190,8 @@ private:
     std::string voice_;
 
     uint32_t startedAt_ = 0;
+    uint32_t heardAt_ = 0;   // the last mark reached, or speech resumed
+    uint32_t overdueMs_ = 0; // ... and how long after it the next mark is overdue by far
     bool sleepTimerOn_ = false;
     uint32_t sleepDeadline_ = 0;
     int chapterLimit_ = -1; // stop before the sentence at or after this offset; -1: none

@@ -108,6 +108,7 @@ void CSpeechUi::buildPanel()
 
     pauseButton_ = new QToolButton(panel_);
     pauseButton_->setObjectName("speechPause");
+    pauseButton_->setText(u8("暂停 (空格)"));
     pauseButton_->setFocusPolicy(Qt::NoFocus);
     connect(pauseButton_, &QToolButton::clicked, this, [this] { togglePause(); });
     panel_->addWidget(pauseButton_);
@@ -119,10 +120,15 @@ void CSpeechUi::buildPanel()
     panel_->addWidget(stopButton);
     panel_->addSeparator();
 
+    // Each label names the control after it for assistive technology (as its
+    // buddy), and each control has that name of its own as well.
     QSettings settings("Paivo", "Paivo");
-    panel_->addWidget(new QLabel(u8(" 语速 "), panel_));
+    auto* rateLabel = new QLabel(u8(" 语速 "), panel_);
+    panel_->addWidget(rateLabel);
     rate_ = new QSlider(Qt::Horizontal, panel_);
+    rateLabel->setBuddy(rate_);
     rate_->setObjectName("speechRate");
+    rate_->setAccessibleName(u8("语速"));
     rate_->setRange(-100, 100);
     rate_->setSingleStep(kRateStep);
     rate_->setPageStep(2 * kRateStep);
@@ -137,8 +143,10 @@ void CSpeechUi::buildPanel()
     connect(rate_, &QSlider::sliderReleased, this, [this] { returnFocus(); });
     panel_->addWidget(rate_);
 
-    panel_->addWidget(new QLabel(u8(" 声音 "), panel_));
+    auto* voiceLabel = new QLabel(u8(" 声音 "), panel_);
+    panel_->addWidget(voiceLabel);
     auto* voiceBox = new VoiceBox(panel_);
+    voiceLabel->setBuddy(voiceBox);
     voiceBox->beforeFirstPopup = [this] {
         if (!controller_)
             return;
@@ -148,6 +156,7 @@ void CSpeechUi::buildPanel()
     };
     voices_ = voiceBox;
     voices_->setObjectName("speechVoice");
+    voices_->setAccessibleName(u8("声音"));
     voices_->setFocusPolicy(Qt::ClickFocus);
     voices_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     voices_->addItem(u8("默认（按书的语言）"), QString());
@@ -165,9 +174,12 @@ void CSpeechUi::buildPanel()
     });
     panel_->addWidget(voices_);
 
-    panel_->addWidget(new QLabel(u8(" 定时 "), panel_));
+    auto* sleepLabel = new QLabel(u8(" 定时 "), panel_);
+    panel_->addWidget(sleepLabel);
     sleep_ = new QComboBox(panel_);
+    sleepLabel->setBuddy(sleep_);
     sleep_->setObjectName("speechSleep");
+    sleep_->setAccessibleName(u8("定时"));
     sleep_->setFocusPolicy(Qt::ClickFocus);
     sleep_->addItem(u8("不定时"), 0);
     for (int minutes : SpeechController::kSleepChoices)
@@ -190,6 +202,12 @@ void CSpeechUi::buildPanel()
     state_ = new QLabel(panel_);
     state_->setObjectName("speechState");
     panel_->addWidget(state_);
+
+    // The button the toolbar has for the controls that do not fit shows
+    // no words: a name for assistive technology.
+    for (QToolButton* button : panel_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (button->text().isEmpty() && button->accessibleName().isEmpty())
+            button->setAccessibleName(u8("更多"));
 
     frame_->addToolBar(Qt::BottomToolBarArea, panel_);
     panel_->hide();

@@ -8,8 +8,10 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +31,7 @@ struct SpeechDispatcherEngine::Shared {
     SpeechDispatcherEngine* owner = nullptr;
     SpeechEvents* events = nullptr;
     SPDConnection* connection = nullptr;
+    size_t clientId = 0; // the connection's, as the callbacks name it
     bool opening = false;
     int rate = 0;
     std::string voice;
@@ -107,16 +110,16 @@ void configure(SPDConnection* connection)
 // The owner's side of the callbacks, run through the poster.
 namespace {
 
-void onMark(size_t, size_t clientId, SPDNotificationType, char* mark)
+void onMark(size_t messageId, size_t clientId, SPDNotificationType, char* mark)
 {
     if (!mark || mark[0] != kMarkPrefix)
         return;
     const int id = std::atoi(mark + 1);
     if (std::shared_ptr<SpeechDispatcherEngine::Shared> shared = engineOf(clientId))
         shared->postToOwner(
-            [id](SpeechDispatcherEngine::Shared& s) {
-                if (s.events)
-                    s.events->markReached(id);
+            [messageId, id](SpeechDispatcherEngine::Shared& s) {
+                if (s.owner)
+                    s.owner->markReached(messageId, id);
             },
             shared);
 }
@@ -137,14 +140,22 @@ SpeechDispatcherEngine::~SpeechDispatcherEngine()
     }
     shared_->owner = nullptr;
     shared_->events = nullptr;
-    if (SPDConnection* connection = shared_->connection) {
-        shared_->connection = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(registryMutex);
-            registry().erase(size_t(spd_get_client_id(connection)));
-        }
-        spd_close(connection); // waits for libspeechd's event thread
+    closeConnection();
+}
+
+void SpeechDispatcherEngine::closeConnection()
+{
+    SPDConnection* connection = shared_->connection;
+    if (!connection)
+        return;
+    shared_->connection = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        registry().erase(shared_->clientId);
     }
+    spd_close(connection); // waits for libspeechd's event thread
+    texts_.clear();
+    paused_ = false;
 }
 
 void SpeechDispatcherEngine::post(std::function<void(SpeechEvents&)> report)
@@ -160,6 +171,10 @@ void SpeechDispatcherEngine::post(std::function<void(SpeechEvents&)> report)
 void SpeechDispatcherEngine::open(SpeechEvents* events)
 {
     shared_->events = events;
+    // A service that went away (killed, or ended) leaves a connection that
+    // answers nothing: a new one is made, which starts the service again.
+    if (shared_->connection && spd_set_data_mode(shared_->connection, SPD_DATA_SSML) != 0)
+        closeConnection();
     if (shared_->connection) {
         post([](SpeechEvents& e) { e.engineReady(); });
         return;
@@ -176,10 +191,11 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
             connection = spd_open2(kClientName, kConnectionName, nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
         }
         const std::string detail = takeError(error);
+        const size_t clientId = connection ? size_t(spd_get_client_id(connection)) : 0;
         if (connection) {
             {
                 std::lock_guard<std::mutex> lock(registryMutex);
-                registry()[size_t(spd_get_client_id(connection))] = shared;
+                registry()[clientId] = shared;
             }
             configure(connection);
         }
@@ -189,7 +205,7 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
                 if (connection) {
                     {
                         std::lock_guard<std::mutex> registryLock(registryMutex);
-                        registry().erase(size_t(spd_get_client_id(connection)));
+                        registry().erase(clientId);
                     }
                     spd_close(connection);
                 }
@@ -197,7 +213,7 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
             }
         }
         shared->postToOwner(
-            [connection, detail](Shared& s) {
+            [connection, clientId, detail](Shared& s) {
                 s.opening = false;
                 if (!connection) {
                     if (s.events) {
@@ -209,6 +225,7 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
                     return;
                 }
                 s.connection = connection;
+                s.clientId = clientId;
                 spd_set_voice_rate(connection, s.rate);
                 if (!s.voice.empty())
                     spd_set_synthesis_voice(connection, s.voice.c_str());
@@ -256,36 +273,71 @@ std::string SpeechDispatcherEngine::ssmlFor(const bs::wstring& text, const std::
 
 void SpeechDispatcherEngine::speak(const bs::wstring& text, const std::vector<SpeechMark>& marks, int textId)
 {
-    SPDConnection* connection = shared_->connection;
-    if (!connection)
+    if (!shared_->connection)
         return;
-    const int message = spd_say(connection, SPD_MESSAGE, ssmlFor(text, marks).c_str());
+    texts_.push_back(Text{text, marks, textId});
+    if (!paused_ && !send(texts_.back()))
+        texts_.pop_back();
+}
+
+bool SpeechDispatcherEngine::send(Text& text)
+{
+    // From the last mark reached, that mark included; else from the start.
+    const size_t from = text.reached > 0 ? text.reached - 1 : 0;
+    const uint32_t start = text.reached > 0 ? text.marks[from].position : 0;
+    std::vector<SpeechMark> marks;
+    for (size_t m = from; m < text.marks.size(); ++m)
+        marks.push_back(SpeechMark{text.marks[m].position - start, text.marks[m].id});
+    const int message = spd_say(shared_->connection, SPD_MESSAGE, ssmlFor(text.text.substr(start, -1), marks).c_str());
     if (message < 0) {
         post([](SpeechEvents& e) { e.engineFailed(bs::wstring(u"朗读引擎没有接受要朗读的文字。")); });
-        return;
+        return false;
     }
-    // The end of the message is reported through the poster, so it arrives
-    // after this entry is made.
-    textOfMessage_[size_t(message)] = textId;
+    // The marks and the end of the message are reported through the
+    // poster, so they arrive after this is set.
+    text.message = size_t(message);
+    return true;
+}
+
+std::deque<SpeechDispatcherEngine::Text>::iterator SpeechDispatcherEngine::textOf(size_t messageId)
+{
+    return std::find_if(texts_.begin(), texts_.end(),
+                        [messageId](const Text& t) { return messageId != 0 && t.message == messageId; });
 }
 
 void SpeechDispatcherEngine::pause()
 {
+    if (paused_)
+        return;
+    paused_ = true;
     if (shared_->connection)
-        spd_pause(shared_->connection);
+        spd_cancel(shared_->connection);
+    for (Text& t : texts_)
+        t.message = 0; // what the cancelled messages still report is dropped
 }
 
 void SpeechDispatcherEngine::resume()
 {
-    if (shared_->connection)
-        spd_resume(shared_->connection);
+    if (!paused_)
+        return;
+    paused_ = false;
+    if (!shared_->connection)
+        return;
+    for (Text& t : texts_) {
+        if (!send(t)) {
+            spd_cancel(shared_->connection);
+            texts_.clear();
+            return;
+        }
+    }
 }
 
 void SpeechDispatcherEngine::cancel()
 {
     if (shared_->connection)
         spd_cancel(shared_->connection);
-    textOfMessage_.clear();
+    texts_.clear();
+    paused_ = false;
 }
 
 void SpeechDispatcherEngine::setRate(int rate)
@@ -370,13 +422,25 @@ void onCancel(size_t messageId, size_t clientId, SPDNotificationType)
 
 } // namespace
 
+void SpeechDispatcherEngine::markReached(size_t messageId, int markId)
+{
+    const auto text = textOf(messageId);
+    if (text == texts_.end())
+        return; // a message cancelled since
+    for (size_t m = 0; m < text->marks.size(); ++m)
+        if (text->marks[m].id == markId)
+            text->reached = m + 1;
+    if (shared_->events)
+        shared_->events->markReached(markId);
+}
+
 void SpeechDispatcherEngine::messageEnded(size_t messageId, bool spoken)
 {
-    const auto it = textOfMessage_.find(messageId);
-    if (it == textOfMessage_.end())
+    const auto text = textOf(messageId);
+    if (text == texts_.end())
         return;
-    const int textId = it->second;
-    textOfMessage_.erase(it);
+    const int textId = text->id;
+    texts_.erase(text);
     if (spoken && shared_->events)
         shared_->events->textDone(textId);
 }

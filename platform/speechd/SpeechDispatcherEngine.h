@@ -8,6 +8,13 @@
 // voice's own; between messages the service adds a little, so callers queue
 // several sentences per text.
 //
+// Pausing cancels the messages and keeps their texts; resuming says them
+// again from the last mark reached. The service's own pause does not serve:
+// it halts only at the marks it places itself after '.', '?' and '!' (none
+// in Chinese text), so the voice goes on to the end of the message with
+// nothing heard and every mark reported; and a cancel that comes while such
+// a pause is pending leaves the service speaking nothing at all from then on.
+//
 // The connection is made on a thread of its own: the first connection may
 // have to start the service, which takes a second or more. Listing the
 // voices (over ten thousand entries with espeak-ng's variants, several
@@ -17,7 +24,7 @@
 
 #include "platform/SpeechEngine.h"
 
-#include <map>
+#include <deque>
 #include <memory>
 
 namespace platform {
@@ -48,16 +55,34 @@ public:
     static std::string ssmlFor(const bs::wstring& text, const std::vector<SpeechMark>& marks);
 
     struct Shared; // the state the service's threads share with the engine
-    // A message ended, spoken to its end or cancelled (the service's
-    // callbacks, on the owner's thread).
+    // The service's callbacks, on the owner's thread: speech reached a mark
+    // of a message; a message ended, spoken to its end or cancelled.
+    void markReached(size_t messageId, int markId);
     void messageEnded(size_t messageId, bool spoken);
 
 private:
+    // A text given to speak(), until it is spoken to its end or cancelled.
+    struct Text {
+        bs::wstring text;
+        std::vector<SpeechMark> marks;
+        int id = 0;
+        size_t message = 0; // the service's message saying it; 0 while paused
+        size_t reached = 0; // 1 + the index of the last mark reached; 0 before the first
+    };
+
     void post(std::function<void(SpeechEvents&)> report);
+    // Closes the connection and forgets the texts given to it.
+    void closeConnection();
+    // Hands a text to the service from its last mark reached; false when
+    // the service does not take it.
+    bool send(Text& text);
+    std::deque<Text>::iterator textOf(size_t messageId);
 
     SpeechPoster post_;
     std::shared_ptr<Shared> shared_;
-    std::map<size_t, int> textOfMessage_; // service message id -> textId, owner's thread only
+    // The owner's thread only.
+    std::deque<Text> texts_; // oldest first
+    bool paused_ = false;
 };
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // The reader as assistive technology sees it, through Qt's accessibility
 // layer in this process: the page's text and lines, where each character
-// lies, the announcement of a page turn, and a name for every toolbar button
-// and menu entry.
+// lies, the announcement of a page turn, and a name for every toolbar button,
+// menu entry and control of the reading-aloud panel.
 
 #include "UiTestSupport.h"
 
@@ -10,8 +10,12 @@
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
+#include "ui/SpeechUi.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAccessible>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -195,5 +199,43 @@ TEST(Accessibility, EveryToolbarButtonAndMenuEntryHasAName)
             EXPECT_FALSE(entry->text(QAccessible::Name).isEmpty())
                 << menu->metaObject()->className() << " entry " << i;
         }
+    }
+}
+
+TEST(Accessibility, EveryControlOfTheReadingAloudPanelHasAName)
+{
+    Reader r;
+    QToolBar* panel = r.frame()->speechUi()->panel();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), QString::fromUtf8("朗读"));
+    // Every control has a name, the toolbar's button for what does not fit
+    // included.
+    int controls = 0;
+    for (QWidget* control : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QAbstractSlider*>(control) &&
+            !qobject_cast<QComboBox*>(control))
+            continue;
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
+            << control->metaObject()->className() << " " << control->objectName().toStdString();
+        ++controls;
+    }
+    EXPECT_EQ(controls, 6);
+    // Named as the words beside or on them: by its name, or (a list box on
+    // Linux, whose name is its value) by the label it is labelled by.
+    auto nameOf = [](QAccessibleInterface* control) {
+        const auto labels = control->relations(QAccessible::Label);
+        return labels.isEmpty() ? control->text(QAccessible::Name)
+                                : labels.first().first->text(QAccessible::Name).trimmed();
+    };
+    const struct {
+        const char* objectName;
+        const char* name;
+    } named[] = {
+        {"speechPause", "暂停 (空格)"}, {"speechStop", "停止 (Esc)"}, {"speechRate", "语速"},
+        {"speechVoice", "声音"},         {"speechSleep", "定时"},
+    };
+    for (const auto& n : named) {
+        QWidget* control = panel->findChild<QWidget*>(n.objectName);
+        ASSERT_NE(control, nullptr) << n.objectName;
+        EXPECT_EQ(nameOf(QAccessible::queryAccessibleInterface(control)), QString::fromUtf8(n.name)) << n.objectName;
     }
 }

@@ -232,7 +232,7 @@ TEST(Speech, TheRealEngineReadsAcrossChaptersWithNoAction)
     // speech-dispatcher with espeak-ng, audio into a null sink (taken as fast
     // as it is made): three short chapters read from the first page to the
     // end, the pages turning by themselves.
-    testutil::SpeechdSandbox sandbox;
+    testutil::SpeechdSandbox::forProcess();
     testutil::TempDir dir;
     std::string text;
     const char* chapters[] = {"第一回　灵根育孕源流出", "第二回　悟彻菩提真妙理", "第三回　四海千山皆拱伏"};

@@ -2,14 +2,17 @@
 // marks queued ahead, pages turning with the voice, the highlight, pause and
 // resume, rate and voice changes at the next sentence, the sleep timer on the
 // injectable clock, the reader turning pages while listening, failures, and
-// the reading position following speech.
+// the reading position following speech; and every order of start, pause,
+// resume and stop on speech-dispatcher itself.
 
 #include "FakeSpeechEngine.h"
 #include "FakeWindow.h"
 #include "RenderFixture.h"
+#include "SpeechdSandbox.h"
 
 #include "book/Sentences.h"
 #include "platform/Clock.h"
+#include "platform/speechd/SpeechDispatcherEngine.h"
 #include "session/ReadingSession.h"
 #include "session/SpeechController.h"
 
@@ -221,6 +224,23 @@ TEST_F(SpeechControl, PauseAndResume)
     EXPECT_EQ(controller.state(), State::Speaking);
     EXPECT_EQ(engine.calls.back(), "resume");
 
+    // Paused for long: the voice is not taken to be lost once it resumes,
+    // while speaking or before anything was heard.
+    controller.togglePause();
+    now += 3600 * 1000;
+    controller.tick();
+    controller.togglePause();
+    controller.tick();
+    EXPECT_EQ(controller.state(), State::Speaking);
+    controller.stop();
+    ASSERT_TRUE(controller.start());
+    controller.pause();
+    now += 3600 * 1000;
+    controller.resume();
+    controller.tick();
+    EXPECT_EQ(controller.state(), State::Starting);
+    EXPECT_TRUE(observer.failures.empty());
+
     // Paused before the engine was there: what is queued is held.
     controller.stop();
     FakeSpeechEngine late;
@@ -271,6 +291,7 @@ TEST_F(SpeechControl, SleepTimerOnTheInjectableClock)
     EXPECT_EQ(controller.sleepLeftMs(), 15 * 60 * 1000);
 
     now += 15 * 60 * 1000 - 1;
+    engine.step(); // the voice goes on meanwhile
     controller.tick();
     EXPECT_EQ(controller.state(), State::Speaking);
     EXPECT_EQ(controller.sleepLeftMs(), 1);
@@ -365,6 +386,63 @@ TEST_F(SpeechControl, FailuresGiveOneMessageAndStop)
     ASSERT_EQ(observer.failures.size(), 2u);
 }
 
+TEST_F(SpeechControl, SpeechNoLongerHeardIsGivenUpOnceWithAMessage)
+{
+    // Short sentences, and at the end a sentence cut into pieces of 120
+    // units with no pause inside (the longest piece there is).
+    const std::u16string text = threeChapters() + u"　　" + testutil::repeat(u'字', 200) + u"。\n";
+    open(text);
+    auto units = [](const std::string& utf8) {
+        return uint32_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    // Read to the end with each piece taking msPerUnit a unit (a Mandarin
+    // voice takes some 280 at the normal rate, 640 at the slowest), the
+    // window ticking every second: never given up.
+    auto readAtPace = [&](int rate, uint32_t msPerUnit) {
+        SCOPED_TRACE(rate);
+        controller.setRate(rate);
+        pageRenderer().pageStart = 0;
+        pageRenderer().layoutPage(false);
+        startSpeaking();
+        while (engine.step()) {
+            const uint32_t ms = units(engine.lastPiece()) * msPerUnit;
+            for (uint32_t t = 0; t < ms && controller.active(); t += 1000) {
+                now += std::min<uint32_t>(1000, ms - t);
+                controller.tick();
+            }
+        }
+        EXPECT_EQ(controller.lastStopReason(), Reason::EndOfBook);
+        EXPECT_TRUE(observer.failures.empty());
+    };
+    readAtPace(0, 350);
+    readAtPace(-100, 750);
+
+    // Nothing more heard after a short sentence's mark: given up within a
+    // minute, once, with a message.
+    readAtPace(0, 0);
+    controller.setRate(0);
+    pageRenderer().pageStart = 0;
+    pageRenderer().layoutPage(false);
+    startSpeaking();
+    ASSERT_TRUE(engine.step());
+    ASSERT_LE(units(engine.lastPiece()), 20u);
+    int seconds = 0;
+    for (; controller.active() && seconds < 3600; ++seconds) {
+        now += 1000;
+        controller.tick();
+    }
+    EXPECT_LE(seconds, 60);
+    EXPECT_EQ(controller.lastStopReason(), Reason::Failure);
+    ASSERT_EQ(observer.failures.size(), 1u);
+    EXPECT_NE(observer.failures[0].find("很久没有听到朗读的声音"), std::string::npos) << observer.failures[0];
+    now += 3600 * 1000;
+    controller.tick();
+    EXPECT_EQ(observer.failures.size(), 1u);
+    EXPECT_EQ(pageRenderer().spokenEnd, 0) << "the highlight goes";
+    ASSERT_TRUE(controller.start());
+    EXPECT_EQ(engine.calls.back(), "open") << "opened again: it may have to connect anew";
+}
+
 TEST_F(SpeechControl, NothingToReadStartsNothing)
 {
     open(u"～～～\n——\n");
@@ -429,4 +507,100 @@ TEST_F(SpeechControl, ALongTextEndsAtASentenceEndNotInsideASentence)
     EXPECT_GT(first.size(), size_t(SpeechController::kTextUnits));
     EXPECT_EQ(first.substr(first.size() - 2), u"终。");
     EXPECT_LT(first.size(), size_t(SpeechController::kTextUnits) + 272u);
+}
+
+// The controller on speech-dispatcher (a service of the test's own, sound
+// into a null sink).
+class SpeechControlAloud : public testutil::RenderFixture {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        setBook(threeChapters());
+        PageRenderer& r = measured(dc, 160, 3);
+        r.pageStart = 0;
+        r.layoutPage(false);
+        controller.setRate(50);
+    }
+
+    // Runs the service's reports until done() holds (the first start may
+    // have to start the service, on a busy machine too).
+    bool runUntil(const std::function<bool()>& done) { return queue.runUntil(done, 60000); }
+    // Runs the reports that come in a moment after a command.
+    void settle() { queue.runUntil([] { return false; }, 300); }
+
+    testutil::SpeechdSandbox& sandbox = testutil::SpeechdSandbox::forProcess();
+    testutil::SpeechPostQueue queue;
+    platform::SpeechDispatcherEngine engine{queue.poster()};
+    SpeechController controller{engine};
+    testutil::FakeWindow window;
+};
+
+TEST_F(SpeechControlAloud, EveryOrderOfStartPauseResumeAndStopEndsInSpeech)
+{
+    // S start and hear a sentence, s start and go on at once; P pause; R
+    // resume and hear on, r resume at once; X stop. Each order ends in speech
+    // that goes on from sentence to sentence, and resuming goes on at the
+    // sentence paused at: nothing is skipped while paused.
+    const char* orders[] = {
+        "sXS",    // stopped while the service is being started
+        "SPXS",   // paused, stopped, started again
+        "SPR",    "SPRPR", "SPRXS", "SPPRR",
+        "sPR",    // paused before the first sentence was heard
+        "SPXSPR", "SXPRS", // pause and resume do nothing while stopped
+        "SPrXS",
+    };
+    const SentenceSplitter splitter(bookText().text);
+    auto heardOn = [&](const Sentence& from) {
+        return runUntil([&] {
+            const Sentence s = controller.current();
+            return s.end > s.start && !(s == from);
+        });
+    };
+    for (const char* order : orders) {
+        SCOPED_TRACE(order);
+        Sentence pausedAt;
+        for (const char* c = order; *c; ++c) {
+            switch (*c) {
+            case 'S':
+            case 's':
+                ASSERT_TRUE(controller.start());
+                if (*c == 'S') {
+                    ASSERT_TRUE(heardOn(Sentence{})) << "nothing heard after the start";
+                }
+                break;
+            case 'P':
+                controller.pause();
+                if (controller.state() == State::Paused && pausedAt.end == pausedAt.start)
+                    pausedAt = controller.current();
+                settle();
+                EXPECT_EQ(controller.current(), pausedAt) << "the voice moved on while paused";
+                break;
+            case 'R':
+            case 'r':
+                controller.resume();
+                if (*c == 'R' && controller.active()) {
+                    ASSERT_TRUE(heardOn(pausedAt)) << "nothing heard after resuming";
+                    if (pausedAt.end > pausedAt.start) {
+                        Sentence next;
+                        ASSERT_TRUE(splitter.next(pausedAt.end, next));
+                        EXPECT_EQ(controller.current(), next) << "a sentence skipped";
+                    }
+                }
+                if (controller.state() != State::Paused)
+                    pausedAt = Sentence{};
+                break;
+            case 'X':
+                controller.stop();
+                pausedAt = Sentence{};
+                settle();
+                break;
+            }
+        }
+        // And on to the next sentence.
+        ASSERT_EQ(controller.state(), State::Speaking);
+        ASSERT_TRUE(heardOn(controller.current())) << "speech did not go on";
+        controller.stop();
+        settle();
+    }
 }

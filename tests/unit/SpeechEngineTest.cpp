@@ -1,7 +1,8 @@
 // The speech engine on speech-dispatcher: the SSML it sends, and the real
 // service (started in a sandbox, audio into libao's null driver) speaking
-// queued texts with their marks, cancelling, and the Mandarin voice it picks
-// for Chinese text, run through espeak-ng into a WAV file and as phonemes.
+// queued texts with their marks, cancelling, connecting anew after the service
+// went away, and the Mandarin voice it picks for Chinese text, run through
+// espeak-ng into a WAV file and as phonemes.
 
 #include "SpeechdSandbox.h"
 #include "TestUtil.h"
@@ -101,7 +102,7 @@ TEST(SpeechSsml, MarksAndEscapes)
 
 TEST(SpeechRealEngine, SpeaksQueuedTextsWithTheirMarksCancelsAndFailsInWords)
 {
-    testutil::SpeechdSandbox sandbox;
+    testutil::SpeechdSandbox& sandbox = testutil::SpeechdSandbox::forProcess();
     testutil::SpeechPostQueue queue;
     RecordingEvents events;
     {
@@ -145,8 +146,36 @@ TEST(SpeechRealEngine, SpeaksQueuedTextsWithTheirMarksCancelsAndFailsInWords)
         EXPECT_FALSE(failing.ready);
         EXPECT_EQ(failing.failures.size(), 1u);
         EXPECT_NE(failing.failures[0].find("无法启动朗读引擎"), std::string::npos) << failing.failures[0];
+        ::unsetenv("SPEECHD_ADDRESS"); // as the sandbox has it
     }
     queue.runUntil([] { return false; }, 100); // reports left over are dropped, not delivered
+}
+
+TEST(SpeechRealEngine, OpeningAgainAfterTheServiceWentAwayStartsItAgain)
+{
+    testutil::SpeechdSandbox& sandbox = testutil::SpeechdSandbox::forProcess();
+    testutil::SpeechPostQueue queue;
+    RecordingEvents events;
+    SpeechDispatcherEngine engine(queue.poster());
+    engine.open(&events);
+    ASSERT_TRUE(queue.runUntil([&] { return events.ready || !events.failures.empty(); }, kServiceTimeoutMs));
+    ASSERT_TRUE(events.ready);
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "天下大势，分久必合，合久必分。";
+    engine.speak(W(longText.c_str()), {{0, 1}, {15, 2}}, 1);
+    ASSERT_TRUE(queue.runUntil([&] { return !events.marks.empty(); }, kServiceTimeoutMs));
+
+    // The service ends in the middle of the text; the next open speaks.
+    sandbox.stopService();
+    events.ready = false;
+    engine.open(&events);
+    ASSERT_TRUE(queue.runUntil([&] { return events.ready || !events.failures.empty(); }, kServiceTimeoutMs));
+    ASSERT_TRUE(events.ready);
+    engine.speak(W("好。"), {{0, 3}}, 2);
+    ASSERT_TRUE(queue.runUntil([&] { return !events.done.empty() || !events.failures.empty(); }, kServiceTimeoutMs));
+    EXPECT_EQ(events.done, (std::vector<int>{2}));
+    EXPECT_TRUE(events.failures.empty()) << (events.failures.empty() ? "" : events.failures[0]);
 }
 
 TEST(SpeechRealEngine, MandarinVoiceReadsChineseWithoutEnglishPhonemes)

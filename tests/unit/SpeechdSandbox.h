@@ -6,8 +6,8 @@
 // the espeak-ng module. libspeechd starts the service on the first
 // connection (autospawn) with this environment; the sandbox ends it by the
 // process id the service writes, and puts the environment back. One sandbox
-// per process: libspeechd keeps the runtime folder it saw first, so a second
-// sandbox's service would never be reached.
+// per process (forProcess()): libspeechd keeps the runtime folder it saw
+// first, so a second sandbox's service would never be reached.
 //
 // SpeechPostQueue stands in for the window's event loop: the engine posts its
 // reports to it and the test runs them on its own thread.
@@ -67,6 +67,14 @@ public:
 
     SpeechdSandbox(const SpeechdSandbox&) = delete;
     SpeechdSandbox& operator=(const SpeechdSandbox&) = delete;
+
+    // The process's sandbox, made on first use and ended at exit: every
+    // test of a binary that speaks uses this one.
+    static SpeechdSandbox& forProcess()
+    {
+        static SpeechdSandbox sandbox;
+        return sandbox;
+    }
 
     const TempDir& dir() const { return dir_; }
 
