@@ -180,7 +180,7 @@ public:
     // Tells the observer that a page was laid out.
     void publishStatus();
     // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at
-    // pageEnd.
+    // pageEnd and trimmed; without the chapter field where there is no title.
     bs::wstring statusText() const;
     // The cell colour behind the text being read aloud, for a page colour:
     // pale blue on light pages, dark blue on dark ones (green on a page of

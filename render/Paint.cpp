@@ -220,8 +220,12 @@ bs::wstring PageRenderer::statusText() const
     status.append(kStatusTitle);
     if (book_)
         status.append(shownText(book_->title));
-    status.append(kStatusChapter);
-    if (book_)
-        status.append(shownText(book_->chapters().currentChapterTitle(pageEnd)));
+    // Before the first chapter (and where no title is known) the field is
+    // left out rather than shown empty.
+    const bs::wstring chapter = book_ ? trimmedTitle(book_->chapters().currentChapterTitle(pageEnd)) : bs::wstring();
+    if (!chapter.empty()) {
+        status.append(kStatusChapter);
+        status.append(shownText(chapter));
+    }
     return status;
 }

@@ -1,6 +1,7 @@
 #include "ui/DlgChapterRules.h"
 
 #include "book/BookText.h"
+#include "book/ChapterMgr.h"
 #include "platform/qt/QtText.h"
 #include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
@@ -224,7 +225,7 @@ void CDlgChapterRules::previewDone()
         else
             status_->setText(u8("共 %1 章").arg(count));
         for (int i = 0; i < std::min(count, kPreviewTitles); ++i)
-            titles_->addItem(toQString(entries[uint32_t(i)].title).trimmed());
+            titles_->addItem(toQString(trimmedTitle(entries[uint32_t(i)].title)));
     }
     if (applying_) {
         applying_ = false;

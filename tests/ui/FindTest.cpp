@@ -157,7 +157,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
         const QModelIndex index = list->model()->index(row, 0);
         const int offset = index.data(SearchResultsModel::OffsetRole).toInt();
         EXPECT_EQ(index.data(SearchResultsModel::ChapterRole).toString(),
-                  toQString(chapterMgr().chapterTitleAt(offset)));
+                  toQString(trimmedTitle(chapterMgr().chapterTitleAt(offset))));
         const QString context = index.data(SearchResultsModel::ContextRole).toString();
         EXPECT_EQ(context.mid(index.data(SearchResultsModel::HitStartRole).toInt(),
                               index.data(SearchResultsModel::HitLengthRole).toInt()),

@@ -312,7 +312,8 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
     readingSession().goTo(chapter.first);
     ASSERT_GT(pageRenderer().progress, 50.0f);
     EXPECT_EQ(card->value("progress"), QString::asprintf("%.2f%%", double(pageRenderer().progress)));
-    EXPECT_TRUE(card->value("chapters").endsWith(QString::fromUtf8("，当前：") + toQString(chapter.second)))
+    EXPECT_TRUE(
+        card->value("chapters").endsWith(QString::fromUtf8("，当前：") + toQString(trimmedTitle(chapter.second))))
         << card->value("chapters").toStdString();
 
     // Pages read for a while give a reading time, worded as the file information words it.

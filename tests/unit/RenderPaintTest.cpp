@@ -251,11 +251,11 @@ TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
         int firstLine;
         const char* chapter;
     } cases[] = {
-        {0, ""},            // the first heading is the first line of the next page
+        {0, nullptr},       // the first heading is the first line of the next page: no field
         {1, "第一章 开端"}, // a heading on this page is named already
         {2, "第一章 开端"},
         {4, "第二章 发展"},
-        {6, ""},            // inside the last chapter
+        {6, nullptr},       // inside the last chapter
     };
     for (const Case& c : cases) {
         window.calls.clear();
@@ -265,7 +265,8 @@ TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
         EXPECT_EQ(r.pageEnd, lineOffset(text, c.firstLine + 2));
         char progress[32];
         std::snprintf(progress, sizeof progress, "%4.2f%%", double(r.progress));
-        EXPECT_EQ(window.status, std::string("进度:") + progress + ",  书名:西游记,  章节名:" + c.chapter);
+        EXPECT_EQ(window.status, std::string("进度:") + progress + ",  书名:西游记" +
+                                     (c.chapter ? std::string(",  章节名:") + c.chapter : std::string()));
         EXPECT_EQ(window.calls, (std::vector<std::string>{"status", "selectChapterAt"}));
         EXPECT_EQ(window.selectedAt, (std::vector<int>{r.pageEnd}));
     }
@@ -280,7 +281,27 @@ TEST_F(RenderPaint, StatusLineFormat)
     FakeWindow window;
     r.pageStart = 15;
     r.layoutPage(false);
-    EXPECT_EQ(window.status, "进度:7.50%,  书名:书,  章节名:");
+    EXPECT_EQ(window.status, "进度:7.50%,  书名:书");
+}
+
+// A heading indented with full-width spaces (or spaces and tabs, or ending in
+// blanks) is named without them.
+TEST_F(RenderPaint, StatusNamesTheChapterWithoutItsIndent)
+{
+    const std::u16string indented = u"前言\n\u3000\u3000第一回 灵根育孕源流出\u3000\n正文甲\n \t第二回 心性修持大道生 \r\n"
+                                    u"正文乙\n\u3000第三回 四海千山皆拱伏\n正文丙\n";
+    setBook(indented, "西游记.txt");
+    ASSERT_EQ(chapterMgr().chapterList().count(), 3u);
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc);
+    r.updateMetrics({0, 0, 800, 600});
+    r.linesPerPage = 1;
+    FakeWindow window;
+    for (const auto& c : {std::pair<int, const char*>{2, "第一回 灵根育孕源流出"}, {4, "第二回 心性修持大道生"}}) {
+        r.pageStart = lineOffset(indented, c.first);
+        r.layoutPage(false);
+        EXPECT_EQ(window.status.substr(window.status.find("章节名:")), std::string("章节名:") + c.second);
+    }
 }
 
 TEST_F(RenderPaint, NoFrameNoStatus)
