@@ -1,5 +1,7 @@
 #include "book/ChapterMgr.h"
 
+#include "book/HeadingChars.h"
+
 #include <utility>
 
 namespace {
@@ -196,4 +198,19 @@ const bs::wstring& ChapterMgr::chapterTitleAt(int position) const
 {
     const uint32_t i = position < INT32_MAX ? firstChapterAtOrAfter(position + 1) : chapters.count();
     return i > 0 ? chapters[i - 1].second : noChapterTitle;
+}
+
+bs::wstring trimmedTitle(const bs::wstring& title)
+{
+    auto blank = [](char16_t c) { return heading::isBlank(c) || c == u'\r'; };
+    const char16_t* units = title.data();
+    uint32_t start = 0;
+    uint32_t end = title.length();
+    while (start < end && blank(units[start]))
+        ++start;
+    while (end > start && blank(units[end - 1]))
+        --end;
+    if (start == 0 && end == title.length())
+        return title;
+    return bs::wstring(units + start, end - start);
 }

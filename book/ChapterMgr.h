@@ -108,3 +108,9 @@ private:
     bool collectSmart = true;
     bool listIsParts = false;
 };
+
+// A chapter title as the chapter pane, the status line and the other places
+// that name a chapter show it: without the blanks around it (spaces, tabs,
+// U+3000 and the like that indent the heading line, a trailing \r). The
+// list keeps the line as the book has it.
+bs::wstring trimmedTitle(const bs::wstring& title);

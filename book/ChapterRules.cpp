@@ -140,11 +140,10 @@ ChapterBuild buildCustom(const char16_t* text, uint32_t n, const bs::wstring& pa
         case Regex::NotFound:
             return true;
         case Regex::Failed:
-            message = u"规则太复杂，已停止：在第 ";
+            message = u"规则太复杂，已停止：第 ";
             append(message, std::to_string(lineNumber));
-            message.append(u" 行超出匹配步数上限（");
+            message.append(u" 行，");
             message.append(regex.error());
-            message.append(u"）");
             result = ChapterBuild::Refused;
             return false;
         }

@@ -6,6 +6,10 @@
 // end of every line. A text may hold lone surrogates: they match nothing but
 // themselves and never make a match fail.
 //
+// Every failure is told in the reader's language: error() is a short Chinese
+// reason (reasonFor), with the place in the pattern for a compile error, so
+// the find bar, the chapter rules and the command line all say the same.
+//
 // Matching is bounded: a match limit stops patterns that backtrack without
 // end (nested repeats such as (a+)+b), and find then gives Failed with a
 // reason in error() instead of running for minutes. A match is never empty.
@@ -30,6 +34,10 @@ public:
     bool compile(const char16_t* pattern, uint32_t n, bool caseless);
     // Why the last compile or find failed; empty when nothing failed.
     const bs::wstring& error() const { return error_; }
+    // The short Chinese reason for a PCRE2 error code: a compile error
+    // (101-199) or a match error (negative); a code without a reason of its
+    // own gets a general one.
+    static bs::wstring reasonFor(int code);
 
     enum Result { Found, NotFound, Failed }; // Failed: match limit hit or other matching error
 

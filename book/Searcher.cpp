@@ -130,7 +130,7 @@ void Searcher::run(Job& job)
         const auto now = Clock::now();
         if (query.needsLineBoundaries() && now > deadline && pos < n) {
             report.failed = true;
-            report.error = u"the pattern is too slow on this text: it backtracks too much at too many places";
+            report.error = u"表达式太慢：在太多位置回溯过多";
             break;
         }
         if (report.hits.empty())

@@ -175,14 +175,23 @@ public:
     void paint(platform::DeviceContext* dc);
     // Search hits to mark on the page: none by default. The array (in text
     // order, as a search finds them) is borrowed: it may grow between paints
-    // but must outlive the renderer or be unset first.
-    void setHighlights(const bs::array<SearchHit>* hits) { highlights_ = hits; }
+    // but must outlive the renderer or be unset first. current, borrowed the
+    // same way, is the index of the hit the reader was taken to, drawn in a
+    // colour of its own; -1 (or none) while there is no such hit.
+    void setHighlights(const bs::array<SearchHit>* hits, const int* current = nullptr)
+    {
+        highlights_ = hits;
+        currentHit_ = current;
+    }
     const bs::array<SearchHit>* highlights() const { return highlights_; }
     // The background of marked hits on a page of background `back`: a
     // strong yellow on light pages, a dark amber on dark ones, so that the
     // text colour of either mode reads on it; another hue where the page
     // itself is close to that one.
     static platform::ColorRef highlightColorFor(platform::ColorRef back);
+    // The background of the current hit: orange on light pages, a deep
+    // red-orange on dark ones, apart from the other hits' colour.
+    static platform::ColorRef currentHitColorFor(platform::ColorRef back);
     // The centred "end of book" or "open a book" message.
     void paintMessage(platform::DeviceContext& dc);
     // The text of that message: "<点击打开TXT>" without a book, else "这个TXT结束了".
@@ -194,7 +203,7 @@ public:
     // Tells the observer that a page was laid out.
     void publishStatus();
     // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at
-    // pageEnd.
+    // pageEnd and trimmed; without the chapter field where there is no title.
     bs::wstring statusText() const;
     // The cell colour behind the text being read aloud, for a page colour:
     // pale blue on light pages, dark blue on dark ones (green on a page of
@@ -248,8 +257,9 @@ private:
     void convertShown(ShownParagraph& paragraph) const;
 
     // Draws line (at y) in runs: those inside search hits on the highlight
-    // colour, the rest of the spoken range on the spoken colour; firstHit is
-    // the first hit that ends after the line's start.
+    // colour (the current hit on its own), the rest of the spoken range on
+    // the spoken colour; firstHit is the first hit that ends after the
+    // line's start.
     void paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y, uint32_t firstHit);
     // The search hits to mark, or none.
     const bs::array<SearchHit>& hits() const;
@@ -282,6 +292,7 @@ private:
     mutable std::vector<ConvertedPiece> converted_;
     mutable uint32_t convertedNext_ = 0;
     const bs::array<SearchHit>* highlights_ = nullptr;
+    const int* currentHit_ = nullptr;
 
     // glyphWidths as a flat table, so that the layout loops index instead of
     // searching the tree; measureGlyphs writes both.

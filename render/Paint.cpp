@@ -108,9 +108,11 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
     const bs::wstring& text = book_->text;
     const int64_t end = line.end < int64_t(text.length()) ? line.end : int64_t(text.length());
     // The cell colour of each kind of run; a search hit inside the spoken
-    // range stays a hit.
-    enum Mark { Plain, Hit, Spoken };
-    const platform::ColorRef colours[] = {backColor, highlightColorFor(backColor), spokenColorFor(backColor)};
+    // range stays a hit, the current hit has a colour of its own.
+    enum Mark { Plain, Hit, CurrentHit, Spoken };
+    const platform::ColorRef colours[] = {backColor, highlightColorFor(backColor), currentHitColorFor(backColor),
+                                          spokenColorFor(backColor)};
+    const int64_t current = currentHit_ ? *currentHit_ : -1;
     // k follows the text position p of each of the line's units: a typeset
     // line lists them (offsets); otherwise they are those of [start, end)
     // without line feeds and without U+0000 (never placed). A run ends where
@@ -140,7 +142,9 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
         while (h < hits.count() && int64_t(hits[h].offset) + hits[h].length <= p)
             ++h;
         const bool inHit = h < hits.count() && int64_t(hits[h].offset) <= p;
-        const Mark mark = inHit ? Hit : (p >= spokenStart && p < spokenEnd) ? Spoken : Plain;
+        const Mark mark = inHit ? (int64_t(h) == current ? CurrentHit : Hit)
+                          : (p >= spokenStart && p < spokenEnd) ? Spoken
+                                                                : Plain;
         if (mark != runMark) {
             flush(k);
             runMark = mark;
@@ -162,32 +166,50 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
     dc.setBackgroundColor(backColor);
 }
 
-platform::ColorRef PageRenderer::highlightColorFor(platform::ColorRef back)
+namespace {
+
+// A mark's cell colour on a page of colour back: the light or the dark pair
+// by the page's brightness, so that the text colour of either mode reads on
+// it; the pair's first colour, or its other one where the page itself is
+// close to the first.
+struct MarkColours {
+    platform::ColorRef lightFirst, lightOther, darkFirst, darkOther;
+};
+
+platform::ColorRef markColourOn(platform::ColorRef back, const MarkColours& c)
 {
     const int r = platform::redOf(back);
     const int g = platform::greenOf(back);
     const int b = platform::blueOf(back);
     const bool light = r * 299 + g * 587 + b * 114 >= 128 * 1000;
-    const platform::ColorRef first = light ? platform::makeColorRef(255, 214, 0) : platform::makeColorRef(140, 92, 0);
-    const platform::ColorRef other = light ? platform::makeColorRef(140, 200, 255) : platform::makeColorRef(0, 84, 140);
+    const platform::ColorRef first = light ? c.lightFirst : c.darkFirst;
     const int distance = std::abs(r - platform::redOf(first)) + std::abs(g - platform::greenOf(first)) +
                          std::abs(b - platform::blueOf(first));
-    return distance < 120 ? other : first;
+    return distance < 120 ? (light ? c.lightOther : c.darkOther) : first;
+}
+
+} // namespace
+
+platform::ColorRef PageRenderer::highlightColorFor(platform::ColorRef back)
+{
+    return markColourOn(back, {platform::makeColorRef(255, 214, 0), platform::makeColorRef(140, 200, 255),
+                               platform::makeColorRef(140, 92, 0), platform::makeColorRef(0, 84, 140)});
+}
+
+platform::ColorRef PageRenderer::currentHitColorFor(platform::ColorRef back)
+{
+    // Orange (a deep red-orange on dark pages) beside the other hits' gold;
+    // blue on a page of about that orange.
+    return markColourOn(back, {platform::makeColorRef(255, 140, 0), platform::makeColorRef(96, 160, 255),
+                               platform::makeColorRef(196, 64, 0), platform::makeColorRef(0, 64, 196)});
 }
 
 platform::ColorRef PageRenderer::spokenColorFor(platform::ColorRef back)
 {
     // Pale blue (dark blue on dark pages), apart from the search hits' gold;
     // green on a page of that blue.
-    const int r = platform::redOf(back);
-    const int g = platform::greenOf(back);
-    const int b = platform::blueOf(back);
-    const bool light = r * 299 + g * 587 + b * 114 >= 128 * 1000;
-    const platform::ColorRef first = light ? platform::makeColorRef(204, 228, 255) : platform::makeColorRef(32, 56, 112);
-    const platform::ColorRef other = light ? platform::makeColorRef(204, 240, 204) : platform::makeColorRef(24, 88, 40);
-    const int distance = std::abs(r - platform::redOf(first)) + std::abs(g - platform::greenOf(first)) +
-                         std::abs(b - platform::blueOf(first));
-    return distance < 120 ? other : first;
+    return markColourOn(back, {platform::makeColorRef(204, 228, 255), platform::makeColorRef(204, 240, 204),
+                               platform::makeColorRef(32, 56, 112), platform::makeColorRef(24, 88, 40)});
 }
 
 const char16_t* PageRenderer::pageMessage() const
@@ -220,8 +242,12 @@ bs::wstring PageRenderer::statusText() const
     status.append(kStatusTitle);
     if (book_)
         status.append(shownText(book_->title));
-    status.append(kStatusChapter);
-    if (book_)
-        status.append(shownText(book_->chapters().currentChapterTitle(pageEnd)));
+    // Before the first chapter (and where no title is known) the field is
+    // left out rather than shown empty.
+    const bs::wstring chapter = book_ ? trimmedTitle(book_->chapters().currentChapterTitle(pageEnd)) : bs::wstring();
+    if (!chapter.empty()) {
+        status.append(kStatusChapter);
+        status.append(shownText(chapter));
+    }
     return status;
 }

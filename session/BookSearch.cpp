@@ -123,6 +123,11 @@ bool BookSearch::goToHit(uint32_t index)
     if (index >= hits_.count())
         return false;
     current_ = int(index);
-    readingSession().goTo(pageRenderer().lineStartAt(int(hits_[index].offset)));
+    const PageRenderer& page = pageRenderer();
+    const SearchHit& hit = hits_[index];
+    const bool onScreen = !page.lines.empty() && int64_t(hit.offset) >= page.pageStart &&
+                          int64_t(hit.offset) + hit.length <= page.pageEnd;
+    if (!onScreen)
+        readingSession().goTo(page.lineStartAt(int(hit.offset)));
     return true;
 }

@@ -53,8 +53,9 @@ public:
 
     // ---- Steps from hit to hit -------------------------------------------
 
-    // The hit the reader was last taken to; -1: none.
-    int current() const { return current_; }
+    // The hit the reader was last taken to; -1: none. A reference, so that
+    // the renderer can borrow it to mark that hit as it borrows the hits.
+    const int& current() const { return current_; }
 
     enum class Step {
         Found, // index is the hit to go to
@@ -69,8 +70,10 @@ public:
     Step stepTarget(bool forward, uint32_t& index) const;
     // Takes the step when its hit is known.
     Step step(bool forward);
-    // Makes hit index the current one and lays out the page from the start
-    // of the line that holds it. False for an index out of range.
+    // Makes hit index the current one. A hit the page on screen shows whole
+    // leaves the page where it is; otherwise the page is laid out from the
+    // start of the line that holds the hit (a jump). False for an index out
+    // of range.
     bool goToHit(uint32_t index);
 
 private:

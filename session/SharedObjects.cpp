@@ -48,7 +48,7 @@ PageRenderer& pageRenderer()
         renderer = new PageRenderer;
         renderer->attach(&bookText());
         renderer->setObserver(&session);
-        renderer->setHighlights(&bookSearch().hits());
+        renderer->setHighlights(&bookSearch().hits(), &bookSearch().current());
     }
     return *renderer;
 }

@@ -107,7 +107,7 @@ void CChapterView::addChapterItems(QTreeWidgetItem* root, uint32_t count)
     QList<QTreeWidgetItem*> children;
     children.reserve(qsizetype(end - first));
     for (uint32_t i = first; i < end; ++i) {
-        auto* item = new QTreeWidgetItem(QStringList(toQString(renderer.shownText(chapters[i].second))));
+        auto* item = new QTreeWidgetItem(QStringList(toQString(renderer.shownText(trimmedTitle(chapters[i].second)))));
         item->setIcon(0, chapterIcon);
         item->setData(0, Qt::UserRole, chapters[i].first);
         children.append(item);

@@ -1,6 +1,7 @@
 #include "ui/DlgChapterRules.h"
 
 #include "book/BookText.h"
+#include "book/ChapterMgr.h"
 #include "platform/qt/QtText.h"
 #include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
@@ -167,8 +168,12 @@ void CDlgChapterRules::patternEdited()
         const QSignalBlocker quiet(examples_);
         examples_->setCurrentIndex(0);
     }
-    if (custom_->isChecked())
+    if (custom_->isChecked()) {
+        // The refusal was of the pattern before: "确定" takes this one (its
+        // preview starts then, if the pause has not started it yet).
+        setRefused(false);
         typing_.start(); // restarted by every edit
+    }
 }
 
 void CDlgChapterRules::exampleChosen(int index)
@@ -189,11 +194,13 @@ void CDlgChapterRules::startPreview()
         preview_->cancel();
         titles_->clear();
         showMessage(u8("请输入正则表达式：与它相符的每一行都是一章的标题"));
+        setRefused(true);
         return;
     }
     if (preview_->rules() && *preview_->rules() == wanted)
         return; // running or shown already
     preview_->start(text_, length_, wanted);
+    setRefused(false);
     titles_->setEnabled(false); // the titles shown are of the rule before
     status_->setStyleSheet(QString());
     showProgress(0);
@@ -209,6 +216,7 @@ void CDlgChapterRules::previewDone()
 {
     titles_->clear();
     titles_->setEnabled(true);
+    setRefused(preview_->result() == ChapterBuild::Refused);
     if (preview_->result() == ChapterBuild::Refused) {
         showMessage(toQString(preview_->message()));
     } else {
@@ -224,7 +232,7 @@ void CDlgChapterRules::previewDone()
         else
             status_->setText(u8("共 %1 章").arg(count));
         for (int i = 0; i < std::min(count, kPreviewTitles); ++i)
-            titles_->addItem(toQString(entries[uint32_t(i)].title).trimmed());
+            titles_->addItem(toQString(trimmedTitle(entries[uint32_t(i)].title)));
     }
     if (applying_) {
         applying_ = false;
@@ -274,6 +282,7 @@ void CDlgChapterRules::applyPreview()
         bs::wstring message;
         if (!readingSession().applyChapterRules(applied, asDefault(), message)) {
             showMessage(toQString(message));
+            setRefused(true);
             return;
         }
     }
@@ -296,5 +305,16 @@ void CDlgChapterRules::setBusy(bool busy)
     const bool custom = custom_->isChecked();
     pattern_->setEnabled(!busy && custom);
     examples_->setEnabled(!busy && custom);
-    buttons_->button(QDialogButtonBox::Ok)->setEnabled(!busy);
+    updateOkButton();
+}
+
+void CDlgChapterRules::setRefused(bool refused)
+{
+    refused_ = refused;
+    updateOkButton();
+}
+
+void CDlgChapterRules::updateOkButton()
+{
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(!applying_ && !refused_);
 }

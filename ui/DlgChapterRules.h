@@ -10,8 +10,9 @@
 // "确定" applies the list the preview built for exactly the rule in the form
 // (ReadingSession::applyChapterList); while that build still runs, the dialog
 // shows its progress and applies when it ends, and "取消" stops it with
-// nothing applied. A refused rule is never applied. It opens on the rule of
-// the book on screen.
+// nothing applied. A refused rule is never applied: "确定" is disabled while
+// the preview refuses the rule in the form (or the pattern is empty), until
+// the pattern is edited. It opens on the rule of the book on screen.
 
 #include "book/ChapterRules.h"
 
@@ -73,11 +74,15 @@ private:
     // Installs the finished preview's list for the book and closes.
     void applyPreview();
     void setBusy(bool busy);
+    // Whether the rule in the form is refused; "确定" follows.
+    void setRefused(bool refused);
+    void updateOkButton();
     void showMessage(const QString& text);
 
     ChapterPreview* preview_;
     QTimer typing_;
     bool applying_ = false; // "确定" waits for the build of the rule in the form
+    bool refused_ = false;  // the rule in the form cannot be applied
     // The text the previews read: the book on screen when the dialog opened.
     const char16_t* text_ = nullptr;
     uint32_t length_ = 0;

@@ -10,14 +10,42 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// Margins of the bar's row; its message line keeps the same left edge.
+constexpr int kSideMargin = 6;
+constexpr int kRowMargin = 3;
+
+// The bar's message: one line in red that floats just above the bar, over
+// the foot of the page, at most as wide as the bar; a longer text is cut
+// short with … (the whole text is its tooltip and what assistive technology
+// reads). It
+// takes no place in the bar's row: a message that widened the row would
+// widen the bar, squeeze the query field and narrow the side panes, and the
+// window would keep those panes so at the next start.
+class MessageLine : public QLabel {
+public:
+    explicit MessageLine(QWidget* parent) : QLabel(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
 
 QCheckBox* optionBox(const char* text, const char* tip, bool on, QWidget* parent)
 {
@@ -35,12 +63,15 @@ FindBar::FindBar(QWidget* page, QWidget* parent) : QWidget(parent), page_(page)
 {
     setObjectName("findBar");
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setContentsMargins(kSideMargin, kRowMargin, kSideMargin, kRowMargin);
     layout->setSpacing(6);
 
-    layout->addWidget(new QLabel(u8("查找:"), this));
+    auto* caption = new QLabel(u8("查找:"), this);
+    layout->addWidget(caption);
     edit_ = new QLineEdit(this);
     edit_->setObjectName("findEdit");
+    edit_->setAccessibleName(u8("查找内容"));
+    caption->setBuddy(edit_);
     edit_->setClearButtonEnabled(true);
     edit_->setPlaceholderText(u8("在书中查找"));
     edit_->installEventFilter(this);
@@ -50,11 +81,13 @@ FindBar::FindBar(QWidget* page, QWidget* parent) : QWidget(parent), page_(page)
     previous_->setObjectName("findPrevious");
     previous_->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     previous_->setToolTip(u8("上一个 (Shift+F3)"));
+    previous_->setAccessibleName(u8("上一个"));
     previous_->setFocusPolicy(Qt::NoFocus);
     next_ = new QToolButton(this);
     next_->setObjectName("findNext");
     next_->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     next_->setToolTip(u8("下一个 (F3)"));
+    next_->setAccessibleName(u8("下一个"));
     next_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(previous_);
     layout->addWidget(next_);
@@ -79,19 +112,22 @@ FindBar::FindBar(QWidget* page, QWidget* parent) : QWidget(parent), page_(page)
         });
     }
 
-    message_ = new QLabel(this);
+    // Beside the bar in its parent (the reading area), placed by placeMessage.
+    message_ = new MessageLine(parent ? parent : this);
     message_->setObjectName("findMessage");
     message_->setTextFormat(Qt::PlainText);
+    message_->setContentsMargins(kSideMargin, 1, kSideMargin, 1);
+    message_->setAutoFillBackground(true);
     QPalette warning = message_->palette();
     warning.setColor(QPalette::WindowText, QColor(200, 0, 0));
     message_->setPalette(warning);
     message_->hide();
-    layout->addWidget(message_);
 
     auto* close = new QToolButton(this);
     close->setObjectName("findClose");
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     close->setToolTip(u8("关闭 (Esc)"));
+    close->setAccessibleName(u8("关闭查找栏"));
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(close);
@@ -115,6 +151,8 @@ FindBar::~FindBar()
 {
     // Reports are posted to this object: none may come once it is gone.
     bookSearch().stop();
+    if (message_->parentWidget() != this)
+        delete message_;
 }
 
 SearchOptions FindBar::options() const
@@ -199,9 +237,13 @@ void FindBar::startSearch()
                    QMetaObject::invokeMethod(
                        this, [this, posted] { takeReport(*posted); }, Qt::QueuedConnection);
                })) {
-        showMessage(u8("正则表达式有误: ") + toQString(search.error()));
+        showMessage(u8("正则表达式有误：") + toQString(search.error()));
     } else {
         emit searchStarted();
+        // The reader is taken to the first hit from the page as soon as it
+        // is found, as a step forward would (the page stays where it is
+        // when it shows that hit).
+        pendingStep_ = 1;
     }
     emit hitsCleared();
     updateCounter();
@@ -215,7 +257,7 @@ void FindBar::takeReport(Searcher::Report& report)
     if (!search.take(report))
         return; // a search replaced meanwhile
     if (report.failed)
-        showMessage(u8("查找已停止: ") + toQString(report.error));
+        showMessage(u8("查找已停止：") + toQString(report.error));
     emit hitsAdded();
     updateCounter();
     if (page_)
@@ -266,6 +308,8 @@ void FindBar::runPendingStep()
     if (s == BookSearch::Step::Found) {
         updateCounter();
         emit currentHitChanged(bookSearch().current());
+        if (page_)
+            page_->update(); // the current hit's colour, also on a page that did not move
     }
 }
 
@@ -276,6 +320,8 @@ void FindBar::goToHit(int index)
     pendingStep_ = 0;
     updateCounter();
     emit currentHitChanged(index);
+    if (page_)
+        page_->update();
 }
 
 void FindBar::updateCounter()
@@ -286,11 +332,13 @@ void FindBar::updateCounter()
         counter_->clear();
         return;
     }
-    // "?" while the reader has not been taken to a hit yet.
+    if (search.hits().empty() && !search.running()) {
+        counter_->setText(u8("未找到"));
+        return;
+    }
+    // "?" only while the hit to go to is still being searched for.
     const int current = search.current();
-    QString text = current >= 0 ? QString::number(current + 1)
-                   : search.hits().empty() && !search.running() ? QStringLiteral("0")
-                                                                : QStringLiteral("?");
+    QString text = current >= 0 ? QString::number(current + 1) : QStringLiteral("?");
     text += QLatin1Char('/') + QString::number(search.hits().count());
     if (search.running())
         text += QChar(0x2026); // …: more may come
@@ -300,6 +348,44 @@ void FindBar::updateCounter()
 void FindBar::showMessage(const QString& text)
 {
     message_->setText(text);
-    message_->setVisible(!text.isEmpty());
     message_->setToolTip(text);
+    placeMessage();
+}
+
+void FindBar::placeMessage()
+{
+    const bool shown = isVisible() && !message_->text().isEmpty();
+    if (shown) {
+        // Just above the bar, from its left edge; as wide as the text, at
+        // most as wide as the bar.
+        const QSize wanted = message_->sizeHint();
+        const QPoint at = message_->parentWidget() == this ? QPoint(0, 0) : pos();
+        message_->setGeometry(at.x(), at.y() - wanted.height(), std::min(wanted.width(), width()), wanted.height());
+        message_->raise();
+    }
+    message_->setVisible(shown);
+}
+
+void FindBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeMessage();
+}
+
+void FindBar::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    placeMessage();
+}
+
+void FindBar::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeMessage();
+}
+
+void FindBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeMessage();
 }

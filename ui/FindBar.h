@@ -1,8 +1,10 @@
 #pragma once
 // FindBar: the find bar below the reading view (Ctrl+F). A query typed into
 // it is searched after a short pause, on the book search's worker; the hits
-// are marked on the page and listed in the results pane, the counter shows
-// "current/all". Enter or F3 goes to the next hit from the page on screen,
+// are marked on the page and listed in the results pane, and the reader is
+// taken to the first hit from the page as soon as it is found (the page moves
+// only when it does not show that hit). The counter shows "current/all", or
+// 未找到. Enter or F3 goes to the next hit from the page on screen,
 // Shift+Enter or Shift+F3 to the previous one; Esc closes the bar and gives
 // the keys back to the page. While the bar has the focus, every key types
 // into it and none turns a page.
@@ -74,6 +76,11 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The message line follows the bar (see placeMessage).
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void step(bool forward);
@@ -86,6 +93,9 @@ private:
     void runPendingStep();
     void updateCounter();
     void showMessage(const QString& text);
+    // Shows the message line just above the bar while the bar is shown and
+    // there is a message; hides it otherwise.
+    void placeMessage();
 
     QWidget* page_;
     QLineEdit* edit_ = nullptr;
@@ -96,7 +106,7 @@ private:
     QCheckBox* foldWidth_ = nullptr;
     QCheckBox* foldChinese_ = nullptr;
     QCheckBox* regex_ = nullptr;
-    QLabel* message_ = nullptr;
+    QLabel* message_ = nullptr; // a child of the bar's parent, floating above the bar
     QTimer typingTimer_;
 
     bool searched_ = false; // searchedQuery_ and searchedOptions_ were searched

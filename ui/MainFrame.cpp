@@ -371,15 +371,15 @@ bool CMainFrame::event(QEvent* event)
         readingSession().setWindowActive(isActiveWindow());
     if (event->type() == QEvent::StatusTip) {
         // A prompt covers the status line while the pointer rests on a menu
-        // entry or a button; when it ends, the idle text takes its place
-        // until the next page writes the status line again.
+        // entry or a button; when it ends, the line shows again what it
+        // showed before (the reading status, or the idle text without a
+        // book): the prompt only covers the label, it never writes it.
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         if (!tip.isEmpty()) {
             statusBar()->showMessage(tip);
             promptShown_ = true;
         } else if (promptShown_) {
             statusBar()->clearMessage();
-            statusLabel_->setText(u8(kIdleText));
             promptShown_ = false;
         }
         return true;

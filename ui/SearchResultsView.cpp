@@ -42,7 +42,7 @@ const SearchResultsModel::Row& SearchResultsModel::rowAt(int row) const
     const BookText& book = bookText();
     const HitContext context = hitContext(book.text.data(), book.text.length(), hit);
     last_.row = row;
-    last_.chapter = toQString(book.chapters().chapterTitleAt(int(hit.offset)));
+    last_.chapter = toQString(trimmedTitle(book.chapters().chapterTitleAt(int(hit.offset))));
     // The indent of a paragraph (full-width spaces) is no part of what the
     // row shows.
     QString text = toQString(context.text);

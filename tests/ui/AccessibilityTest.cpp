@@ -1,7 +1,7 @@
 // The reader as assistive technology sees it, through Qt's accessibility
 // layer in this process: the page's text and lines, where each character
 // lies, the announcement of a page turn, and a name for every toolbar button,
-// menu entry and control of the reading-aloud panel.
+// menu entry and control of the reading-aloud panel and the find bar.
 
 #include "UiTestSupport.h"
 
@@ -10,16 +10,20 @@
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
 #include "session/SharedObjects.h"
+#include "ui/FindBar.h"
 #include "ui/SpeechUi.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
 // The platform's side of accessibility, which a screen reader's bridge
 // switches on: private to Qt, and the only way to do so in a test.
@@ -238,4 +242,29 @@ TEST(Accessibility, EveryControlOfTheReadingAloudPanelHasAName)
         ASSERT_NE(control, nullptr) << n.objectName;
         EXPECT_EQ(nameOf(QAccessible::queryAccessibleInterface(control)), QString::fromUtf8(n.name)) << n.objectName;
     }
+}
+
+// The find bar's buttons show icons only: each has a Chinese name, and so do
+// its query field and check boxes.
+TEST(Accessibility, TheFindBarsControlsHaveNames)
+{
+    Reader r;
+    FindBar* bar = r.frame()->findBar();
+    bar->open();
+    const struct {
+        const char* objectName;
+        const char* name;
+    } buttons[] = {{"findPrevious", "上一个"}, {"findNext", "下一个"}, {"findClose", "关闭查找栏"}};
+    for (const auto& b : buttons) {
+        auto* button = bar->findChild<QToolButton*>(b.objectName);
+        ASSERT_NE(button, nullptr) << b.objectName;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(b.name)) << b.objectName;
+    }
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(bar->edit());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(QAccessible::Name), QString::fromUtf8("查找内容"));
+    for (QCheckBox* box : {bar->matchCaseBox(), bar->foldWidthBox(), bar->foldChineseBox(), bar->regexBox()})
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name).isEmpty());
 }

@@ -1,8 +1,9 @@
 // The 章节规则 dialog on real books: its preview follows the rule in the form,
 // "确定" rebuilds the chapter pane under it without leaving the page, the
 // choice is kept for the book (and for new books when asked) across restarts,
-// a refused rule is never applied, and "确定" while the list is still being
-// built applies it when it ends unless "取消" comes first.
+// a refused rule is never applied (its reason in Chinese, "确定" disabled), and
+// "确定" while the list is still being built applies it when it ends unless
+// "取消" comes first.
 
 #include "UiTestSupport.h"
 
@@ -27,6 +28,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -202,10 +204,14 @@ TEST_F(ChapterRulesDialog, ARefusedRuleShowsWhyInTheDialogAndIsNotApplied)
         const char* pattern;
         const char* says;
     } cases[] = {
-        {"第(.+章", "不是有效的正则表达式"},
-        {"^(.+)+\\d{20}", "规则太复杂"}, // backtracks past the match limit on the first long line
+        {"第(.+章", "规则不是有效的正则表达式：缺少 )（在末尾）"},
+        {"第[一二章", "规则不是有效的正则表达式：缺少 ]（在末尾）"},
+        // backtracks past the match limit on the first long line
+        {"^(.+)+\\d{20}", "规则太复杂，已停止：第 "},
         {"", "请输入正则表达式"},
     };
+    // An English word in the reason: the pattern library's own message.
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{3,}"));
     ReaderOn r(data);
     ASSERT_TRUE(openBook(testutil::copyBook(books, "aqzhengzhuan_pg25332.txt")));
     ASSERT_EQ(bookChapters(), 9u);
@@ -215,10 +221,17 @@ TEST_F(ChapterRulesDialog, ARefusedRuleShowsWhyInTheDialogAndIsNotApplied)
             QLabel* status = d->previewLabel();
             EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().contains(q(c.says)); }, 10000))
                 << c.pattern << ": " << status->text().toStdString();
+            EXPECT_FALSE(status->text().contains(english)) << status->text().toStdString();
             EXPECT_EQ(d->previewList()->count(), 0);
+            EXPECT_FALSE(okButton(d)->isEnabled()) << c.pattern;
             QTest::mouseClick(okButton(d), Qt::LeftButton);
+            QTest::keyClick(d->patternEdit(), Qt::Key_Return);
             EXPECT_TRUE(d->isVisible()) << c.pattern << ": 确定 applies nothing";
             EXPECT_TRUE(status->text().contains(q(c.says)));
+            // A pattern that is taken enables it again.
+            typePattern(d, "^第");
+            EXPECT_GT(previewCount(d), 0);
+            EXPECT_TRUE(okButton(d)->isEnabled()) << c.pattern;
         });
         EXPECT_EQ(bookChapters(), 9u) << c.pattern;
         EXPECT_EQ(readingSession().bookFile().chapterRule, BookFileData::kNone) << c.pattern;

@@ -1,8 +1,10 @@
 // Find in the book through the real window: Ctrl+F and the find bar, the
-// counter after the typing pause, keys that type and never turn pages,
-// Enter/F3 and their Shift forms through the hits, the results pane, the
-// marks on the page in day and night, messages in the bar, Esc, another
-// book, and the dock layout saved before the results pane existed.
+// first hit from the page and its place in the counter after the typing
+// pause, keys that type and never turn pages, Enter/F3 and their Shift forms
+// through the hits (the page moving only for a hit it does not show), the
+// results pane, the marks on the page and the current hit's own colour in day
+// and night, messages in the bar that never change the window's layout, Esc,
+// another book, and the dock layout saved before the results pane existed.
 
 #include "UiTestSupport.h"
 
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QInputMethodEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -88,6 +91,12 @@ int highlightPixels(CPaivoView* view)
     return uitest::countPixels(page, page.rect(), rgbOf(PageRenderer::highlightColorFor(pageRenderer().backColor)));
 }
 
+int currentHitPixels(CPaivoView* view)
+{
+    const QImage page = uitest::grabView(view);
+    return uitest::countPixels(page, page.rect(), rgbOf(PageRenderer::currentHitColorFor(pageRenderer().backColor)));
+}
+
 QAction* actionWithId(QWidget* menuOrBar, int id)
 {
     for (QAction* a : menuOrBar->findChildren<QAction*>())
@@ -126,15 +135,22 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     EXPECT_TRUE(shown.foldChinese);
     EXPECT_FALSE(shown.regex);
 
-    // Typing searches after the pause, not before.
+    // Typing searches after the pause, not before, and takes the reader to
+    // the first hit from the page (off the first page: the page moves to
+    // it), its place in the counter.
     const QString query = QString::fromUtf8("孙悟空");
     const int count = plainCount(query);
     ASSERT_GT(count, 100);
+    const int opened = page.pageStart;
     typeText(edit, query);
     EXPECT_TRUE(bar->typingTimer().isActive());
     EXPECT_TRUE(counterOf(frame).isEmpty());
-    const QString all = QString("?/%1").arg(count);
+    const QString all = QString("1/%1").arg(count);
     ASSERT_TRUE(waitForCounter(frame, all)) << counterOf(frame).toStdString();
+    expectAtHit(frame, 0, count);
+    EXPECT_GT(int(bookSearch().hits()[0].offset), opened);
+    EXPECT_EQ(page.pageStart, page.lineStartAt(int(bookSearch().hits()[0].offset)));
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 
     // Keys in the bar type and never turn the page: Space, arrows, Page Down.
     const int start = page.pageStart;
@@ -157,7 +173,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
         const QModelIndex index = list->model()->index(row, 0);
         const int offset = index.data(SearchResultsModel::OffsetRole).toInt();
         EXPECT_EQ(index.data(SearchResultsModel::ChapterRole).toString(),
-                  toQString(chapterMgr().chapterTitleAt(offset)));
+                  toQString(trimmedTitle(chapterMgr().chapterTitleAt(offset))));
         const QString context = index.data(SearchResultsModel::ContextRole).toString();
         EXPECT_EQ(context.mid(index.data(SearchResultsModel::HitStartRole).toInt(),
                               index.data(SearchResultsModel::HitLengthRole).toInt()),
@@ -165,36 +181,69 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
         EXPECT_GT(context.size(), query.size() + 10);
     }
 
-    // Enter goes to the first hit from the page, F3 on; from the page too.
+    // Enter goes on to the next hit, F3 too; from the page as well.
     QTest::keyClick(edit, Qt::Key_Return);
-    expectAtHit(frame, 0, count);
-    EXPECT_EQ(page.pageStart, page.lineStartAt(int(bookSearch().hits()[0].offset)));
-    QTest::keyClick(edit, Qt::Key_F3);
     expectAtHit(frame, 1, count);
+    QTest::keyClick(edit, Qt::Key_F3);
+    expectAtHit(frame, 2, count);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F3);
-    expectAtHit(frame, 2, count);
+    expectAtHit(frame, 3, count);
     QTest::keyClick(view, Qt::Key_F3, Qt::ShiftModifier);
+    expectAtHit(frame, 2, count);
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
     expectAtHit(frame, 1, count);
     QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
     expectAtHit(frame, 0, count);
     // Before the first hit: around to the last.
     QTest::keyClick(edit, Qt::Key_Enter, Qt::ShiftModifier);
     expectAtHit(frame, count - 1, count);
-    // Each step is a jump: Alt+Left goes back from it.
+    // A step to a hit off the page is a jump: Alt+Left goes back from it.
+    const int atLast = page.pageStart;
     QTest::keyClick(edit, Qt::Key_Return);
     expectAtHit(frame, 0, count);
-    const int atFirst = page.pageStart;
-    QTest::keyClick(edit, Qt::Key_Return);
-    expectAtHit(frame, 1, count);
+    EXPECT_NE(page.pageStart, atLast);
     QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(page.pageStart, atFirst);
+    EXPECT_EQ(page.pageStart, atLast);
+    // Away from the current hit, a step starts from the page: the last hit
+    // is on it, and the page stays.
+    QTest::keyClick(edit, Qt::Key_Return);
+    expectAtHit(frame, count - 1, count);
+    EXPECT_EQ(page.pageStart, atLast);
+
+    // A hit the page shows whole leaves the page where it is; only a hit off
+    // the page moves it, to the line that holds the hit.
+    QTest::keyClick(edit, Qt::Key_Return); // around to the first hit
+    expectAtHit(frame, 0, count);
+    int stayed = 0;
+    int moved = 0;
+    for (int i = 1; i < std::min(count, 40); ++i) {
+        const SearchHit hit = bookSearch().hits()[uint32_t(i)];
+        const int start = page.pageStart;
+        const bool shown = int(hit.offset) >= start && int(hit.offset + hit.length) <= page.pageEnd;
+        QTest::keyClick(edit, Qt::Key_Return);
+        expectAtHit(frame, i, count);
+        EXPECT_EQ(page.pageStart, shown ? start : page.lineStartAt(int(hit.offset))) << "hit " << i;
+        ++(shown ? stayed : moved);
+    }
+    EXPECT_GT(stayed, 0);
+    EXPECT_GT(moved, 0);
     // The results pane follows the steps.
     QTest::keyClick(edit, Qt::Key_F3);
     EXPECT_EQ(list->currentIndex().row(), bookSearch().current());
 
-    // The hits on the page are marked in a colour that reads on the page.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return highlightPixels(view) > 50; }, kWaitMs));
+    // The hits on the page are marked in a colour that reads on the page,
+    // the current one in a colour of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return currentHitPixels(view) > 50; }, kWaitMs));
+    EXPECT_NE(PageRenderer::currentHitColorFor(page.backColor), PageRenderer::highlightColorFor(page.backColor));
+    // On to a hit with the next one on its page too.
+    for (int i = bookSearch().current() + 1; i < count; ++i) {
+        const SearchHit next = bookSearch().hits()[uint32_t(i)];
+        if (int(next.offset + next.length) <= page.pageEnd)
+            break;
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return highlightPixels(view) > 50 && currentHitPixels(view) > 50; }, kWaitMs));
 
     // Choosing a row goes there.
     const int chosen = count / 2;
@@ -211,7 +260,8 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
 
     // Night mode: the marks change colour with the page and still show.
     view->toggleMode();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return highlightPixels(view) > 50; }, kWaitMs));
+    EXPECT_NE(PageRenderer::currentHitColorFor(page.backColor), PageRenderer::highlightColorFor(page.backColor));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return currentHitPixels(view) > 50; }, kWaitMs));
     view->toggleMode();
 
     // Esc closes the bar and gives the keys back: Space turns pages again.
@@ -225,7 +275,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     EXPECT_EQ(page.pageStart, end);
     QTest::keyClick(view, Qt::Key_F3);
     EXPECT_LE(page.pageStart, int(bookSearch().hits()[uint32_t(bookSearch().current())].offset));
-    EXPECT_GT(highlightPixels(view), 0);
+    EXPECT_GT(currentHitPixels(view), 0);
 
     // Another book: the hits are gone, the chapters show again.
     ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(second.c_str())));
@@ -236,6 +286,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     EXPECT_FALSE(frame->chapterDock()->visibleRegion().isEmpty());
     QTest::qWait(50);
     EXPECT_EQ(highlightPixels(view), 0);
+    EXPECT_EQ(currentHitPixels(view), 0);
     // The query left in the bar is searched in the new book at the next step.
     bar->open();
     QTest::keyClick(edit, Qt::Key_Return);
@@ -268,11 +319,16 @@ TEST(Find, MessagesStayInTheBarAndAnEmptyQueryClearsTheMarks)
     EXPECT_FALSE(bar->foldChineseBox()->isEnabled());
     typeText(bar->edit(), QString::fromUtf8("孙(悟"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->message()->isVisible(); }, kWaitMs));
-    EXPECT_TRUE(bar->message()->text().startsWith(QString::fromUtf8("正则表达式有误")));
+    EXPECT_EQ(bar->message()->text(), QString::fromUtf8("正则表达式有误：缺少 )（在末尾）"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(counterOf(frame).isEmpty());
+    // Closing the bar takes its message away, opening it brings it back.
+    bar->closeBar();
+    EXPECT_FALSE(bar->message()->isVisible());
+    bar->open();
+    EXPECT_TRUE(bar->message()->isVisible());
 
-    // A valid one finds; a query found nowhere counts 0/0.
+    // A valid one finds; a query found nowhere says so.
     bar->edit()->setText(QString::fromUtf8("孙悟."));
     bar->typingTimer().start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bookSearch().running() && bookSearch().searchId() != 0; }, kWaitMs));
@@ -281,17 +337,77 @@ TEST(Find, MessagesStayInTheBarAndAnEmptyQueryClearsTheMarks)
     bar->regexBox()->setChecked(false);
     bar->edit()->setText(QString::fromUtf8("不在书里的话"));
     bar->typingTimer().start();
-    ASSERT_TRUE(waitForCounter(frame, "0/0"));
+    ASSERT_TRUE(waitForCounter(frame, QString::fromUtf8("未找到")));
 
     // Emptying the query forgets the hits: no marks, no rows.
     bar->edit()->setText(QString::fromUtf8("悟空"));
     bar->findNext();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return highlightPixels(r.view()) > 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return currentHitPixels(r.view()) > 0; }, kWaitMs));
     bar->edit()->clear();
     EXPECT_TRUE(bookSearch().hits().empty());
     EXPECT_EQ(frame->searchResults()->list()->model()->rowCount(), 0);
     QTest::qWait(50);
     EXPECT_EQ(highlightPixels(r.view()), 0);
+    EXPECT_EQ(currentHitPixels(r.view()), 0);
+}
+
+// A message (a pattern refused, in Chinese) floats just above the bar, as
+// wide as the bar: it never widens the bar, so the query field keeps its
+// width and the side panes theirs, also after a restart (the window keeps
+// the dock layout it closes with).
+TEST(Find, AMessageLeavesTheLayoutAsItWas)
+{
+    TempDir books;
+    const std::string path = testutil::copyBook(books, "hongloumeng_pg24264.txt");
+    TempDir data;
+    int left = 0;
+    int right = 0;
+    {
+        uitest::ReaderOn r(data, {QString::fromStdString(path)});
+        ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264", kWaitMs));
+        CMainFrame* frame = r.frame();
+        FindBar* bar = frame->findBar();
+        // Searched as it stands first: not found, no message.
+        bar->open();
+        typeText(bar->edit(), QString::fromUtf8("賈[寶"));
+        ASSERT_TRUE(waitForCounter(frame, QString::fromUtf8("未找到")));
+        QApplication::processEvents();
+        left = frame->bookshelfDock()->width();
+        right = frame->webDock()->width();
+        const int field = bar->edit()->width();
+        const int narrowest = bar->minimumSizeHint().width();
+        const QRect place = bar->geometry();
+
+        // As a regular expression: refused.
+        bar->regexBox()->setChecked(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->message()->isVisible(); }, kWaitMs));
+        EXPECT_EQ(bar->message()->text(), QString::fromUtf8("正则表达式有误：缺少 ]（在末尾）"));
+        QApplication::processEvents(); // the layout requests the message made, if any
+        EXPECT_EQ(bar->minimumSizeHint().width(), narrowest);
+        EXPECT_EQ(bar->geometry(), place);
+        EXPECT_EQ(bar->edit()->width(), field);
+        EXPECT_EQ(frame->bookshelfDock()->width(), left);
+        EXPECT_EQ(frame->webDock()->width(), right);
+        // Just above the bar, from its left edge and never wider than it: a
+        // longer text is cut short.
+        const QRect message = bar->message()->geometry();
+        EXPECT_EQ(bar->message()->parentWidget(), bar->parentWidget());
+        EXPECT_EQ(message.left(), place.left());
+        EXPECT_GT(message.width(), bar->message()->fontMetrics().horizontalAdvance(bar->message()->text()));
+        EXPECT_EQ(message.bottom() + 1, place.top());
+        bar->resize(message.width() / 2, bar->height());
+        EXPECT_EQ(bar->message()->width(), bar->width());
+        EXPECT_EQ(bar->message()->x(), bar->x());
+        bar->parentWidget()->layout()->invalidate(); // the bar as the window lays it out
+        bar->parentWidget()->layout()->activate();
+        EXPECT_EQ(bar->geometry(), place);
+        r.quit(); // with the message shown
+    }
+    uitest::ReaderOn r(data);
+    EXPECT_EQ(r.frame()->bookshelfDock()->width(), left);
+    EXPECT_EQ(r.frame()->webDock()->width(), right);
+    r.quit();
+    QSettings("Paivo", "Paivo").remove("frame/state");
 }
 
 // A dock layout saved by a reader without the results pane still restores,

@@ -542,6 +542,21 @@ TEST_F(PanesChapters, FollowsThePageEnd)
     EXPECT_EQ(pageRenderer().pageStart, reading);
 }
 
+// Headings indented with full-width spaces (or spaces and tabs, or followed
+// by blanks) are listed without them.
+TEST_F(PanesChapters, TitlesShowWithoutTheirIndent)
+{
+    std::string text = "\xEF\xBB\xBF";
+    for (const char* heading : {"\u3000\u3000第一回 灵根育孕\u3000", " \t第二回 心性修持 \r", "\u3000第三回 四海千山"}) {
+        text += std::string(heading) + "\n";
+        for (int i = 0; i < 20; ++i)
+            text += "这一回的正文，一行接着一行地写下去。\n";
+    }
+    ASSERT_TRUE(openBook(writeBook("indented.txt", text)));
+    ASSERT_EQ(root()->childCount(), 3);
+    EXPECT_EQ(childTexts(root()), (std::vector<QString>{q("第一回 灵根育孕"), q("第二回 心性修持"), q("第三回 四海千山")}));
+}
+
 TEST_F(PanesChapters, AGreatManyHeadingsFillInStepsAndTheFollowWaitsForItsChapter)
 {
     const int count = 4 * int(CChapterView::kFillStep);

@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -272,6 +273,22 @@ TEST(ReaderWindow, MenuEntriesPromptInTheStatusBarAndQtSpeaksChinese)
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage().isEmpty(); }, 2000));
     EXPECT_EQ(r.frame()->statusLabel()->text(), QString::fromUtf8("就绪"));
 
+    // With a book, the reading status comes back when the prompt ends, and
+    // stays until the page writes it again.
+    TempDir books;
+    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(books, "xiyouji_gb18030.txt").c_str())));
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
+    QLabel* status = r.frame()->statusLabel();
+    const QString reading = status->text();
+    ASSERT_TRUE(reading.startsWith(QString::fromUtf8("进度:"))) << reading.toStdString();
+    for (const QString& tip : {QString::fromUtf8("打开现有文档"), QString()}) {
+        QStatusTipEvent event(tip); // the pointer comes to a button, then leaves it
+        QApplication::sendEvent(r.frame(), &event);
+        EXPECT_EQ(bar->currentMessage(), tip);
+        EXPECT_EQ(status->isVisible(), tip.isEmpty());
+    }
+    EXPECT_EQ(status->text(), reading);
+
     // Qt's standard buttons are translated.
     QMessageBox box(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok);
     EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QString::fromUtf8("确定"));
@@ -362,7 +379,8 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
     readingSession().goTo(chapter.first);
     ASSERT_GT(pageRenderer().progress, 50.0f);
     EXPECT_EQ(card->value("progress"), QString::asprintf("%.2f%%", double(pageRenderer().progress)));
-    EXPECT_TRUE(card->value("chapters").endsWith(QString::fromUtf8("，当前：") + toQString(chapter.second)))
+    EXPECT_TRUE(
+        card->value("chapters").endsWith(QString::fromUtf8("，当前：") + toQString(trimmedTitle(chapter.second))))
         << card->value("chapters").toStdString();
 
     // Pages read for a while give a reading time, worded as the file information words it.

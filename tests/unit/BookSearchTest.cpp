@@ -1,7 +1,8 @@
 // The search of the book on screen: reports taken only from the current
-// search, steps from hit to hit from the page on screen (each a jump the way
-// back returns from), waiting while the hit is not known yet, going around
-// at the ends, and a new book forgetting the hits.
+// search, steps from hit to hit from the page on screen (a hit off the page a
+// jump the way back returns from, one on it leaving the page as it is),
+// waiting while the hit is not known yet, going around at the ends, and a new
+// book forgetting the hits.
 
 #include "FakeWindow.h"
 #include "RenderFixture.h"
@@ -55,15 +56,16 @@ protected:
         return out;
     }
 
-    // The page on screen holds hit i, laid out from the start of its line.
-    static void expectOnPage(uint32_t i)
+    // Hit i is the current one and the page on screen holds it, laid out
+    // from the start of its line, or from `from` (a page that showed it).
+    static void expectOnPage(uint32_t i, int from = -1)
     {
         const PageRenderer& r = pageRenderer();
         const int at = int(bookSearch().hits()[i].offset);
         EXPECT_EQ(bookSearch().current(), int(i));
         EXPECT_LE(r.pageStart, at);
         EXPECT_LT(at, r.pageEnd);
-        EXPECT_EQ(r.pageStart, r.lineStartAt(at));
+        EXPECT_EQ(r.pageStart, from >= 0 ? from : r.lineStartAt(at)) << "hit " << i;
     }
 };
 
@@ -127,11 +129,13 @@ TEST_F(BookSearchTest, StepsGoFromThePageOnScreenAndAroundTheEnds)
     searchAll("孙悟空");
     BookSearch& search = bookSearch();
 
-    // Forward from the first page: hit 0, laid out from its line; its
-    // neighbour on the same page follows, then on through the book.
+    // Forward from the first page: hit 0, laid out from its line; its two
+    // neighbours on that page follow without moving it, then on through the
+    // book.
+    const int atFirst = r.lineStartAt(int(search.hits()[0].offset));
     for (uint32_t i = 0; i < 5; ++i) {
         EXPECT_EQ(search.step(true), BookSearch::Step::Found);
-        expectOnPage(i);
+        expectOnPage(i, i == 1 || i == 2 ? atFirst : -1);
     }
     // Past the last: around to the first; before the first: the last.
     EXPECT_EQ(search.step(true), BookSearch::Step::Found);
@@ -151,12 +155,27 @@ TEST_F(BookSearchTest, StepsGoFromThePageOnScreenAndAroundTheEnds)
     EXPECT_EQ(search.step(false), BookSearch::Step::Found);
     expectOnPage(2);
 
-    // Each step is a jump: the way back returns through them.
+    // A step off the page is a jump: the way back returns through it. One
+    // on the page is none: the way forward is still there after two.
     const int before = r.pageStart;
     EXPECT_EQ(search.step(true), BookSearch::Step::Found);
-    EXPECT_NE(r.pageStart, before);
+    const int atFourth = r.pageStart;
+    EXPECT_NE(atFourth, before);
     EXPECT_TRUE(readingSession().goBack());
     EXPECT_EQ(r.pageStart, before);
+    EXPECT_EQ(search.step(true), BookSearch::Step::Found);
+    expectOnPage(1, before);
+    EXPECT_EQ(search.step(true), BookSearch::Step::Found);
+    expectOnPage(2, before);
+    EXPECT_TRUE(readingSession().goForward());
+    EXPECT_EQ(r.pageStart, atFourth);
+
+    // A hit that starts on the page but ends on the next one moves it.
+    r.pageStart = 2 * int(kParagraph); // 字×10 | 字字 | 字字字字字字字字孙悟, 空 below
+    r.layoutPage(false);
+    ASSERT_EQ(r.pageEnd, 3 * int(kParagraph) + 10);
+    ASSERT_TRUE(search.goToHit(0));
+    expectOnPage(0);
 }
 
 TEST_F(BookSearchTest, StepsWaitForHitsNotFoundYet)

@@ -49,14 +49,14 @@ TEST(CustomChapterRule, RefusedWithAMessage)
     rules.pattern = W("第(.+章");
     const bs::wstring text = W("第一章\n");
     EXPECT_EQ(buildChapters(text.data(), text.length(), rules, out, message), ChapterBuild::Refused);
-    EXPECT_NE(U(message).find("missing closing parenthesis"), std::string::npos) << U(message);
+    EXPECT_EQ(U(message), "规则不是有效的正则表达式：缺少 )（在末尾）");
 
     // A pathological pattern on a line it cannot leave: refused, no list.
     rules.pattern = W("(a+)+$");
     const bs::wstring runaway = W(("第一章\naaaa\n" + std::string(3000, 'a') + "!\n第二章\n").c_str());
     EXPECT_EQ(buildChapters(runaway.data(), runaway.length(), rules, out, message), ChapterBuild::Refused);
     EXPECT_EQ(out.count(), 0u);
-    EXPECT_NE(U(message).find("第 3 行"), std::string::npos) << U(message);
+    EXPECT_EQ(U(message), "规则太复杂，已停止：第 3 行，回溯次数超出上限");
 }
 
 TEST(ChapterRules, CancelAndProgress)

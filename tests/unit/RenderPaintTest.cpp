@@ -127,10 +127,11 @@ TEST_F(RenderPaint, LinesAndProgressFigure)
     EXPECT_EQ(texts[3].y, 572); // 600 - 20 - 8
 }
 
-// Hits on the page are drawn in runs on the highlight colour, each run where
-// the one before it ends; a NUL (never placed) shifts the line's units
-// against the text, a hit can wrap to the next line, a line without hits is
-// one call, and the figure after is on the page's own background.
+// Hits on the page are drawn in runs on the highlight colour, the current hit
+// on a colour of its own, each run where the one before it ends; a NUL (never
+// placed) shifts the line's units against the text, a hit can wrap to the
+// next line, a line without hits is one call, and the figure after is on the
+// page's own background.
 TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
 {
     setBook(std::u16string(u"一a\0b二三四五\n六七\n八九\n十\n", 17));
@@ -146,14 +147,12 @@ TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
     bs::array<SearchHit> hits;
     for (const SearchHit& h : {SearchHit{3, 1}, SearchHit{5, 2}, SearchHit{10, 1}})
         hits.append(h);
-    r.setHighlights(&hits);
-    dc.calls.clear();
-    r.paint(&dc);
-    r.setHighlights(nullptr);
-
     const platform::ColorRef plain = r.backColor;
     const platform::ColorRef marked = PageRenderer::highlightColorFor(plain);
+    const platform::ColorRef current = PageRenderer::currentHitColorFor(plain);
     ASSERT_NE(marked, plain);
+    ASSERT_NE(current, plain);
+    ASSERT_NE(current, marked);
     struct Run {
         std::string text;
         int x;
@@ -161,23 +160,52 @@ TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
         platform::ColorRef back;
         bool operator==(const Run& o) const { return text == o.text && x == o.x && y == o.y && back == o.back; }
     };
-    std::vector<Run> runs;
-    platform::ColorRef back = 0xFFFFFFFF;
-    for (const auto& c : dc.calls) {
-        if (c.op == "backColor")
-            back = c.color;
-        else if (c.op == "text")
-            runs.push_back({c.text, c.x, c.y, back});
-    }
+    // The runs drawn with the hit of index currentHit as the current one
+    // (none: no current hit given; -1 or past the hits: none is).
+    auto runsWith = [&](const int* currentHit) {
+        r.setHighlights(&hits, currentHit);
+        dc.calls.clear();
+        r.paint(&dc);
+        r.setHighlights(nullptr);
+        std::vector<Run> runs;
+        platform::ColorRef back = 0xFFFFFFFF;
+        for (const auto& c : dc.calls) {
+            if (c.op == "backColor")
+                back = c.color;
+            else if (c.op == "text")
+                runs.push_back({c.text, c.x, c.y, back});
+        }
+        return runs;
+    };
+    auto expectRuns = [](const std::vector<Run>& runs, const std::vector<Run>& expected) {
+        ASSERT_EQ(runs.size(), expected.size());
+        for (size_t i = 0; i < runs.size(); ++i)
+            EXPECT_TRUE(runs[i] == expected[i]) << i << ": " << runs[i].text << " at " << runs[i].x << ","
+                                                << runs[i].y << " on " << std::hex << runs[i].back;
+    };
     const std::vector<Run> expected = {
         {"一a", 8, 8, plain},  {"b", 32, 8, marked},   {"二", 40, 8, plain}, {"三", 56, 8, marked},
         {"四", 8, 38, marked}, {"五", 24, 38, plain},  {"六", 8, 68, plain},                   {"七", 24, 68, marked},
         {"八九", 8, 98, plain}, {"0.00%", 8, 572, plain},
     };
-    ASSERT_EQ(runs.size(), expected.size());
-    for (size_t i = 0; i < runs.size(); ++i)
-        EXPECT_TRUE(runs[i] == expected[i]) << i << ": " << runs[i].text << " at " << runs[i].x << "," << runs[i].y
-                                            << " on " << std::hex << runs[i].back;
+    expectRuns(runsWith(nullptr), expected);
+    for (int none : {-1, 3})
+        expectRuns(runsWith(&none), expected);
+    // The current hit (三四, wrapped) on its own colour, also where it meets
+    // the hit before it.
+    const int second = 1;
+    expectRuns(runsWith(&second), {
+                                      {"一a", 8, 8, plain},   {"b", 32, 8, marked},  {"二", 40, 8, plain},
+                                      {"三", 56, 8, current}, {"四", 8, 38, current}, {"五", 24, 38, plain},
+                                      {"六", 8, 68, plain},   {"七", 24, 68, marked}, {"八九", 8, 98, plain},
+                                      {"0.00%", 8, 572, plain},
+                                  });
+    hits[1] = SearchHit{4, 3}; // 二三四, right after the first hit
+    expectRuns(runsWith(&second), {
+                                      {"一a", 8, 8, plain},   {"b", 32, 8, marked},   {"二三", 40, 8, current},
+                                      {"四", 8, 38, current}, {"五", 24, 38, plain},  {"六", 8, 68, plain},
+                                      {"七", 24, 68, marked}, {"八九", 8, 98, plain}, {"0.00%", 8, 572, plain},
+                                  });
 
     // Without hits on the page, or without any, every line is one call.
     for (bool none : {false, true}) {
@@ -192,22 +220,32 @@ TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
     }
 }
 
+// The search marks (hits, the current hit) read on day and night pages and on
+// pages of about their own colour, and differ from each other and from the
+// spoken text's.
 TEST_F(RenderPaint, TheHighlightReadsOnDayAndNightPages)
 {
     const platform::ColorRef pages[] = {0x00FFFFFF, 0x00000000, platform::makeColorRef(250, 220, 30),
-                                        platform::makeColorRef(30, 40, 60)};
+                                        platform::makeColorRef(30, 40, 60), platform::makeColorRef(250, 140, 10),
+                                        platform::makeColorRef(190, 70, 10)};
+    auto distance = [](platform::ColorRef a, platform::ColorRef b) {
+        return std::abs(platform::redOf(a) - platform::redOf(b)) +
+               std::abs(platform::greenOf(a) - platform::greenOf(b)) + std::abs(platform::blueOf(a) - platform::blueOf(b));
+    };
+    auto luma = [](platform::ColorRef c) {
+        return platform::redOf(c) * 299 + platform::greenOf(c) * 587 + platform::blueOf(c) * 114;
+    };
     for (platform::ColorRef page : pages) {
-        const platform::ColorRef mark = PageRenderer::highlightColorFor(page);
-        auto luma = [](platform::ColorRef c) {
-            return platform::redOf(c) * 299 + platform::greenOf(c) * 587 + platform::blueOf(c) * 114;
-        };
-        // Light pages (dark text) get a light mark, dark pages a dark one,
-        // and the mark stands out from the page.
-        EXPECT_EQ(luma(mark) >= 128000, luma(page) >= 128000) << std::hex << page;
-        const int distance = std::abs(platform::redOf(mark) - platform::redOf(page)) +
-                             std::abs(platform::greenOf(mark) - platform::greenOf(page)) +
-                             std::abs(platform::blueOf(mark) - platform::blueOf(page));
-        EXPECT_GE(distance, 120) << std::hex << page;
+        const platform::ColorRef marks[] = {PageRenderer::highlightColorFor(page),
+                                            PageRenderer::currentHitColorFor(page)};
+        for (platform::ColorRef mark : marks) {
+            // Light pages (dark text) get a light mark, dark pages a dark
+            // one, and the mark stands out from the page.
+            EXPECT_EQ(luma(mark) >= 128000, luma(page) >= 128000) << std::hex << page << " " << mark;
+            EXPECT_GE(distance(mark, page), 120) << std::hex << page << " " << mark;
+        }
+        EXPECT_GE(distance(marks[0], marks[1]), 60) << "hit and current hit on " << std::hex << page;
+        EXPECT_NE(marks[1], PageRenderer::spokenColorFor(page)) << std::hex << page;
     }
 }
 
@@ -251,11 +289,11 @@ TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
         int firstLine;
         const char* chapter;
     } cases[] = {
-        {0, ""},            // the first heading is the first line of the next page
+        {0, nullptr},       // the first heading is the first line of the next page: no field
         {1, "第一章 开端"}, // a heading on this page is named already
         {2, "第一章 开端"},
         {4, "第二章 发展"},
-        {6, ""},            // inside the last chapter
+        {6, nullptr},       // inside the last chapter
     };
     for (const Case& c : cases) {
         window.calls.clear();
@@ -265,7 +303,8 @@ TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
         EXPECT_EQ(r.pageEnd, lineOffset(text, c.firstLine + 2));
         char progress[32];
         std::snprintf(progress, sizeof progress, "%4.2f%%", double(r.progress));
-        EXPECT_EQ(window.status, std::string("进度:") + progress + ",  书名:西游记,  章节名:" + c.chapter);
+        EXPECT_EQ(window.status, std::string("进度:") + progress + ",  书名:西游记" +
+                                     (c.chapter ? std::string(",  章节名:") + c.chapter : std::string()));
         EXPECT_EQ(window.calls, (std::vector<std::string>{"status", "selectChapterAt"}));
         EXPECT_EQ(window.selectedAt, (std::vector<int>{r.pageEnd}));
     }
@@ -280,7 +319,27 @@ TEST_F(RenderPaint, StatusLineFormat)
     FakeWindow window;
     r.pageStart = 15;
     r.layoutPage(false);
-    EXPECT_EQ(window.status, "进度:7.50%,  书名:书,  章节名:");
+    EXPECT_EQ(window.status, "进度:7.50%,  书名:书");
+}
+
+// A heading indented with full-width spaces (or spaces and tabs, or ending in
+// blanks) is named without them.
+TEST_F(RenderPaint, StatusNamesTheChapterWithoutItsIndent)
+{
+    const std::u16string indented = u"前言\n\u3000\u3000第一回 灵根育孕源流出\u3000\n正文甲\n \t第二回 心性修持大道生 \r\n"
+                                    u"正文乙\n\u3000第三回 四海千山皆拱伏\n正文丙\n";
+    setBook(indented, "西游记.txt");
+    ASSERT_EQ(chapterMgr().chapterList().count(), 3u);
+    PageRenderer& r = pageRenderer();
+    r.measureGlyphs(dc);
+    r.updateMetrics({0, 0, 800, 600});
+    r.linesPerPage = 1;
+    FakeWindow window;
+    for (const auto& c : {std::pair<int, const char*>{2, "第一回 灵根育孕源流出"}, {4, "第二回 心性修持大道生"}}) {
+        r.pageStart = lineOffset(indented, c.first);
+        r.layoutPage(false);
+        EXPECT_EQ(window.status.substr(window.status.find("章节名:")), std::string("章节名:") + c.second);
+    }
 }
 
 TEST_F(RenderPaint, NoFrameNoStatus)

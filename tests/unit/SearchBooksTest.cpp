@@ -121,7 +121,7 @@ TEST(SearchBooks, CliBadInput)
     EXPECT_EQ(status, 0);
     const std::string bad = cli("search " + book + " '阿(Q' --regex 2>&1", status);
     EXPECT_EQ(status, 1);
-    EXPECT_NE(bad.find("invalid regular expression: missing closing parenthesis"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("invalid regular expression: 缺少 )（在末尾）"), std::string::npos) << bad;
     cli("search " + book + " 2>/dev/null", status);
     EXPECT_EQ(status, 2);
 

@@ -114,17 +114,31 @@ TEST(Search, RegularExpressions)
         EXPECT_EQ(findAll(c.text, c.query, c.options), c.hits) << c.name;
 }
 
+// A bad pattern is refused with a short reason in Chinese (never PCRE2's
+// English) and the place of the fault, a surrogate pair counting as one
+// character.
 TEST(Search, BadRegularExpressionsGiveAReason)
 {
-    const std::u16string patterns[] = {u"(a", u"a{2,1}", u"[z-a]", u"\xD840", u"*a"};
-    for (const std::u16string& p : patterns) {
+    const struct {
+        std::u16string pattern;
+        const char* reason;
+    } cases[] = {
+        {u"(a", "缺少 )（在末尾）"},
+        {u"賈[寶", "缺少 ]（在末尾）"},
+        {u"a)b", "多了一个 )（第 2 个字符处）"},
+        {u"\U0002000Ba)b", "多了一个 )（第 3 个字符处）"},
+        {u"a{2,1}", "{} 中的次数前大后小（第 6 个字符处）"},
+        {u"[z-a]", "[] 中的范围前大后小（第 4 个字符处）"},
+        {u"*a", "* + ? 或 {} 前面没有可重复的内容（第 1 个字符处）"},
+        {u"\xD840", "表达式中有不成对的代理字符（第 1 个字符处）"},
+        {u"a(?<=a+)", "向后查找 (?<= (?<! 的长度必须固定（第 2 个字符处）"},
+        {u"\\q", "无法识别的转义序列（第 2 个字符处）"},
+    };
+    for (const auto& c : cases) {
         SearchQuery q;
-        EXPECT_FALSE(q.prepare(p.data(), uint32_t(p.size()), kRegex)) << U(bs::wstring(p.data(), uint32_t(p.size())));
-        EXPECT_FALSE(q.error().empty());
+        EXPECT_FALSE(q.prepare(c.pattern.data(), uint32_t(c.pattern.size()), kRegex)) << c.reason;
+        EXPECT_EQ(U(q.error()), c.reason);
     }
-    SearchQuery q;
-    EXPECT_FALSE(q.prepare(u"(a", 2, kRegex));
-    EXPECT_NE(U(q.error()).find("parenthesis"), std::string::npos) << U(q.error());
 }
 
 // A pattern that backtracks without end stops at the match limit, with the
@@ -139,7 +153,7 @@ TEST(Search, BacktrackingPatternStopsAtTheMatchLimit)
     uint32_t resume = 0;
     EXPECT_EQ(q.scan(text.data(), uint32_t(text.size()), 0, uint32_t(text.size()), hits, resume), SearchQuery::Failed);
     EXPECT_EQ(asPairs(hits), (Hits{{0, 1}}));
-    EXPECT_NE(U(q.error()).find("match limit"), std::string::npos) << U(q.error());
+    EXPECT_EQ(U(q.error()), "回溯次数超出上限");
 }
 
 // Random texts over a few units that fold together, searched as one range

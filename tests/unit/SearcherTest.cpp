@@ -213,8 +213,8 @@ TEST(Searcher, RunawayPatternsFailWithAReason)
         bs::wstring text;
         const char* reason;
     } cases[] = {
-        {"(a|a)+b", repeatLine("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b\n", 10), "match limit"},
-        {"(a|aa)+b", repeatLine("aaaaaaaaaaaaaaaaaaaaaaaa b\n", 2000), "too slow"},
+        {"(a|a)+b", repeatLine("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b\n", 10), "回溯次数超出上限"},
+        {"(a|aa)+b", repeatLine("aaaaaaaaaaaaaaaaaaaaaaaa b\n", 2000), "表达式太慢"},
     };
     for (const Case& c : cases) {
         Searcher searcher;
