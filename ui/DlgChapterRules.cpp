@@ -224,7 +224,7 @@ void CDlgChapterRules::previewDone()
         else
             status_->setText(u8("共 %1 章").arg(count));
         for (int i = 0; i < std::min(count, kPreviewTitles); ++i)
-            titles_->addItem(toQString(entries[uint32_t(i)].title).trimmed());
+            titles_->addItem(toQString(chapterTitle(text_, length_, entries[uint32_t(i)])).trimmed());
     }
     if (applying_) {
         applying_ = false;

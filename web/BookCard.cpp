@@ -67,7 +67,7 @@ BookFacts currentBookFacts()
         facts.chapters = u8("未识别出章节");
     } else {
         facts.chapters = u8("共 %1 章").arg(count);
-        const bs::wstring& current = book.chapters().currentChapterTitle(renderer.pageEnd);
+        const bs::wstring current = book.chapters().currentChapterTitle(renderer.pageEnd);
         if (!current.empty())
             facts.chapters += u8("，当前：") + toQString(renderer.shownText(current));
     }
