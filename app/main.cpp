@@ -1,6 +1,7 @@
 // Paivo, the reader: paivo [OPTIONS] [BOOK]
 
 #include "foundation/io/TextCodec.h"
+#include "platform/SessionBus.h"
 #include "render/PageRenderer.h"
 #include "session/SharedObjects.h"
 #include "ui/PaivoApp.h"
@@ -134,6 +135,11 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+
+    // Without a session bus, no D-Bus client of the reader (Qt's accessibility
+    // bridge and menu bar among them) nor of a program it starts launches one
+    // that would outlive it.
+    platform::preventSessionBusLaunch();
 
     // Without a book service nothing in the reader draws with OpenGL, yet the
     // web engine's library, linked in all the same, makes an OpenGL context

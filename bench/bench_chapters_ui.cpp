@@ -24,17 +24,24 @@ constexpr int kChapters = 20000;
 constexpr int kChapterUnits = 3000; // text units from one heading to the next
 constexpr int kPageUnits = 900;     // about one page of the reading view
 
-// The chapter list and title of a book of kChapters chapters, as a load
-// leaves them.
+// The text, chapter list and title of a book of kChapters chapters, as a
+// load leaves them: each chapter a heading line and blank lines.
 void setUpBook()
 {
     BookText& book = bookText();
     book.title = io::utf8ToWideString("二万章");
+    bs::wstring& text = book.text;
+    text.clear();
+    text.setCapacity(uint32_t(kChapters) * kChapterUnits + 1);
     ChapterMgr& chapters = chapterMgr();
     chapters.resetKindCounts();
     for (int i = 0; i < kChapters; ++i) {
         const std::string heading = "第" + std::to_string(i + 1) + "章 风起云涌";
-        chapters.examineLine(io::utf8ToWideString(heading.c_str()), i * kChapterUnits);
+        const bs::wstring line = io::utf8ToWideString(heading.c_str());
+        chapters.examineLine(line, int(text.length()));
+        text.append(line);
+        while (text.length() < uint32_t(i + 1) * kChapterUnits)
+            text.append(u'\n');
     }
     chapters.buildChapterList();
 }

@@ -1,8 +1,13 @@
 #include "book/BookText.h"
 
 #include "book/BookObserver.h"
+#include "book/ChapterMgr.h"
 #include "book/EncodingDetect.h"
 #include "foundation/bs/Path.h"
+
+BookText::BookText(ChapterMgr& chapters) : chapters_(&chapters) { chapters.attachText(&text); }
+
+BookText::~BookText() { chapters_->attachText(nullptr); }
 
 bool BookText::openFile(const bs::wstring& newPath)
 {

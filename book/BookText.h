@@ -50,8 +50,10 @@ public:
     // at it, or kDetectEncoding. openBook sets it back to kDetectEncoding.
     int forcedEncoding = kDetectEncoding;
 
-    // The chapter list that load() fills; it must outlive the book.
-    explicit BookText(ChapterMgr& chapters) : chapters_(&chapters) {}
+    // The chapter list that load() fills; it must outlive the book. Its
+    // titles are spans of this book's text (ChapterMgr::attachText).
+    explicit BookText(ChapterMgr& chapters);
+    ~BookText();
     BookText(const BookText&) = delete;
     BookText& operator=(const BookText&) = delete;
 

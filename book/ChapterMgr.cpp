@@ -119,7 +119,7 @@ void ChapterMgr::examineLine(const char16_t* line, uint32_t n, int offset)
         TMPCHP candidate;
         candidate.kinds = kinds;
         candidate.offset = offset;
-        candidate.line = bs::wstring(line, n);
+        candidate.length = n;
         candidates.append(candidate);
     }
 }
@@ -144,32 +144,41 @@ void ChapterMgr::buildChapterList()
     kindCounts.clear();
     chapters.clear();
     for (const TMPCHP& c : candidates)
-        if (c.kinds & dominant)
-            chapters.append(Chapter(c.offset, c.line));
+        if (c.kinds & dominant) {
+            Chapter chapter;
+            chapter.offset = c.offset;
+            chapter.titleStart = uint32_t(c.offset);
+            chapter.titleLength = c.length;
+            chapters.append(chapter);
+        }
     candidates.clear();
 }
 
 void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n)
 {
-    bs::array<SmartHeading> headings;
+    ChapterEntries headings;
     smart.build(text, n, headings);
     // Where both stages agree (a well-kept book) the list stays as it is.
     bool same = headings.count() == chapters.count();
     for (uint32_t i = 0; same && i < headings.count(); ++i)
-        same = !headings[i].isPart && int(headings[i].offset) == chapters[i].first;
+        same = !headings[i].isPart && headings[i].offset == chapters[i].offset;
     if (same)
         return;
-    bs::array<Chapter> list;
-    list.grow(headings.count());
-    for (const SmartHeading& h : headings)
-        list.append(Chapter(int(h.offset), smartTitle(text, h)));
-    setChapters(std::move(list), !headings.empty() && headings[0].isPart);
+    const bool parts = !headings.empty() && headings[0].isPart;
+    setChapters(std::move(headings), parts);
 }
 
-void ChapterMgr::setChapters(bs::array<Chapter> list, bool parts)
+void ChapterMgr::setChapters(ChapterEntries list, bool parts)
 {
     chapters = std::move(list);
     listIsParts = parts && !chapters.empty();
+}
+
+bs::wstring ChapterMgr::title(uint32_t i) const
+{
+    if (!text_ || i >= chapters.count())
+        return bs::wstring();
+    return chapterTitle(text_->data(), text_->length(), chapters[i]);
 }
 
 uint32_t ChapterMgr::firstChapterAtOrAfter(int position) const
@@ -178,7 +187,7 @@ uint32_t ChapterMgr::firstChapterAtOrAfter(int position) const
     uint32_t hi = chapters.count();
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
-        if (chapters[mid].first < position)
+        if (chapters[mid].offset < position)
             lo = mid + 1;
         else
             hi = mid;
@@ -186,18 +195,18 @@ uint32_t ChapterMgr::firstChapterAtOrAfter(int position) const
     return lo;
 }
 
-const bs::wstring& ChapterMgr::currentChapterTitle(int position) const
+bs::wstring ChapterMgr::currentChapterTitle(int position) const
 {
     const uint32_t i = firstChapterAtOrAfter(position);
     if (i < chapters.count() && i > 0)
-        return chapters[i - 1].second;
-    return noChapterTitle;
+        return title(i - 1);
+    return bs::wstring();
 }
 
-const bs::wstring& ChapterMgr::chapterTitleAt(int position) const
+bs::wstring ChapterMgr::chapterTitleAt(int position) const
 {
     const uint32_t i = position < INT32_MAX ? firstChapterAtOrAfter(position + 1) : chapters.count();
-    return i > 0 ? chapters[i - 1].second : noChapterTitle;
+    return i > 0 ? title(i - 1) : bs::wstring();
 }
 
 bs::wstring trimmedTitle(const bs::wstring& title)

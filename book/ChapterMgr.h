@@ -9,11 +9,16 @@
 // stage (ChapterSmart.h), which collects its candidates during the same read;
 // buildSmartList then replaces the basic list with the smart one without a
 // second pass over the text.
+//
+// The list keeps no string: each chapter is its offset and its title's span
+// in the text of the book it belongs to (ChapterEntry, 16 bytes), and a title
+// is made from the attached text when it is asked for. Lines shown to it must
+// be those of that text at their offsets.
 
+#include "book/ChapterRules.h"
 #include "book/ChapterSmart.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/Map.h"
-#include "foundation/bs/Pair.h"
 #include "foundation/bs/String.h"
 
 #include <cstdint>
@@ -40,14 +45,15 @@ public:
         LastKind = KindJi,
     };
 
-    // One candidate heading of the load in progress.
+    // One candidate heading of the load in progress: its line is
+    // text[offset, offset + length).
     struct TMPCHP {
         int kinds = 0;
         int offset = 0;
-        bs::wstring line;
+        uint32_t length = 0;
     };
 
-    using Chapter = bs::pair<int, bs::wstring>;
+    using Chapter = ChapterEntry;
 
     // The basic rules read lines shorter than this; the loader shows every
     // line of at most kLineLimit units to showLine.
@@ -73,24 +79,30 @@ public:
     void setSecondStage(bool on) { collectSmart = on; }
     // Keeps the candidates of the dominant kind as the chapter list.
     void buildChapterList();
+    // The text the titles are spans of (the book's text buffer, which must
+    // outlive the attachment; none: every title is empty). BookText attaches
+    // its own.
+    void attachText(const bs::wstring* text) { text_ = text; }
+    // Title of chapter i (< the number of chapters), made from the text.
+    bs::wstring title(uint32_t i) const;
     // Title of the last chapter starting before position, when a later chapter
     // starts at or after it; otherwise the empty title.
-    const bs::wstring& currentChapterTitle(int position) const;
+    bs::wstring currentChapterTitle(int position) const;
     // Title of the chapter holding position: the last one starting at or
     // before it; the empty title before the first chapter.
-    const bs::wstring& chapterTitleAt(int position) const;
+    bs::wstring chapterTitleAt(int position) const;
     // Index of the first chapter whose offset is at or after position, or the
     // number of chapters when there is none (a binary search).
     uint32_t firstChapterAtOrAfter(int position) const;
 
-    const bs::array<Chapter>& chapterList() const { return chapters; }
+    const ChapterEntries& chapterList() const { return chapters; }
     // Replaces the chapter list with the second stage's, judged on the lines
     // shown since resetKindCounts; text is the loaded text they belong to.
     void buildSmartList(const char16_t* text, uint32_t n);
     // Replaces the chapter list with one built under other rules (see
-    // ChapterRules.h); parts: the entries are evenly spaced parts of a book
-    // without headings, not chapters.
-    void setChapters(bs::array<Chapter> list, bool parts);
+    // ChapterRules.h) on the attached text; parts: the entries are evenly
+    // spaced parts of a book without headings, not chapters.
+    void setChapters(ChapterEntries list, bool parts);
     // True while the list holds evenly spaced parts rather than chapters.
     bool partsOnly() const { return listIsParts; }
     // Per-kind counters of the load in progress (for tests and tools).
@@ -100,8 +112,8 @@ public:
     static const char16_t numberChars[];
 
 private:
-    bs::wstring noChapterTitle;
-    bs::array<Chapter> chapters;
+    const bs::wstring* text_ = nullptr;
+    ChapterEntries chapters;
     bs::array<TMPCHP> candidates;
     bs::map<int, int> kindCounts;
     SmartChapters smart;

@@ -71,12 +71,7 @@ ChapterBuild buildBasic(const char16_t* text, uint32_t n, ChapterEntries& out, c
     if (cancelled || pacer.cancelled())
         return ChapterBuild::Cancelled;
     basic.buildChapterList();
-    for (const ChapterMgr::Chapter& c : basic.chapterList()) {
-        ChapterEntry entry;
-        entry.offset = c.first;
-        entry.title = c.second;
-        out.append(entry);
-    }
+    out = basic.chapterList();
     pacer.done();
     return ChapterBuild::Built;
 }
@@ -97,15 +92,7 @@ ChapterBuild buildSmart(const char16_t* text, uint32_t n, ChapterEntries& out, c
     });
     if (cancelled || pacer.cancelled())
         return ChapterBuild::Cancelled;
-    bs::array<SmartHeading> headings;
-    smart.build(text, n, headings);
-    for (const SmartHeading& h : headings) {
-        ChapterEntry entry;
-        entry.offset = int(h.offset);
-        entry.title = smartTitle(text, h);
-        entry.isPart = h.isPart;
-        out.append(entry);
-    }
+    smart.build(text, n, out);
     pacer.done();
     return ChapterBuild::Built;
 }
@@ -132,8 +119,9 @@ ChapterBuild buildCustom(const char16_t* text, uint32_t n, const bs::wstring& pa
         switch (regex.find(text + offset, length, 0, start, end)) {
         case Regex::Found: {
             ChapterEntry entry;
-            entry.offset = int(offset);
-            entry.title = bs::wstring(text + offset, length);
+            entry.offset = int32_t(offset);
+            entry.titleStart = offset;
+            entry.titleLength = length;
             out.append(entry);
             return true;
         }
@@ -182,6 +170,16 @@ ChapterBuild buildChapters(const char16_t* text, uint32_t n, const ChapterRules&
     return result;
 }
 
+bs::wstring chapterTitle(const char16_t* text, uint32_t n, const ChapterEntry& entry)
+{
+    const uint32_t start = entry.titleStart < n ? entry.titleStart : n;
+    const uint32_t length = entry.titleLength < n - start ? entry.titleLength : n - start;
+    bs::wstring title = length > 0 ? bs::wstring(text + start, length) : bs::wstring();
+    if (entry.cut)
+        title.append(u'…');
+    return title;
+}
+
 void installChapters(ChapterMgr& mgr, const ChapterEntries& entries)
 {
     ChapterEntries copy(entries);
@@ -190,13 +188,8 @@ void installChapters(ChapterMgr& mgr, const ChapterEntries& entries)
 
 void installChapters(ChapterMgr& mgr, ChapterEntries&& entries)
 {
-    bs::array<ChapterMgr::Chapter> list;
-    list.grow(entries.count());
     bool parts = !entries.empty();
-    for (ChapterEntry& e : entries) {
-        list.append(ChapterMgr::Chapter(e.offset, bs::wstring()));
-        list[list.count() - 1].second.swap(e.title);
+    for (const ChapterEntry& e : entries)
         parts = parts && e.isPart;
-    }
-    mgr.setChapters(std::move(list), parts);
+    mgr.setChapters(std::move(entries), parts);
 }

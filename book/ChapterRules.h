@@ -39,14 +39,23 @@ struct ChapterRules {
     bool operator!=(const ChapterRules& other) const { return !(*this == other); }
 };
 
-// One entry of a chapter list: the text offset of the line, the line as its
-// title, and whether it is an evenly spaced part rather than a heading.
+// One entry of a chapter list: a few integers and no string, so that a book
+// of millions of headings keeps a small list. Its title is a span of the text
+// the list was built on, made into a string only where it is shown
+// (chapterTitle).
 struct ChapterEntry {
-    int offset = 0;
-    bs::wstring title;
-    bool isPart = false;
+    int32_t offset = 0;       // text offset of the heading line (of the part)
+    uint32_t titleStart = 0;  // the title is text[titleStart, titleStart + titleLength)
+    uint32_t titleLength = 0;
+    bool isPart = false;      // an evenly spaced part of a book without headings
+    bool cut = false;         // the title stops before its line does: shown with …
 };
+static_assert(sizeof(ChapterEntry) == 16, "a chapter entry stays a few integers");
 using ChapterEntries = bs::array<ChapterEntry>;
+
+// The title of an entry of a list built on text[0, n): its span, with …
+// after it when cut; only what of the span lies within the text.
+bs::wstring chapterTitle(const char16_t* text, uint32_t n, const ChapterEntry& entry);
 
 // What a caller that runs the build off its own thread hands in. Both may be
 // left empty.
@@ -65,8 +74,9 @@ enum class ChapterBuild {
 ChapterBuild buildChapters(const char16_t* text, uint32_t n, const ChapterRules& rules, ChapterEntries& out,
                            bs::wstring& message, const ChapterJob& job = ChapterJob());
 
-// Makes entries the chapter list of mgr, as if its loader had found them, so
-// that the chapter pane and the status line use them unchanged.
+// Makes entries (built on the text of mgr's book) the chapter list of mgr, as
+// if its loader had found them, so that the chapter pane and the status line
+// use them unchanged.
 void installChapters(ChapterMgr& mgr, const ChapterEntries& entries);
-// The same, taking the titles out of entries instead of copying them.
+// The same, taking the entries' storage instead of copying it.
 void installChapters(ChapterMgr& mgr, ChapterEntries&& entries);

@@ -417,7 +417,7 @@ void SmartChapters::examineLine(const char16_t* line, uint32_t n, int offset)
     candidates_.append(c);
 }
 
-void SmartChapters::build(const char16_t* text, uint32_t n, bs::array<SmartHeading>& out)
+void SmartChapters::build(const char16_t* text, uint32_t n, ChapterEntries& out)
 {
     out.clear();
     uint32_t previousEnd = 0;
@@ -436,8 +436,9 @@ void SmartChapters::build(const char16_t* text, uint32_t n, bs::array<SmartHeadi
     for (const Candidate& c : candidates_) {
         if (!c.chosen)
             continue;
-        SmartHeading heading;
-        heading.offset = heading.titleStart = c.offset;
+        ChapterEntry heading;
+        heading.offset = int32_t(c.offset);
+        heading.titleStart = c.offset;
         heading.titleLength = c.length;
         out.append(heading);
     }
@@ -446,15 +447,7 @@ void SmartChapters::build(const char16_t* text, uint32_t n, bs::array<SmartHeadi
         addEvenParts(text, n, out);
 }
 
-bs::wstring smartTitle(const char16_t* text, const SmartHeading& heading)
-{
-    bs::wstring title(text + heading.titleStart, heading.titleLength);
-    if (heading.cut)
-        title.append(u'…');
-    return title;
-}
-
-void addEvenParts(const char16_t* text, uint32_t n, bs::array<SmartHeading>& out)
+void addEvenParts(const char16_t* text, uint32_t n, ChapterEntries& out)
 {
     if (n < 2 * kPartSpacing)
         return;
@@ -473,8 +466,8 @@ void addEvenParts(const char16_t* text, uint32_t n, bs::array<SmartHeading>& out
         uint32_t e = b + kPartTitleUnits < lineEnd ? b + kPartTitleUnits : lineEnd;
         if (e < lineEnd && text[e - 1] >= 0xD800 && text[e - 1] <= 0xDBFF)
             ++e; // keep a surrogate pair whole
-        SmartHeading part;
-        part.offset = start;
+        ChapterEntry part;
+        part.offset = int32_t(start);
         part.titleStart = b;
         part.titleLength = e - b;
         part.isPart = true;

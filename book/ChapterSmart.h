@@ -29,19 +29,6 @@
 
 #include <cstdint>
 
-// One entry of the smart list, by position: a heading line, or an evenly
-// spaced part whose title is the start of its first line.
-struct SmartHeading {
-    uint32_t offset = 0;      // text offset of the line (of the part)
-    uint32_t titleStart = 0;  // the title is text[titleStart, titleStart + titleLength)
-    uint32_t titleLength = 0;
-    bool isPart = false;
-    bool cut = false;         // a part's title stops before its line does (shown with …)
-};
-
-// The title of a smart list entry.
-bs::wstring smartTitle(const char16_t* text, const SmartHeading& heading);
-
 class SmartChapters {
 public:
     // Forgets the lines seen so far.
@@ -50,8 +37,9 @@ public:
     // come in text order. Lines over kHeadingLineLimit units are ignored.
     void examineLine(const char16_t* line, uint32_t n, int offset);
     // The chapter list of text[0, n), whose lines were examined: the chosen
-    // headings, or evenly spaced parts when there are none. Forgets the lines.
-    void build(const char16_t* text, uint32_t n, bs::array<SmartHeading>& out);
+    // headings, titled by their lines, or evenly spaced parts when there are
+    // none, titled by the start of their first lines. Forgets the lines.
+    void build(const char16_t* text, uint32_t n, ChapterEntries& out);
 
     // A candidate line and what the book judges of it.
     struct Candidate {
@@ -72,4 +60,4 @@ private:
 // paragraph and titled by its first words. A text shorter than two spacings
 // gets none.
 constexpr uint32_t kPartSpacing = 20000;
-void addEvenParts(const char16_t* text, uint32_t n, bs::array<SmartHeading>& out);
+void addEvenParts(const char16_t* text, uint32_t n, ChapterEntries& out);

@@ -41,7 +41,8 @@ void checkList(const char16_t* text, uint32_t n, const ChapterEntries& entries)
         fuzz::check(atLineStart(text, e.offset), "an entry starts a line");
         fuzz::check(e.isPart == entries[0].isPart, "parts and chapters are not mixed");
         if (!e.isPart)
-            fuzz::check(e.title == bs::wstring(text + e.offset, lineLength(text, n, uint32_t(e.offset))),
+            fuzz::check(chapterTitle(text, n, e) ==
+                            bs::wstring(text + e.offset, lineLength(text, n, uint32_t(e.offset))),
                         "a heading's title is its line");
     }
 }
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         start += length + 1;
     }
     mgr.buildChapterList();
-    const bs::array<ChapterMgr::Chapter> basic = mgr.chapterList();
+    const ChapterEntries basic = mgr.chapterList();
     mgr.buildSmartList(text, n);
 
     ChapterRules rules;
@@ -76,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkList(text, n, entries);
     fuzz::check(entries.count() == mgr.chapterList().count(), "fed and rebuilt smart lists agree in length");
     for (uint32_t i = 0; i < entries.count(); ++i) {
-        fuzz::check(entries[i].offset == mgr.chapterList()[i].first, "fed and rebuilt smart lists agree");
-        fuzz::check(entries[i].title == mgr.chapterList()[i].second, "fed and rebuilt titles agree");
+        fuzz::check(entries[i].offset == mgr.chapterList()[i].offset, "fed and rebuilt smart lists agree");
+        fuzz::check(chapterTitle(text, n, entries[i]) == chapterTitle(text, n, mgr.chapterList()[i]),
+                    "fed and rebuilt titles agree");
     }
     fuzz::check(mgr.partsOnly() == (entries.count() > 0 && entries[0].isPart), "parts are flagged as parts");
 
@@ -85,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(buildChapters(text, n, rules, entries, message) == ChapterBuild::Built, "basic rules always build");
     fuzz::check(entries.count() == basic.count(), "basic rules rebuilt agree in length");
     for (uint32_t i = 0; i < entries.count(); ++i)
-        fuzz::check(entries[i].offset == basic[i].first && entries[i].title == basic[i].second,
+        fuzz::check(entries[i].offset == basic[i].offset &&
+                        chapterTitle(text, n, entries[i]) == chapterTitle(text, n, basic[i]),
                     "basic rules rebuilt agree");
 
     const uint32_t patternLength = lineLength(text, n, 0);

@@ -2,6 +2,7 @@
 // little-endian; U+000A separates the lines, which are shown to examineLine
 // at their text offsets, as the loader does, whatever their length. Each line
 // lies in a buffer of exactly its units, so a read past its end is caught.
+// The titles are spans of the whole text (the lines joined by line feeds).
 // Then the chapter list must be a subsequence of the lines in text order, and
 // the chapter of any position (a binary search) must be the one a plain scan
 // finds.
@@ -19,13 +20,14 @@ struct Line {
 };
 
 // The title of the last chapter before the first one at or after position,
-// by a plain scan.
-const bs::wstring* scannedTitle(const bs::array<ChapterMgr::Chapter>& chapters, int position)
+// by a plain scan; empty when there is none.
+bs::wstring scannedTitle(const ChapterMgr& mgr, int position)
 {
+    const ChapterEntries& chapters = mgr.chapterList();
     for (uint32_t i = 0; i < chapters.count(); ++i)
-        if (chapters[i].first >= position)
-            return i > 0 ? &chapters[i - 1].second : nullptr;
-    return nullptr;
+        if (chapters[i].offset >= position)
+            return i > 0 ? mgr.title(i - 1) : bs::wstring();
+    return bs::wstring();
 }
 
 } // namespace
@@ -45,7 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    bs::wstring whole;
+    for (const Line& line : lines) {
+        if (line.offset > 0)
+            whole.append(u'\n');
+        for (char16_t u : line.units)
+            whole.append(u);
+    }
     ChapterMgr mgr;
+    mgr.attachText(&whole);
     mgr.resetKindCounts();
     for (const Line& line : lines) {
         const uint32_t n = uint32_t(line.units.size());
@@ -58,24 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto& chapters = mgr.chapterList();
     size_t next = 0;
     for (uint32_t i = 0; i < chapters.count(); ++i) {
-        while (next < lines.size() && lines[next].offset != chapters[i].first)
+        while (next < lines.size() && lines[next].offset != chapters[i].offset)
             ++next;
         fuzz::check(next < lines.size(), "every chapter is a line, in text order");
         const Line& line = lines[next++];
         fuzz::check(!line.units.empty(), "an empty line is never a chapter");
-        fuzz::check(chapters[i].second == bs::wstring(line.units.data(), uint32_t(line.units.size())),
+        fuzz::check(mgr.title(i) == bs::wstring(line.units.data(), uint32_t(line.units.size())),
                     "a chapter's title is its whole line");
     }
-    for (int position : {-1, 0, 1, offset / 2, offset, offset + 1}) {
-        const bs::wstring* want = scannedTitle(chapters, position);
-        const bs::wstring& got = mgr.currentChapterTitle(position);
-        fuzz::check(want ? got == *want : got.empty(), "the chapter of a position");
-    }
-    for (const Line& line : lines) {
-        const bs::wstring* want = scannedTitle(chapters, line.offset);
-        const bs::wstring& got = mgr.currentChapterTitle(line.offset);
-        fuzz::check(want ? got == *want : got.empty(), "the chapter at a line's start");
-    }
+    for (int position : {-1, 0, 1, offset / 2, offset, offset + 1})
+        fuzz::check(mgr.currentChapterTitle(position) == scannedTitle(mgr, position), "the chapter of a position");
+    for (const Line& line : lines)
+        fuzz::check(mgr.currentChapterTitle(line.offset) == scannedTitle(mgr, line.offset),
+                    "the chapter at a line's start");
 
     // A second load without any candidate leaves no chapters.
     mgr.resetKindCounts();

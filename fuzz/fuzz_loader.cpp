@@ -127,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto& want = reference.chapterList();
     fuzz::check(got.count() == want.count(), "the chapter count");
     for (uint32_t i = 0; i < got.count(); ++i) {
-        fuzz::check(got[i].first == want[i].first, "a chapter's offset");
-        fuzz::check(got[i].second == want[i].second, "a chapter's title");
+        fuzz::check(got[i].offset == want[i].offset, "a chapter's offset");
+        fuzz::check(chapterMgr().title(i) == chapterTitle(expected.data(), uint32_t(expected.size()), want[i]),
+                    "a chapter's title");
     }
     return 0;
 }

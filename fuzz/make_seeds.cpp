@@ -145,7 +145,7 @@ void chapterSeeds(const fs::path& books)
         std::string titles;
         const auto& chapters = chapterMgr().chapterList();
         for (uint32_t i = 0; i < chapters.count() && i < 40; ++i)
-            titles += utf16le(chapters[i].second) + utf16le(u"\n");
+            titles += utf16le(chapterMgr().title(i)) + utf16le(u"\n");
         seed("fuzz_chapters", fs::path(name).stem().string() + "-titles", titles);
     }
 }

@@ -196,6 +196,26 @@ void PageRenderer::previousPage()
     layoutPage(false);
 }
 
+int PageRenderer::turnPages(int64_t count)
+{
+    // A move that leaves pageStart where it was leaves everything as it was,
+    // so every further move would too: the end page going forward, the first
+    // page going back, a page with no room for a line.
+    const int64_t steps = count < 0 ? -count : count;
+    int moved = 0;
+    for (int64_t k = 0; k < steps; ++k) {
+        const int before = pageStart;
+        if (count > 0)
+            layoutPage(true);
+        else
+            previousPage();
+        if (pageStart == before)
+            break;
+        ++moved;
+    }
+    return moved;
+}
+
 int PageRenderer::lineStartAt(int offset) const
 {
     if (typesetActive())

@@ -129,6 +129,10 @@ public:
     void layoutPage(bool advance);
     // Moves pageStart back by one page and lays that page out.
     void previousPage();
+    // Moves |count| pages forward (count > 0, as layoutPage(true) does) or
+    // back (count < 0, as previousPage does), one at a time, and stops early
+    // once the page no longer moves. Returns the pages actually moved.
+    int turnPages(int64_t count);
     // Position 0, progress 0, no lines.
     void resetPosition();
     // Lays out one display line from position p, which it advances; false

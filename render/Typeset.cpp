@@ -253,7 +253,7 @@ bool PageRenderer::headingAt(int lineStart) const
     if (chapters.partsOnly())
         return false;
     const uint32_t i = chapters.firstChapterAtOrAfter(lineStart);
-    return i < chapters.chapterList().count() && chapters.chapterList()[i].first == lineStart;
+    return i < chapters.chapterList().count() && chapters.chapterList()[i].offset == lineStart;
 }
 
 bool PageRenderer::joinedAt(int f) const

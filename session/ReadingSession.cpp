@@ -227,7 +227,7 @@ bs::wstring ReadingSession::timeLeftText(const PageRenderer& renderer) const
     const uint32_t next = book->chapters().firstChapterAtOrAfter(int(at + 1));
     if (next < chapters.count() && next > 0) {
         text.append(u",  本章约");
-        appendDuration(text, (chapters[next].first - at) / speed);
+        appendDuration(text, (chapters[next].offset - at) / speed);
     }
     text.append(u",  全书约");
     appendDuration(text, (length - at) / speed);

@@ -179,7 +179,7 @@ bool SpeechController::chapterStartsIn(int from, int to) const
 {
     const ChapterMgr& chapters = chapterMgr();
     const uint32_t next = chapters.firstChapterAtOrAfter(from);
-    return next < chapters.chapterList().count() && chapters.chapterList()[next].first <= to;
+    return next < chapters.chapterList().count() && chapters.chapterList()[next].offset <= to;
 }
 
 int SpeechController::chapterEndAfter(int offset) const
@@ -187,7 +187,7 @@ int SpeechController::chapterEndAfter(int offset) const
     const ChapterMgr& chapters = chapterMgr();
     const uint32_t next = chapters.firstChapterAtOrAfter(offset + 1);
     if (next < chapters.chapterList().count())
-        return chapters.chapterList()[next].first;
+        return chapters.chapterList()[next].offset;
     return int(bookText().text.length()); // the last chapter ends with the book
 }
 

@@ -2,6 +2,7 @@
 
 #include "book/BookText.h"
 #include "platform/Clock.h"
+#include "platform/SessionBus.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "platform/qt/ScreenSaverInhibitor.h"
 #include "render/PageRenderer.h"
@@ -281,10 +282,14 @@ void CAutoTurnUi::stateChanged()
     line_->setVisible(running);
     if (running) {
         // The session bus is reached the first time it is needed: a reader
-        // who never turns pages by themselves never waits for it.
+        // who never turns pages by themselves never waits for it. Where the
+        // desktop has none, the inhibitor gets no bus rather than one that
+        // D-Bus would launch for it.
         if (!inhibitor_)
-            inhibitor_ = std::make_unique<platform::ScreenSaverInhibitor>(QDBusConnection::sessionBus(),
-                                                                         QCoreApplication::applicationName());
+            inhibitor_ = std::make_unique<platform::ScreenSaverInhibitor>(
+                platform::sessionBusExists() ? QDBusConnection::sessionBus()
+                                             : QDBusConnection(QStringLiteral("paivo-no-session-bus")),
+                QCoreApplication::applicationName());
         inhibitor_->inhibit(u8("自动翻页"));
         moveLine(platform::tickCount());
     } else {

@@ -97,7 +97,8 @@ void CChapterView::FillChapters()
 
 void CChapterView::addChapterItems(QTreeWidgetItem* root, uint32_t count)
 {
-    const bs::array<ChapterMgr::Chapter>& chapters = chapterMgr().chapterList();
+    const ChapterMgr& mgr = chapterMgr();
+    const ChapterEntries& chapters = mgr.chapterList();
     const PageRenderer& renderer = pageRenderer(); // titles in the script pages are shown in
     const QIcon chapterIcon = style()->standardIcon(QStyle::SP_FileIcon);
     const uint32_t first = uint32_t(chapterItems_.size());
@@ -107,11 +108,11 @@ void CChapterView::addChapterItems(QTreeWidgetItem* root, uint32_t count)
     QList<QTreeWidgetItem*> children;
     children.reserve(qsizetype(end - first));
     for (uint32_t i = first; i < end; ++i) {
-        auto* item = new QTreeWidgetItem(QStringList(toQString(renderer.shownText(trimmedTitle(chapters[i].second)))));
+        auto* item = new QTreeWidgetItem(QStringList(toQString(renderer.shownText(trimmedTitle(mgr.title(i))))));
         item->setIcon(0, chapterIcon);
-        item->setData(0, Qt::UserRole, chapters[i].first);
+        item->setData(0, Qt::UserRole, chapters[i].offset);
         children.append(item);
-        chapterItems_.emplace_back(chapters[i].first, item);
+        chapterItems_.emplace_back(chapters[i].offset, item);
     }
     const QSignalBlocker quiet(tree_);
     root->addChildren(children);

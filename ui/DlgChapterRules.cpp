@@ -232,7 +232,7 @@ void CDlgChapterRules::previewDone()
         else
             status_->setText(u8("共 %1 章").arg(count));
         for (int i = 0; i < std::min(count, kPreviewTitles); ++i)
-            titles_->addItem(toQString(trimmedTitle(entries[uint32_t(i)].title)));
+            titles_->addItem(toQString(trimmedTitle(chapterTitle(text_, length_, entries[uint32_t(i)]))));
     }
     if (applying_) {
         applying_ = false;

@@ -4,13 +4,15 @@
 // page or elsewhere in the reader), the wheel or a command's shortcut pause it
 // and A resumes; it stops on the end
 // page. The screen saver is inhibited and given back on a session bus the test
-// starts itself, with a recording ScreenSaver service on it.
+// starts itself, with a recording ScreenSaver service on it; where there is no
+// session bus, none is launched.
 
 #include "UiTestSupport.h"
 
 #include "book/BookText.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
+#include "platform/SessionBus.h"
 #include "platform/qt/ScreenSaverInhibitor.h"
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
@@ -22,6 +24,8 @@
 
 #include <QAction>
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,8 +36,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using testutil::TempDir;
@@ -306,7 +317,8 @@ private:
 // folder, ended with the test.
 class PrivateBus {
 public:
-    PrivateBus()
+    // socket: the path of the bus's socket; empty: one in the folder.
+    explicit PrivateBus(const std::string& socket = std::string())
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
@@ -314,8 +326,8 @@ public:
         const std::string config = dir_.file("bus.conf");
         testutil::writeFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                    "<busconfig><type>session</type><listen>unix:tmpdir=" +
-                                        dir_.path() +
+                                    "<busconfig><type>session</type><listen>" +
+                                        (socket.empty() ? "unix:tmpdir=" + dir_.path() : "unix:path=" + socket) +
                                         "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
                                         "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
                                         "<allow own=\"*\"/></policy></busconfig>\n");
@@ -336,6 +348,7 @@ public:
             process_.kill();
     }
     bool running() const { return !address_.isEmpty(); }
+    const QString& address() const { return address_; }
     QDBusConnection connect(const QString& name)
     {
         names_.push_back(name);
@@ -440,6 +453,147 @@ TEST(AutoTurn, InhibitorFindsTheOlderPathAndGivesBackAnAnswerThatCameLate)
     EXPECT_EQ(calls[3].method, "UnInhibit");
     EXPECT_EQ(calls[3].cookie, calls[2].cookie);
     EXPECT_FALSE(inhibitor.inhibited());
+}
+
+// ---- Without a session bus ------------------------------------------------------
+
+namespace {
+
+// A machine without a session bus, under X11: no bus named, an empty per-user
+// runtime folder, a DISPLAY (D-Bus autolaunches under X11 only) and a stand-in
+// for dbus-launch first on PATH (libdbus runs the one on PATH when its own is
+// not installed) that writes down that it ran. Every process started
+// meanwhile carries a mark in its environment, so that an installed
+// dbus-launch and the bus it leaves behind are found too (and ended).
+class NoSessionBus {
+public:
+    NoSessionBus()
+    {
+        const std::string launcher = dir_.file("dbus-launch");
+        testutil::writeFile(launcher, "#!/bin/sh\necho \"$*\" >> '" + dir_.file("launched") + "'\nexit 1\n");
+        ::chmod(launcher.c_str(), 0755);
+        ::mkdir(runtime().c_str(), 0700);
+        set("PATH", QByteArray::fromStdString(dir_.path()) + ":" + qgetenv("PATH"));
+        set("DISPLAY", ":99");
+        set("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime()));
+        set("DBUS_SESSION_BUS_ADDRESS", QByteArray());
+        set("PAIVO_TEST_MARK", QByteArray::fromStdString(dir_.path()));
+    }
+    ~NoSessionBus()
+    {
+        for (pid_t pid : markedProcesses())
+            ::kill(pid, SIGTERM);
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first.c_str(), *it->second);
+            else
+                qunsetenv(it->first.c_str());
+        }
+    }
+    std::string runtime() const { return dir_.file("runtime"); }
+    // Whether anything tried to launch a bus since the object was made.
+    bool launched() const { return testutil::fileExists(dir_.file("launched")) || !markedProcesses().empty(); }
+
+private:
+    // Sets (or with an empty value unsets) a variable, to be restored.
+    void set(const char* name, const QByteArray& value)
+    {
+        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                                                  : std::nullopt);
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    // The dbus-launch and dbus-daemon processes whose environment holds the
+    // mark: started meanwhile and still running.
+    std::vector<pid_t> markedProcesses() const
+    {
+        const std::string mark = "PAIVO_TEST_MARK=" + dir_.path();
+        std::vector<pid_t> found;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = entry.toInt(&number);
+            if (!number)
+                continue;
+            QFile command(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (!command.open(QIODevice::ReadOnly) || !command.readAll().startsWith("dbus-"))
+                continue;
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environ.open(QIODevice::ReadOnly) &&
+                environ.readAll().split('\0').contains(QByteArray::fromStdString(mark)))
+                found.push_back(pid);
+        }
+        return found;
+    }
+
+    TempDir dir_;
+    std::vector<std::pair<std::string, std::optional<QByteArray>>> saved_;
+};
+
+// Whether a D-Bus client started now reaches a session bus.
+bool clientReachesBus()
+{
+    QProcess client;
+    client.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                               QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/"),
+                                               QStringLiteral("org.freedesktop.DBus.Peer.Ping")});
+    return client.waitForFinished(10000) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
+}
+
+} // namespace
+
+TEST(AutoTurn, NoSessionBusIsLaunchedWhereThereIsNone)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
+        GTEST_SKIP() << "dbus-send is not installed (scripts/setup installs it)";
+    NoSessionBus none;
+    // The start-up leaves D-Bus clients, Qt's and those of the programs the
+    // reader starts, no bus to launch.
+    platform::preventSessionBusLaunch();
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), platform::kNoSessionBus);
+    EXPECT_FALSE(clientReachesBus());
+    EXPECT_FALSE(none.launched());
+
+    // The window, also when the start-up did not run, asks for no bus when
+    // the page starts turning.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    InjectedClock clock;
+    TempDir data, books;
+    {
+        ReaderOn reader(data, {QString::fromStdString(testutil::copyBook(books, "xiyouji_gb18030.txt"))});
+        ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
+        reader.frame()->view()->setFocus();
+        QTest::keyClick(reader.frame()->view(), Qt::Key_A);
+        ASSERT_EQ(reader.frame()->autoTurn()->clock().state(), State::Running);
+        EXPECT_FALSE(none.launched());
+    }
+    EXPECT_FALSE(none.launched());
+
+    // A bus that is there, named or at the per-user socket, is left to be used:
+    // the window's inhibitor reaches the one at the socket. (These buses
+    // carry the mark too.)
+    PrivateBus named;
+    if (!named.running())
+        GTEST_SKIP() << "dbus-daemon is not installed (scripts/setup installs it)";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", named.address().toUtf8());
+    platform::preventSessionBusLaunch();
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), named.address().toUtf8());
+    EXPECT_TRUE(clientReachesBus());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    PrivateBus perUser(none.runtime() + "/bus");
+    ASSERT_TRUE(perUser.running());
+    platform::preventSessionBusLaunch();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
+    EXPECT_TRUE(clientReachesBus());
+    Service service(perUser, "/org/freedesktop/ScreenSaver");
+    {
+        ReaderOn reader(data, {QString::fromStdString(books.file("xiyouji_gb18030.txt"))});
+        ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
+        reader.frame()->view()->setFocus();
+        QTest::keyClick(reader.frame()->view(), Qt::Key_A);
+        EXPECT_TRUE(service.waitForCalls(1));
+    }
 }
 
 #include "AutoTurnTest.moc"

@@ -159,7 +159,7 @@ std::vector<int> chapterOffsets()
     std::vector<int> offsets;
     const auto& chapters = chapterMgr().chapterList();
     for (uint32_t i = 0; i < chapters.count(); ++i)
-        offsets.push_back(chapters[i].first);
+        offsets.push_back(chapters[i].offset);
     return offsets;
 }
 

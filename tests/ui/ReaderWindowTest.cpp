@@ -376,11 +376,11 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
 
     // The card follows the page: a jump into the last chapter but one.
     const ChapterMgr::Chapter& chapter = chapterMgr().chapterList()[chapters - 2];
-    readingSession().goTo(chapter.first);
+    readingSession().goTo(chapter.offset);
     ASSERT_GT(pageRenderer().progress, 50.0f);
     EXPECT_EQ(card->value("progress"), QString::asprintf("%.2f%%", double(pageRenderer().progress)));
-    EXPECT_TRUE(
-        card->value("chapters").endsWith(QString::fromUtf8("，当前：") + toQString(trimmedTitle(chapter.second))))
+    const QString title = toQString(trimmedTitle(chapterMgr().title(chapters - 2)));
+    EXPECT_TRUE(card->value("chapters").endsWith(QString::fromUtf8("，当前：") + title))
         << card->value("chapters").toStdString();
 
     // Pages read for a while give a reading time, worded as the file information words it.

@@ -139,7 +139,7 @@ TEST(Typeset, ScriptMenuConvertsPageStatusAndChaptersAndIsKept)
         ASSERT_NE(tree, nullptr);
         const QTreeWidgetItem* first = tree->topLevelItem(0)->child(0);
         ASSERT_NE(first, nullptr);
-        const bs::wstring original = chapterMgr().chapterList()[0].second;
+        const bs::wstring original = chapterMgr().title(0);
         EXPECT_EQ(first->text(0).toStdString(), U(renderer.shownText(original)));
         EXPECT_NE(first->text(0).toStdString(), U(original)) << "第一回　甄士隱夢幻識通靈 becomes simplified";
         // So does the book card's chapter line.

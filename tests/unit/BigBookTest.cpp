@@ -155,10 +155,10 @@ TEST_F(BigBookTest, AOneGiBBookOpensWholeAndPagesFromItsLastChapterToTheEndAndBa
     ASSERT_EQ(book.text.length(), big.units);
     const auto& chapters = chapterMgr().chapterList();
     ASSERT_EQ(chapters.count(), big.chapters);
-    EXPECT_EQ(chapters[0].first, 0);
-    EXPECT_EQ(U(chapters[0].second), "第1章 标题1");
-    EXPECT_EQ(chapters[chapters.count() - 1].first, big.lastChapterOffset);
-    EXPECT_EQ(U(chapters[chapters.count() - 1].second), big.lastTitle);
+    EXPECT_EQ(chapters[0].offset, 0);
+    EXPECT_EQ(U(chapterMgr().title(0)), "第1章 标题1");
+    EXPECT_EQ(chapters[chapters.count() - 1].offset, big.lastChapterOffset);
+    EXPECT_EQ(U(chapterMgr().title(chapters.count() - 1)), big.lastTitle);
 
     // Forward from the last chapter's heading to the end page.
     PageRenderer& r = pageRenderer();
@@ -187,7 +187,7 @@ TEST_F(BigBookTest, AOneGiBBookOpensWholeAndPagesFromItsLastChapterToTheEndAndBa
         previous = r.pageStart;
     }
     EXPECT_EQ(back, starts.size());
-    EXPECT_GT(r.pageStart, chapters[chapters.count() - 2].first);
+    EXPECT_GT(r.pageStart, chapters[chapters.count() - 2].offset);
     EXPECT_EQ(U(chapterMgr().currentChapterTitle(r.pageEnd)), "") << "the page ends in the last chapter";
 }
 

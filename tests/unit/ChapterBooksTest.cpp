@@ -71,7 +71,7 @@ TEST(ChapterBooks, SmartRulesScoreOnTheHeadingLists)
         s.truth = uint32_t(truth.size());
         for (const auto& c : chapters.chapterList()) {
             ++s.found;
-            s.right += truth.count(c.first) ? 1 : 0;
+            s.right += truth.count(c.offset) ? 1 : 0;
         }
         std::printf("%-28s precision %.3f recall %.3f (%u found, %u true)\n", name, s.precision(), s.recall(),
                     s.found, s.truth);
@@ -98,13 +98,13 @@ TEST(ChapterBooks, RebuildingOnTheLoadedTextGivesWhatTheLoaderBuilt)
         ChapterRules rules;
 
         // The basic rules are the loader's own detector, unchanged.
-        const bs::array<ChapterMgr::Chapter> basic = chapters.chapterList();
+        const ChapterEntries basic = chapters.chapterList();
         rules.kind = ChapterRules::Basic;
         ASSERT_EQ(buildChapters(book.text.data(), book.text.length(), rules, entries, message), ChapterBuild::Built);
         ASSERT_EQ(entries.count(), basic.count()) << name;
         for (uint32_t i = 0; i < basic.count(); ++i) {
-            EXPECT_EQ(entries[i].offset, basic[i].first) << name;
-            EXPECT_EQ(entries[i].title, basic[i].second) << name;
+            EXPECT_EQ(entries[i].offset, basic[i].offset) << name;
+            EXPECT_EQ(chapterTitle(book.text.data(), book.text.length(), entries[i]), chapters.title(i)) << name;
         }
 
         chapters.buildSmartList(book.text.data(), book.text.length());
@@ -113,8 +113,8 @@ TEST(ChapterBooks, RebuildingOnTheLoadedTextGivesWhatTheLoaderBuilt)
         ASSERT_EQ(buildChapters(book.text.data(), book.text.length(), rules, entries, message), ChapterBuild::Built);
         ASSERT_EQ(entries.count(), smart.count()) << name;
         for (uint32_t i = 0; i < smart.count(); ++i) {
-            EXPECT_EQ(entries[i].offset, smart[i].first) << name;
-            EXPECT_EQ(entries[i].title, smart[i].second) << name;
+            EXPECT_EQ(entries[i].offset, smart[i].offset) << name;
+            EXPECT_EQ(chapterTitle(book.text.data(), book.text.length(), entries[i]), chapters.title(i)) << name;
         }
     }
 }

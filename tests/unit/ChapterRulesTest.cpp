@@ -28,15 +28,15 @@ TEST(CustomChapterRule, EveryLineWithAMatchIsAHeading)
     ASSERT_EQ(buildChapters(text.data(), text.length(), rules, out, message), ChapterBuild::Built);
     ASSERT_EQ(out.count(), 2u);
     EXPECT_EQ(out[0].offset, 2);
-    EXPECT_EQ(U(out[0].title), "第一章 开端");
-    EXPECT_EQ(U(out[1].title), "第二章");
+    EXPECT_EQ(U(chapterTitle(text.data(), text.length(), out[0])), "第一章 开端");
+    EXPECT_EQ(U(chapterTitle(text.data(), text.length(), out[1])), "第二章");
     EXPECT_TRUE(message.empty());
 
     // $ ends the line, not the text.
     rules.pattern = W("章$");
     ASSERT_EQ(buildChapters(text.data(), text.length(), rules, out, message), ChapterBuild::Built);
     ASSERT_EQ(out.count(), 1u);
-    EXPECT_EQ(U(out[0].title), "第二章");
+    EXPECT_EQ(U(chapterTitle(text.data(), text.length(), out[0])), "第二章");
 }
 
 TEST(CustomChapterRule, RefusedWithAMessage)

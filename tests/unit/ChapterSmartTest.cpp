@@ -39,11 +39,11 @@ ChapterEntries smart(const bs::wstring& text)
     return out;
 }
 
-std::vector<std::string> titlesOf(const ChapterEntries& entries)
+std::vector<std::string> titlesOf(const bs::wstring& text, const ChapterEntries& entries)
 {
     std::vector<std::string> titles;
     for (const ChapterEntry& e : entries)
-        titles.push_back(U(e.title));
+        titles.push_back(U(chapterTitle(text.data(), text.length(), e)));
     return titles;
 }
 
@@ -111,8 +111,9 @@ TEST(ChapterSmart, WholeBookRules)
          {"第一章 开端", "第二章 风起"}},
     };
     for (const BookCase& c : cases) {
-        const ChapterEntries entries = smart(bookOf(c.lines));
-        EXPECT_EQ(titlesOf(entries), c.chapters) << c.what;
+        const bs::wstring text = bookOf(c.lines);
+        const ChapterEntries entries = smart(text);
+        EXPECT_EQ(titlesOf(text, entries), c.chapters) << c.what;
         for (const ChapterEntry& e : entries)
             EXPECT_FALSE(e.isPart) << c.what;
     }
@@ -127,7 +128,8 @@ TEST(ChapterSmart, OffsetsAreTheLinesOfTheHeadings)
     for (const ChapterEntry& e : entries) {
         ASSERT_GT(e.offset, 0);
         EXPECT_EQ(text[uint32_t(e.offset) - 1], u'\n');
-        EXPECT_EQ(bs::wstring(text.data() + e.offset, e.title.length()), e.title);
+        const bs::wstring title = chapterTitle(text.data(), text.length(), e);
+        EXPECT_EQ(bs::wstring(text.data() + e.offset, title.length()), title);
     }
     // The real chapters, not the contents entries.
     EXPECT_GT(entries[0].offset, int(W("目录\n第一章 开端\n第二章 风起\n第三章 云涌\n").length()) - 1);
@@ -157,7 +159,7 @@ TEST(ChapterSmart, NoHeadingsGiveEvenlySpacedParts)
         // Evenly spaced: each within one paragraph after its mark.
         EXPECT_GE(p.offset, int(i * kPartSpacing));
         EXPECT_LT(p.offset, int(i * kPartSpacing + 153));
-        EXPECT_EQ(U(p.title), "风风风风风风风风风，风风…") << "titled by its first words";
+        EXPECT_EQ(U(chapterTitle(text.data(), text.length(), p)), "风风风风风风风风风，风风…") << "titled by its first words";
     }
 
     // A wrapped book without indents: parts start after a sentence ends.
@@ -178,21 +180,30 @@ TEST(ChapterSmart, NoHeadingsGiveEvenlySpacedParts)
 
 TEST(ChapterSmart, InstalledListServesTheReader)
 {
+    // Three parts of 100 units, each titled by its first words.
+    std::string book;
+    for (int i = 0; i < 3; ++i)
+        book += "part " + std::to_string(i) + " " + std::string(92, 'x') + "\n";
+    const bs::wstring text = W(book.c_str());
     ChapterEntries entries;
     for (int i = 0; i < 3; ++i) {
         ChapterEntry e;
         e.offset = i * 100;
-        e.title = W(std::string("part " + std::to_string(i)).c_str());
+        e.titleStart = uint32_t(e.offset);
+        e.titleLength = 6;
         e.isPart = true;
+        e.cut = true;
         entries.append(e);
     }
     ChapterMgr mgr;
+    mgr.attachText(&text);
     installChapters(mgr, entries);
     ASSERT_EQ(mgr.chapterList().count(), 3u);
     EXPECT_TRUE(mgr.partsOnly());
-    EXPECT_EQ(U(mgr.currentChapterTitle(150)), "part 1");
+    EXPECT_EQ(U(mgr.currentChapterTitle(150)), "part 1…");
+    EXPECT_EQ(U(mgr.chapterTitleAt(250)), "part 2…");
     EXPECT_EQ(mgr.firstChapterAtOrAfter(101), 2u);
-    EXPECT_EQ(U(entries[2].title), "part 2") << "the copy leaves the entries as they were";
+    EXPECT_EQ(entries.count(), 3u) << "the copy leaves the entries as they were";
 
     // A load under the basic rules brings chapters back.
     mgr.resetKindCounts();
@@ -209,6 +220,7 @@ TEST(ChapterSmart, LoaderFedAndRebuiltListsAgree)
                                      "*", "第三章 云涌", "*", "一个超过三十六个字的标题行也会给第二阶段看到：第四章",
                                      "第四章 很长很长很长很长很长很长很长很长很长很长很长很长很长的标题", "*"});
     ChapterMgr mgr;
+    mgr.attachText(&text);
     mgr.resetKindCounts();
     uint32_t start = 0;
     for (uint32_t i = 0; i < text.length(); ++i)
@@ -225,7 +237,7 @@ TEST(ChapterSmart, LoaderFedAndRebuiltListsAgree)
     ASSERT_EQ(mgr.chapterList().count(), rebuilt.count());
     ASSERT_EQ(rebuilt.count(), 4u) << "a heading longer than the basic rules read is found";
     for (uint32_t i = 0; i < rebuilt.count(); ++i) {
-        EXPECT_EQ(mgr.chapterList()[i].first, rebuilt[i].offset);
-        EXPECT_EQ(mgr.chapterList()[i].second, rebuilt[i].title);
+        EXPECT_EQ(mgr.chapterList()[i].offset, rebuilt[i].offset);
+        EXPECT_EQ(mgr.title(i), chapterTitle(text.data(), text.length(), rebuilt[i]));
     }
 }

@@ -1,4 +1,5 @@
-// Chapter detection: heading kinds, the dominant kind, the current chapter.
+// Chapter detection: heading kinds, the dominant kind, the current chapter,
+// and the list's size per chapter.
 
 #include "TestUtil.h"
 
@@ -6,10 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 using testutil::U;
 using testutil::W;
 
 namespace {
+
+// A text with each line at its offset (blanks fill the gaps), attached to m,
+// which examines the lines there as a load does and builds its list.
+void feed(ChapterMgr& m, bs::wstring& text, const std::vector<std::pair<const char*, int>>& lines)
+{
+    text.clear();
+    for (const auto& [line, offset] : lines) {
+        while (int(text.length()) < offset)
+            text.append(u' ');
+        text.append(W(line));
+        text.append(u'\n');
+    }
+    m.attachText(&text);
+    m.resetKindCounts();
+    for (const auto& [line, offset] : lines)
+        m.examineLine(text.data() + offset, W(line).length(), offset);
+    m.buildChapterList();
+}
 
 int kindsOf(const char* utf8)
 {
@@ -70,19 +94,15 @@ TEST(ChapterMgr, HeadingKinds)
 TEST(ChapterMgr, TheMostFrequentKindWinsAndTiesGoToTheSmallerBit)
 {
     ChapterMgr m;
-    m.resetKindCounts();
-    int offset = 0;
-    for (const char* line : {"第一卷", "第一章", "第二章", "第二卷", "第三卷", "第三章", "第一卷 第四章"}) {
-        m.examineLine(W(line), offset);
-        offset += 10;
-    }
-    m.buildChapterList();
+    bs::wstring text;
+    feed(m, text, {{"第一卷", 0}, {"第一章", 10}, {"第二章", 20}, {"第二卷", 30}, {"第三卷", 40}, {"第三章", 50},
+                   {"第一卷 第四章", 60}});
     const auto& chapters = m.chapterList();
     // 章: four lines (one also carries 卷), 卷: four lines: a tie goes to 章 (bit 1).
     ASSERT_EQ(chapters.count(), 4u);
-    EXPECT_EQ(U(chapters[0].second), "第一章");
-    EXPECT_EQ(chapters[3].first, 60);
-    EXPECT_EQ(U(chapters[3].second), "第一卷 第四章");
+    EXPECT_EQ(U(m.title(0)), "第一章");
+    EXPECT_EQ(chapters[3].offset, 60);
+    EXPECT_EQ(U(m.title(3)), "第一卷 第四章");
 
     // A load without candidates empties the list.
     m.resetKindCounts();
@@ -94,11 +114,8 @@ TEST(ChapterMgr, TheMostFrequentKindWinsAndTiesGoToTheSmallerBit)
 TEST(ChapterMgr, CurrentChapterTitle)
 {
     ChapterMgr m;
-    m.resetKindCounts();
-    m.examineLine(W("第一章 A"), 0);
-    m.examineLine(W("第二章 B"), 100);
-    m.examineLine(W("第三章 C"), 200);
-    m.buildChapterList();
+    bs::wstring text;
+    feed(m, text, {{"第一章 A", 0}, {"第二章 B", 100}, {"第三章 C", 200}});
     struct Case {
         int position;
         const char* title;
@@ -115,11 +132,8 @@ TEST(ChapterMgr, CurrentChapterTitle)
 TEST(ChapterMgr, ChapterTitleAt)
 {
     ChapterMgr m;
-    m.resetKindCounts();
-    m.examineLine(W("第一章 A"), 10);
-    m.examineLine(W("第二章 B"), 100);
-    m.examineLine(W("第三章 C"), 200);
-    m.buildChapterList();
+    bs::wstring text;
+    feed(m, text, {{"第一章 A", 10}, {"第二章 B", 100}, {"第三章 C", 200}});
     struct Case {
         int position;
         const char* title;
@@ -128,4 +142,33 @@ TEST(ChapterMgr, ChapterTitleAt)
     for (const Case& c : cases)
         EXPECT_EQ(U(m.chapterTitleAt(c.position)), c.title) << c.position;
     EXPECT_EQ(U(ChapterMgr().chapterTitleAt(5)), "");
+}
+
+// A book of many headings keeps a few integers per chapter, whatever its
+// titles: the list holds no string (nothing a chapter owns on the heap), and
+// each title is made from the book's text when it is asked for.
+TEST(ChapterMgr, TheListKeepsAFewIntegersPerChapter)
+{
+    EXPECT_TRUE(std::is_trivially_copyable<ChapterMgr::Chapter>::value);
+    EXPECT_LE(sizeof(ChapterMgr::Chapter), 16u);
+
+    constexpr int kHeadings = 20000;
+    ChapterMgr m;
+    bs::wstring text;
+    std::vector<std::string> lines;
+    std::vector<std::pair<const char*, int>> fed;
+    for (int i = 1; i <= kHeadings; ++i)
+        lines.push_back("第" + std::to_string(i) + "章 " + std::string(size_t(i % 20), 'x'));
+    int offset = 0;
+    for (const std::string& line : lines) {
+        fed.emplace_back(line.c_str(), offset);
+        offset += int(W(line.c_str()).length()) + 1;
+    }
+    feed(m, text, fed);
+    const ChapterEntries& chapters = m.chapterList();
+    ASSERT_EQ(chapters.count(), uint32_t(kHeadings));
+    // The list's storage: its entries, with what growing by doubling leaves.
+    EXPECT_LE(uint64_t(chapters.capacity()) * sizeof(ChapterMgr::Chapter), 2u * 16u * kHeadings + 16u);
+    for (int i : {0, 1, kHeadings / 2, kHeadings - 1})
+        EXPECT_EQ(U(m.title(uint32_t(i))), lines[size_t(i)]) << i;
 }

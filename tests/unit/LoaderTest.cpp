@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using testutil::TempDir;
 using testutil::toGb18030;
@@ -21,7 +22,7 @@ namespace {
 struct Loaded {
     std::u16string text;
     int encoding;
-    std::vector<ChapterMgr::Chapter> chapters;
+    std::vector<std::pair<int, bs::wstring>> chapters; // offset and title
 };
 
 Loaded load(const std::string& bytes, int forced = BookText::kDetectEncoding)
@@ -33,9 +34,10 @@ Loaded load(const std::string& bytes, int forced = BookText::kDetectEncoding)
     book.forcedEncoding = forced;
     EXPECT_TRUE(book.openFile(dir.wfile("book.txt")));
     EXPECT_TRUE(book.load());
-    const auto& list = chapters.chapterList();
-    return {std::u16string(book.text.data(), book.text.length()), book.loadedEncoding(),
-            std::vector<ChapterMgr::Chapter>(list.begin(), list.end())};
+    Loaded loaded{std::u16string(book.text.data(), book.text.length()), book.loadedEncoding(), {}};
+    for (uint32_t i = 0; i < chapters.chapterList().count(); ++i)
+        loaded.chapters.emplace_back(chapters.chapterList()[i].offset, chapters.title(i));
+    return loaded;
 }
 
 constexpr int kDetect = BookText::kDetectEncoding;

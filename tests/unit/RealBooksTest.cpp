@@ -65,10 +65,11 @@ TEST_P(RealBooks, EncodingChaptersAndText)
     const auto& chapters = chapterList.chapterList();
     ASSERT_EQ(chapters.count(), b.chapters);
     if (b.chapters) {
-        EXPECT_EQ(U(chapters[0].second), b.first);
-        EXPECT_EQ(U(chapters[b.chapters - 1].second), b.last);
-        for (const auto& c : chapters)
-            EXPECT_EQ(book.text[uint32_t(c.first)], c.second[0]) << "offset points at the heading";
+        EXPECT_EQ(U(chapterList.title(0)), b.first);
+        EXPECT_EQ(U(chapterList.title(b.chapters - 1)), b.last);
+        for (uint32_t i = 0; i < chapters.count(); ++i)
+            EXPECT_EQ(book.text[uint32_t(chapters[i].offset)], chapterList.title(i)[0])
+                << "offset points at the heading";
     }
     const testutil::Bytes raw = testutil::readFile(path);
     EXPECT_EQ(U(book.text), expectedText(std::string(raw.begin(), raw.end()), b.encoding == 0));

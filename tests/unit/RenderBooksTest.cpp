@@ -7,6 +7,8 @@
 #include "platform/DataRoot.h"
 #include "session/SharedObjects.h"
 
+#include <climits>
+
 using testutil::linesOf;
 using testutil::TempDir;
 
@@ -76,6 +78,15 @@ TEST_P(RenderBooks, PageForwardToTheEndAndBackToZero)
     // Each step back is one page, so the way back is about as long.
     EXPECT_GE(back, pages * 9 / 10);
     EXPECT_LE(back, pages + 1);
+
+    // Any number of pages at once: the same pages, and no move counted once
+    // the page stops at either end.
+    EXPECT_EQ(r.turnPages(INT_MAX), pages);
+    EXPECT_EQ(r.pageStart, L);
+    EXPECT_EQ(r.turnPages(1), 0);
+    EXPECT_EQ(r.turnPages(-int64_t(INT_MAX)), back);
+    EXPECT_EQ(r.pageStart, 0);
+    EXPECT_EQ(r.turnPages(-1), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, RenderBooks, ::testing::ValuesIn(kBooks));
@@ -114,4 +125,8 @@ TEST_F(RenderBooks, CliPagesToTheEndAndBack)
     ASSERT_GE(start.size(), 3u);
     EXPECT_EQ(start[0].rfind("pageStart=0 ", 0), 0u) << start[0];
     EXPECT_EQ(start, linesOf(runCli("page " + book)));
+
+    // The largest count there is stops at either end as well.
+    EXPECT_EQ(linesOf(runCli("page " + book + " --next 2147483647")), end);
+    EXPECT_EQ(linesOf(runCli("page " + book + " --at " + std::to_string(L) + " --prev 2147483647")), start);
 }

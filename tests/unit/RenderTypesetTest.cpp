@@ -488,7 +488,7 @@ protected:
     {
         const ChapterMgr& chapters = bookText().chapters();
         const uint32_t i = chapters.firstChapterAtOrAfter(offset);
-        return i < chapters.chapterList().count() && chapters.chapterList()[i].first == offset;
+        return i < chapters.chapterList().count() && chapters.chapterList()[i].offset == offset;
     }
 };
 

@@ -98,3 +98,35 @@ TEST_F(BookFile, TheCommandLineListsABooksBookmarksAndWritesNothing)
     EXPECT_EQ(out, "7\t第一章\t我的书签\n42\t第一章\t开头的字\n");
     EXPECT_EQ(readFile(dataFile(U(cacheFileName(W(book.c_str()))) + ".bkf")), before);
 }
+
+// What is no book the reader could open, or no data folder, is named with
+// status 1, as the other commands do; a book without bookmarks lists nothing.
+TEST_F(BookFile, TheCommandLineRefusesWhatIsNoBookAndADataFolderThatIsNone)
+{
+    const std::string book = root.file("书.txt");
+    testutil::writeFile(book, std::string("abc\n"));
+    ::mkdir(root.file("folder.txt").c_str(), 0777);
+    ASSERT_EQ(::mkfifo(root.file("pipe.txt").c_str(), 0666), 0);
+    const std::string data = " --data '" + root.path() + "'";
+    const struct {
+        std::string args;
+        int status;
+        std::string out; // standard output, then standard error: the whole of it, or its start
+    } cases[] = {
+        {"'" + book + "'" + data, 0, ""},
+        {"'" + root.file("missing.txt") + "'" + data, 1, "paivo-cli: cannot open "},
+        {"'" + root.file("folder.txt") + "'" + data, 1, "paivo-cli: cannot open "},
+        {"'" + root.file("pipe.txt") + "'" + data, 1, "paivo-cli: cannot open "},
+        {"'" + book + "' --data /nonexistent", 1, "paivo-cli: /nonexistent is not a data folder\n"},
+        {"'" + book + "' --data '" + book + "'", 1, "paivo-cli: " + book + " is not a data folder\n"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        const std::string out = testutil::runCommand("'" PAIVO_CLI "' bookmarks " + c.args + " 2>&1 </dev/null", status);
+        EXPECT_EQ(status, c.status) << c.args;
+        if (c.status == 0)
+            EXPECT_EQ(out, c.out) << c.args;
+        else
+            EXPECT_EQ(out.compare(0, c.out.size(), c.out), 0) << c.args << ": " << out;
+    }
+}

@@ -4,14 +4,20 @@
 //   offset<TAB>chapter<TAB>title        (title: the name given, else the page's first characters)
 // read from the book's own file in the reader's data root DIR (by default the
 // per-user data folder). BOOK is taken as the reader takes it: made absolute
-// without following links. Nothing is ever written.
+// without following links. Nothing is ever written. A book the reader cannot
+// open (missing, a folder, a pipe) or a DIR that is no folder is an error
+// (status 1); a book with no bookmarks lists nothing.
 
 #include "tools/paivo-cli/BookmarksCommand.h"
 
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
 #include "store/BookFile.h"
+#include "tools/paivo-cli/PageCommand.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -80,6 +86,21 @@ int runBookmarksCommand(const std::vector<std::string>& args)
     }
     if (book.empty())
         return bookmarksUsage();
+    // Only a book the reader can open has bookmarks; the file is not read.
+    {
+        ChapterMgr chapters;
+        BookText text(chapters);
+        if (!openBookFile(book, text))
+            return 1;
+    }
+    // A folder named on the line must be there; the default one is made by
+    // the reader when it first keeps something, so its absence means no
+    // bookmarks yet.
+    struct stat st;
+    if (!data.empty() && (::stat(data.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        std::fprintf(stderr, "paivo-cli: %s is not a data folder\n", data.c_str());
+        return 1;
+    }
     platform::setDataRoot(data.empty() ? platform::userDataFolder() : io::pathToWide(absolutePath(data)));
     BookFileData file;
     if (loadBookFile(io::pathToWide(absolutePath(book)), file) == FileState::Unreadable) {

@@ -5,7 +5,7 @@
 // terminal-cell metric (units below U+0100 one cell, the rest two; one cell
 // is one pixel; margin 0, so lineWidth = C and linesPerPage = R; defaults 80
 // and 24), then moves K pages forward (layoutPage advancing) or back
-// (previousPage), and prints
+// (previousPage), stopping early at the end page or the first page, and prints
 //   pageStart=N pageEnd=M progress=P      (progress with two decimals)
 //   chapter=TITLE                         (the status line's chapter title)
 //   one line per display line of the page, as UTF-8.
@@ -75,13 +75,19 @@ bool parseEncodingName(const std::string& name, int& code)
     return false;
 }
 
+bool openBookFile(const std::string& path, BookText& book)
+{
+    if (book.openFile(io::pathToWide(path)))
+        return true;
+    std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, not a regular file, or 2 GiB or larger)\n", path.c_str());
+    return false;
+}
+
 bool loadBook(const std::string& path, int forcedEncoding, BookText& book, const ChapterRules& rules)
 {
     book.forcedEncoding = forcedEncoding;
-    if (!book.openFile(io::pathToWide(path))) {
-        std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, not a regular file, or 2 GiB or larger)\n", path.c_str());
+    if (!openBookFile(path, book))
         return false;
-    }
     book.load();
     book.file.close();
     // The loader built the basic rules' list and collected the smart stage's
@@ -157,10 +163,10 @@ int runPageCommand(const std::vector<std::string>& args)
 
     renderer.pageStart = at;
     renderer.layoutPage(false);
-    for (int k = 0; k < next; ++k)
-        renderer.layoutPage(true);
-    for (int k = 0; k < prev; ++k)
-        renderer.previousPage();
+    if (next > 0)
+        renderer.turnPages(next);
+    else if (prev > 0)
+        renderer.turnPages(-int64_t(prev));
 
     std::printf("pageStart=%d pageEnd=%d progress=%.2f\nchapter=", renderer.pageStart, renderer.pageEnd,
                 double(renderer.progress));

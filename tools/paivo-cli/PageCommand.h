@@ -9,6 +9,11 @@
 
 class BookText;
 
+// Opens the file of a book as the reader opens one (a regular, readable file
+// under 2 GiB) and sets its names; prints an error and returns false when it
+// cannot be opened.
+bool openBookFile(const std::string& path, BookText& book);
+
 // Loads a book into book as the reader loads it, without the rest of opening
 // one: no stored position, no book list, no data file is touched; its
 // chapters are found under rules (smart unless told). Prints an error and

@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
 
-    const auto& chapters = chapterList.chapterList();
+    const ChapterEntries& chapters = chapterList.chapterList();
     if (command == "info") {
         uint64_t lines = 0;
         for (uint32_t i = 0; i < book.text.length(); ++i)
@@ -123,9 +123,10 @@ int main(int argc, char** argv)
                     book.text.length(), static_cast<unsigned long long>(lines), chapters.count(),
                     static_cast<long long>(ms));
     } else if (command == "chapters") {
-        for (const auto& c : chapters) {
-            std::printf("%d\t", c.first);
-            writeUtf8(c.second.data(), c.second.length());
+        for (uint32_t i = 0; i < chapters.count(); ++i) {
+            std::printf("%d\t", chapters[i].offset);
+            const bs::wstring title = chapterList.title(i);
+            writeUtf8(title.data(), title.length());
             std::fputs(chapterList.partsOnly() ? "\tpart\n" : "\n", stdout);
         }
     } else {
