@@ -129,3 +129,19 @@ void plantPhrase(bs::wstring& text, const char* simplified, const char* traditio
             text[at + j] = form[j];
     }
 }
+
+// A kibibyte count of a /proc/self/status line such as "VmHWM:".
+long statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = -1;
+    while (status >> key) {
+        if (key == field) {
+            status >> value;
+            break;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return value;
+}

@@ -29,3 +29,7 @@ struct SyntheticBook {
 // simplified and traditional forms in turn (both UTF-8, as many units each),
 // skipping places where it would cover a line feed.
 void plantPhrase(bs::wstring& text, const char* simplified, const char* traditional, uint32_t stride, uint32_t first);
+
+// A kibibyte count of this process's /proc/self/status line such as "VmHWM:"
+// (peak resident memory), or -1.
+long statusKiB(const char* field);

@@ -32,22 +32,6 @@ constexpr uint64_t kBookBytes = uint64_t(1) << 30;
 constexpr uint64_t kFreeDiskNeeded = uint64_t(3) << 30;
 constexpr uint64_t kSampleBytes = 1000 * 1000;
 
-// A kibibyte count of a /proc/self/status line such as "VmHWM:".
-long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = -1;
-    while (status >> key) {
-        if (key == field) {
-            status >> value;
-            break;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return value;
-}
-
 struct Book {
     std::string dir, path, error;
 

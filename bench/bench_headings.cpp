@@ -10,6 +10,7 @@
 #include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
 
+#include "SyntheticBook.h"
 #include "TestUtil.h"
 
 #include <benchmark/benchmark.h>
@@ -22,22 +23,6 @@
 namespace {
 
 constexpr int kHeadings = 2000000;
-
-// A kibibyte count of a /proc/self/status line such as "VmHWM:".
-long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = -1;
-    while (status >> key) {
-        if (key == field) {
-            status >> value;
-            break;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return value;
-}
 
 // The book, written once into a temporary folder.
 struct Book {
