@@ -123,7 +123,7 @@ void CMainFrame::createMenus()
     QAction* open = prompt(file->addAction(u8("打开(&O)..."), view_, &CPaivoView::openCommand), "打开现有文档");
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     open->setData(int(cmd::FileOpen));
-    prompt(file->addAction(u8("重新打开"), view_, [this] { view_->reopen(0); }), "重新打开文件")
+    prompt(file->addAction(u8("重新打开"), view_, [this] { view_->reopen(); }), "重新打开文件")
         ->setData(int(cmd::FileReopen));
     prompt(file->addAction(u8("退出(&X)"), this, &QWidget::close), "退出应用程序")->setData(int(cmd::AppExit));
 
@@ -211,7 +211,7 @@ void CMainFrame::createToolBar()
         return a;
     };
     add({"document-open", "open", "打开现有文档", "打开", "打开", cmd::FileOpen}, &CPaivoView::openCommand);
-    add({"view-refresh", "reload", "重新打开文件", "重载", "重载", cmd::FileReopen}, [this] { view_->reopen(0); });
+    add({"view-refresh", "reload", "重新打开文件", "重载", "重载", cmd::FileReopen}, [this] { view_->reopen(); });
     bar->addSeparator();
     add({"bookmark-new", "favourite", "收藏文件", "收藏", "收藏", cmd::Favourite}, &CPaivoView::favourite);
     add({"preferences-system", "settings", "系统设置", "设置", "设置", cmd::Settings}, &CPaivoView::settingsCommand);

@@ -265,9 +265,12 @@ QMenu* CPaivoView::buildContextMenu()
         a->setEnabled(hasBook || !needsBook);
     };
     add("打开新书", cmd::FileOpen, &CPaivoView::openCommand, false);
-    QAction* again = menu->addAction(QString::fromUtf8("重新打开"), this, [this] { reopen(0); });
+    QAction* again = menu->addAction(QString::fromUtf8("重新打开"), this, &CPaivoView::reopen);
     again->setData(int(cmd::FileReopen));
-    QAction* utf8 = menu->addAction(QString::fromUtf8("转码UTF-8"), this, [this] { reopen(BookText::EncodingUtf8); });
+    // Reading the book as UTF-8 is one of the encoding choices: remembered for
+    // the book, the place kept as the same share of it.
+    QAction* utf8 = menu->addAction(QString::fromUtf8("转码UTF-8"), this,
+                                    [] { readingSession().chooseEncoding(BookText::EncodingUtf8); });
     utf8->setData(int(cmd::ReopenUtf8));
     // The encodings a book can be read in; the one in use is checked.
     QMenu* encodings = menu->addMenu(QString::fromUtf8("编码"));
@@ -355,7 +358,7 @@ void CPaivoView::openCommand()
     openPath(askForBook(this, QString::fromUtf8("打开TXT文件"), QStringLiteral("(*.txt)")));
 }
 
-void CPaivoView::reopen(int forcedEncoding)
+void CPaivoView::reopen()
 {
     BookText& book = bookText();
     const bs::wstring path = book.path;
@@ -363,8 +366,6 @@ void CPaivoView::reopen(int forcedEncoding)
         openPath(askForBook(this, QString::fromUtf8("打开书籍"), QStringLiteral("(*.txt *.btx)")));
         return;
     }
-    if (forcedEncoding > 0)
-        book.forcedEncoding = forcedEncoding;
     book.openBook(path);
 }
 

@@ -37,7 +37,9 @@ public:
 
 public slots:
     void openCommand();
-    void reopen(int forcedEncoding = 0);
+    // Reads the book on screen again (in the encoding chosen for it); without
+    // a book, asks for one.
+    void reopen();
     void favourite();
     void chooseFontCommand();
     void settingsCommand();

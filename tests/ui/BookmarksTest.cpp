@@ -180,3 +180,19 @@ TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)
     readingSession().chooseEncoding(BookText::kDetectEncoding);
     EXPECT_EQ(readingSession().bookFile().encoding, -1);
 }
+
+TEST(Bookmarks, TheUtf8CommandIsAnEncodingChoiceThatKeepsThePlace)
+{
+    TempDir data, books;
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    ReaderOn r(data, {QString::fromStdString(path)});
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
+    readingSession().goTo(int(bookText().text.length() / 2));
+    const double share = double(pageRenderer().pageStart) / double(bookText().text.length());
+    QMenu* menu = r.frame()->view()->buildContextMenu();
+    actionWithId(menu, cmd::ReopenUtf8)->trigger();
+    delete menu;
+    EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingUtf8);
+    EXPECT_EQ(readingSession().bookFile().encoding, BookText::EncodingUtf8) << "remembered for the book";
+    EXPECT_NEAR(double(pageRenderer().pageStart) / double(bookText().text.length()), share, 0.01);
+}

@@ -687,7 +687,7 @@ TEST_F(PanesChapters, FollowsTheReaderThroughARealBook)
 {
     const std::string path = testutil::copyBook(books, "hongloumeng_pg24264.txt");
     ASSERT_TRUE(openBook(path));
-    r.view()->reopen(BookText::EncodingUtf8);
+    readingSession().chooseEncoding(BookText::EncodingUtf8);
     const uint32_t count = chapterMgr().chapterList().count();
     ASSERT_GE(count, 100u);
     ASSERT_EQ(uint32_t(root()->childCount()), count);
