@@ -3,8 +3,10 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/SessionBus.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "session/AppConfig.h"
+#include "session/Reader.h"
 #include "ui/PaivoApp.h"
+#include "ui/PaivoView.h"
 #include "web/ServiceAddress.h"
 
 #include <QApplication>
@@ -29,8 +31,8 @@ class FirstPageReporter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!reported_ && event->type() == QEvent::Paint && watched->objectName() == "readingView" &&
-            !pageRenderer().lines.empty()) {
+        const auto* view = qobject_cast<const CPaivoView*>(watched);
+        if (!reported_ && event->type() == QEvent::Paint && view && !view->reader().renderer().lines.empty()) {
             reported_ = true;
             // Runs once the paint under way has finished.
             QTimer::singleShot(0, [] {
@@ -148,7 +150,7 @@ int main(int argc, char** argv)
     // leave OpenGL out; the setting is taken back once the plugin has read it,
     // so that programs started from the reader (the browser) do not inherit it.
     const char* const kGlIntegration = "QT_XCB_GL_INTEGRATION";
-    const bool withoutOpenGl = !serviceConfigured() && !qEnvironmentVariableIsSet(kGlIntegration);
+    const bool withoutOpenGl = !serviceConfigured(AppConfig()) && !qEnvironmentVariableIsSet(kGlIntegration);
     std::optional<QuietAboutOpenGl> quiet;
     if (withoutOpenGl) {
         qputenv(kGlIntegration, "none");

@@ -10,7 +10,7 @@
 #include "book/BookText.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "ui/AutoTurnUi.h"
 #include "ui/MainFrame.h"
 
@@ -51,11 +51,11 @@ void BM_AutoTurnWaiting(benchmark::State& state)
     const bool on = state.range(0) != 0;
     static SyntheticBook book(1000u * 1000);
     platform::setDataRoot(io::utf8ToWideString(book.dir.c_str()));
-    auto frame = std::make_unique<CMainFrame>();
+    auto frame = std::make_unique<CMainFrame>(theReader());
     frame->resize(1920, 1080);
     frame->show();
     QApplication::processEvents();
-    if (!bookText().openBook(io::utf8ToWideString(book.gb18030.c_str()))) {
+    if (!theReader().book().openBook(io::utf8ToWideString(book.gb18030.c_str()))) {
         state.SkipWithError("open failed");
         return;
     }

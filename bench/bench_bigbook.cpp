@@ -10,7 +10,7 @@
 #include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include "SyntheticBook.h"
 
@@ -82,19 +82,18 @@ void BM_OpenOneGiBBook(benchmark::State& state)
     long addedKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        releaseBookText(); // the previous open's text goes back to the system
-        releaseChapterMgr();
+        endReader(); // the previous open's text goes back to the system
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         const long before = statusKiB("VmRSS:");
         state.ResumeTiming();
-        if (!bookText().openBook(path))
+        if (!theReader().book().openBook(path))
             state.SkipWithError("open failed");
         state.PauseTiming();
         addedKiB = statusKiB("VmHWM:") - before;
         state.ResumeTiming();
     }
-    const double textBytes = double(bookText().text.length()) * 2;
-    state.counters["chapters"] = chapterMgr().chapterList().count();
+    const double textBytes = double(theReader().book().text.length()) * 2;
+    state.counters["chapters"] = theReader().chapters().chapterList().count();
     state.counters["text_MB"] = textBytes / 1e6;
     state.counters["peak_added_MB"] = double(addedKiB) * 1024 / 1e6;
     state.counters["over_text_MB"] = (double(addedKiB) * 1024 - textBytes) / 1e6;

@@ -12,7 +12,7 @@
 #include "book/ChapterRules.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include "SyntheticBook.h"
 
@@ -40,23 +40,23 @@ SyntheticBook& books()
 
 void openBook(benchmark::State& state, bool smart)
 {
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     const bs::wstring path = io::utf8ToWideString(books().gb18030.c_str());
     // Under the basic rules the loader collects nothing for the second stage:
     // that is the open as it was before there were two.
-    chapterMgr().setSecondStage(smart);
+    theReader().chapters().setSecondStage(smart);
     double judging = 0;
     for (auto _ : state) {
         if (!book.openBook(path))
             state.SkipWithError("open failed");
         if (smart) {
             const auto started = std::chrono::steady_clock::now();
-            chapterMgr().buildSmartList(book.text.data(), book.text.length());
+            theReader().chapters().buildSmartList(book.text.data(), book.text.length());
             judging += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         }
         benchmark::DoNotOptimize(book.text.data());
     }
-    state.counters["chapters"] = chapterMgr().chapterList().count();
+    state.counters["chapters"] = theReader().chapters().chapterList().count();
     state.counters["judge_ms"] = judging / double(state.iterations());
 }
 
@@ -66,7 +66,7 @@ void BM_OpenSmart(benchmark::State& state) { openBook(state, true); }
 // The rules alone on the loaded text.
 void rulesOnText(benchmark::State& state, const ChapterRules& rules)
 {
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     if (book.text.length() < kTargetBytes / 4 && !book.openBook(io::utf8ToWideString(books().gb18030.c_str())))
         state.SkipWithError("open failed");
     ChapterEntries entries;

@@ -10,7 +10,7 @@
 #include "book/BookText.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "ui/ChapterPreview.h"
 #include "ui/DlgChapterRules.h"
 
@@ -44,8 +44,8 @@ CDlgChapterRules& shownDialog()
         new QApplication(argc, argv); // lives as long as the process
         static SyntheticBook book(kTargetBytes);
         platform::setDataRoot(io::utf8ToWideString(book.dir.c_str()));
-        bookText().openBook(io::utf8ToWideString(book.gb18030.c_str()));
-        auto* d = new CDlgChapterRules;
+        theReader().book().openBook(io::utf8ToWideString(book.gb18030.c_str()));
+        auto* d = new CDlgChapterRules(theReader());
         d->show();
         return d;
     }();

@@ -8,7 +8,7 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "ui/ChapterView.h"
 
 #include <QApplication>
@@ -28,12 +28,12 @@ constexpr int kPageUnits = 900;     // about one page of the reading view
 // load leaves them: each chapter a heading line and blank lines.
 void setUpBook()
 {
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     book.title = io::utf8ToWideString("二万章");
     bs::wstring& text = book.text;
     text.clear();
     text.setCapacity(uint32_t(kChapters) * kChapterUnits + 1);
-    ChapterMgr& chapters = chapterMgr();
+    ChapterMgr& chapters = theReader().chapters();
     chapters.resetKindCounts();
     for (int i = 0; i < kChapters; ++i) {
         const std::string heading = "第" + std::to_string(i + 1) + "章 风起云涌";
@@ -56,7 +56,7 @@ CChapterView& shownPane()
         static char name[] = "bench_chapters_ui";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv); // lives as long as the process
-        auto* p = new CChapterView;
+        auto* p = new CChapterView(theReader());
         p->resize(300, 700);
         p->show();
         QApplication::processEvents();

@@ -16,7 +16,7 @@
 #include "book/BookText.h"
 #include "platform/DeviceContext.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,14 +60,14 @@ void appendParagraphs(std::u16string& text, size_t units, std::mt19937& rng)
 
 void useText(const std::u16string& text)
 {
-    bookText().text = bs::wstring(text.data(), uint32_t(text.size()));
-    bookText().fileName = bs::wstring(u"bench.txt");
+    theReader().book().text = bs::wstring(text.data(), uint32_t(text.size()));
+    theReader().book().fileName = bs::wstring(u"bench.txt");
 }
 
 PageRenderer& pagedRenderer()
 {
-    releasePageRenderer();
-    PageRenderer& r = pageRenderer();
+    endReader();
+    PageRenderer& r = theReader().renderer();
     FixedDeviceContext dc;
     r.measureGlyphs(dc);
     r.updateMetrics({0, 0, 1000, 800});

@@ -9,7 +9,7 @@
 #include "book/Search.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -36,10 +36,10 @@ void setUpBook(size_t units)
             text += i % 17 == 16 ? u'，' : kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
         text += u"。Latin words too.\n";
     }
-    bookText().text = bs::wstring(text.data(), uint32_t(text.size()));
-    bookText().fileName = bs::wstring(u"bench.txt");
-    releasePageRenderer();
-    PageRenderer& r = pageRenderer();
+    theReader().book().text = bs::wstring(text.data(), uint32_t(text.size()));
+    theReader().book().fileName = bs::wstring(u"bench.txt");
+    endReader();
+    PageRenderer& r = theReader().renderer();
     r.bodyFont.height = -20;
     r.updateMetrics({0, 0, 1000, 800});
     r.pageStart = int(text.size() / 2);
@@ -53,7 +53,7 @@ void setUpBook(size_t units)
 void FontChangeRelayout(benchmark::State& state)
 {
     setUpBook(size_t(state.range(0)));
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     const int sign = state.range(1) ? 1 : -1;
     int turn = 0;
     for (auto _ : state) {
@@ -76,7 +76,7 @@ BENCHMARK(FontChangeRelayout)
 void MarginChangeRelayout(benchmark::State& state)
 {
     setUpBook(size_t(state.range(0)));
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     platform::QtDeviceContext dc;
     r.measureGlyphs(dc);
     int turn = 0;
@@ -92,7 +92,7 @@ BENCHMARK(MarginChangeRelayout)->Arg(20000000)->Unit(benchmark::kMicrosecond);
 void PaintPage(benchmark::State& state)
 {
     setUpBook(1000000);
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     QImage image(1000, 800, QImage::Format_RGB32);
     {
         platform::QtDeviceContext dc;
@@ -112,7 +112,7 @@ BENCHMARK(PaintPage)->Unit(benchmark::kMicrosecond);
 void PaintPageMarked(benchmark::State& state)
 {
     setUpBook(1000000);
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     QImage image(1000, 800, QImage::Format_RGB32);
     {
         platform::QtDeviceContext dc;
@@ -120,7 +120,7 @@ void PaintPageMarked(benchmark::State& state)
     }
     r.layoutPage(false);
     bs::array<SearchHit> hits;
-    for (uint32_t at = 0; at + 2 < bookText().text.length(); at += uint32_t(state.range(0)))
+    for (uint32_t at = 0; at + 2 < theReader().book().text.length(); at += uint32_t(state.range(0)))
         hits.append(SearchHit{at, 2});
     r.setHighlights(&hits);
     for (auto _ : state) {

@@ -10,7 +10,7 @@
 #include "book/EncodingDetect.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include "SyntheticBook.h"
 
@@ -67,7 +67,7 @@ long peakRssOfCli(const std::string& path)
 
 void openBook(benchmark::State& state, const std::string& path)
 {
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     for (auto _ : state) {
         if (!book.openBook(io::utf8ToWideString(path.c_str())))
             state.SkipWithError("open failed");
@@ -75,7 +75,7 @@ void openBook(benchmark::State& state, const std::string& path)
     }
     const double textBytes = double(book.text.length()) * 2;
     const long rss = peakRssOfCli(path);
-    state.counters["chapters"] = chapterMgr().chapterList().count();
+    state.counters["chapters"] = theReader().chapters().chapterList().count();
     state.counters["encoding"] = book.loadedEncoding();
     state.counters["text_MB"] = textBytes / 1e6;
     state.counters["peak_MB"] = double(rss) / 1e6;

@@ -10,7 +10,7 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "ui/MainFrame.h"
 #include "ui/PaivoView.h"
 
@@ -26,16 +26,16 @@ void BM_PageTurnLayoutAndPaint(benchmark::State& state)
 {
     static SyntheticBook book(100u * 1000 * 1000);
     platform::setDataRoot(io::utf8ToWideString(book.dir.c_str()));
-    auto frame = std::make_unique<CMainFrame>();
+    auto frame = std::make_unique<CMainFrame>(theReader());
     frame->resize(1920, 1080);
     frame->show();
     QApplication::processEvents();
-    if (!bookText().openBook(io::utf8ToWideString(book.gb18030.c_str()))) {
+    if (!theReader().book().openBook(io::utf8ToWideString(book.gb18030.c_str()))) {
         state.SkipWithError("open failed");
         return;
     }
     CPaivoView* view = frame->view();
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     TypesetOptions options;
     if (state.range(0) >= 1) {
         options = TypesetOptions::recommended();

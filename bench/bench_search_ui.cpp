@@ -15,7 +15,7 @@
 #include "book/BookText.h"
 #include "foundation/io/TextCodec.h"
 #include "session/BookSearch.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "ui/FindBar.h"
 #include "ui/SearchResultsView.h"
 
@@ -49,8 +49,8 @@ double threadCpuMs()
 
 struct Window {
     QWidget page;
-    FindBar bar{&page};
-    SearchResultsView results;
+    FindBar bar{theReader(), &page};
+    SearchResultsView results{theReader()};
 };
 
 // The application, the book and a bar wired to a shown results pane as the
@@ -68,12 +68,12 @@ Window& window()
             // Loaded as the reader loads it, without the session's steps
             // (which would save a reading place).
             const SyntheticBook book(kBookBytes);
-            BookText& text = bookText();
+            BookText& text = theReader().book();
             if (text.openFile(io::utf8ToWideString(book.gb18030.c_str())))
                 text.load();
             text.file.close();
         }
-        plantPhrase(bookText().text, "师父", "師父", kWordStride, 251);
+        plantPhrase(theReader().book().text, "师父", "師父", kWordStride, 251);
         auto* made = new Window;
         QObject::connect(&made->bar, &FindBar::hitsCleared, &made->results, &SearchResultsView::hitsCleared);
         QObject::connect(&made->bar, &FindBar::hitsAdded, &made->results, &SearchResultsView::hitsAdded);
@@ -90,7 +90,7 @@ Window& window()
 void FindInTheWindow(benchmark::State& state)
 {
     Window& w = window();
-    BookSearch& search = bookSearch();
+    BookSearch& search = theReader().search();
     double maxBlockMs = 0;
     double maxBlockCpuMs = 0;
     double firstHitMs = 0;

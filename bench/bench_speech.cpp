@@ -26,7 +26,7 @@
 #include "platform/DataRoot.h"
 #include "platform/speechd/SpeechDispatcherEngine.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "session/SpeechController.h"
 
 #include "SpeechdSandbox.h"
@@ -71,12 +71,12 @@ void openBook(const testutil::TempDir& dir)
 {
     platform::setDataRoot(io::utf8ToWideString(dir.file("root").c_str()));
     const std::string path = testutil::copyBook(dir, "xiyouji_gb18030.txt");
-    bookText().openBook(io::utf8ToWideString(path.c_str()));
-    PageRenderer& r = pageRenderer();
+    theReader().book().openBook(io::utf8ToWideString(path.c_str()));
+    PageRenderer& r = theReader().renderer();
     platform::CellDeviceContext cells;
     r.measureGlyphs(cells);
     r.updateMetrics(platform::Rect{0, 0, 60, 40});
-    r.pageStart = int(bookText().text.length() / 100);
+    r.pageStart = int(theReader().book().text.length() / 100);
     r.layoutPage(false);
 }
 
@@ -173,7 +173,7 @@ void firstSentenceHeard(benchmark::State& state, bool cold)
         if (cold)
             sandbox().stopService();
         engine = std::make_unique<platform::SpeechDispatcherEngine>(queue.poster());
-        controller = std::make_unique<SpeechController>(*engine);
+        controller = std::make_unique<SpeechController>(theReader(), *engine);
         controller->setObserver(&note);
     };
     if (!cold) {
@@ -202,7 +202,7 @@ void firstSentenceHeard(benchmark::State& state, bool cold)
     }
     controller.reset();
     engine.reset();
-    releaseChapterMgr();
+    endReader();
     platform::setDataRoot(bs::wstring());
 }
 
@@ -227,7 +227,7 @@ void BM_TextJoinDispatch(benchmark::State& state)
             state.SkipWithError(("the engine did not start: " + events.failure).c_str());
             return;
         }
-        const Texts texts = gatherTexts(bookText().text, 6, 2);
+        const Texts texts = gatherTexts(theReader().book().text, 6, 2);
         for (auto _ : state) {
             events.marks.clear();
             events.done.clear();
@@ -249,7 +249,7 @@ void BM_TextJoinDispatch(benchmark::State& state)
     }
     state.counters["join_mean_ms"] = joins ? total / joins : 0;
     state.counters["join_max_ms"] = worst;
-    releaseChapterMgr();
+    endReader();
     platform::setDataRoot(bs::wstring());
 }
 
@@ -401,7 +401,7 @@ void BM_SentenceGapsRecorded(benchmark::State& state)
     // Twelve sentences in texts of three (three joins, more than the
     // controller makes), and the same twelve as one text: the voice's own
     // pauses.
-    const Texts queued = gatherTexts(bookText().text, 4, 3);
+    const Texts queued = gatherTexts(theReader().book().text, 4, 3);
     const Texts whole = joined(queued);
     std::vector<double> added;
     testutil::SpeechPostQueue queue;
@@ -436,7 +436,7 @@ void BM_SentenceGapsRecorded(benchmark::State& state)
     };
     state.counters["added_max_ms"] = maxOf(added);
     state.counters["added_mean_ms"] = mean(added);
-    releaseChapterMgr();
+    endReader();
     platform::setDataRoot(bs::wstring());
 }
 

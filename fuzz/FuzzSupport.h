@@ -10,11 +10,13 @@
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookList.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include <cstdint>
 #include <cstdio>
@@ -55,14 +57,24 @@ inline void writeFile(const std::string& path, const uint8_t* data, size_t n)
     }
 }
 
-// Every process-wide object released, the work folder as the data root.
+// The reader a fuzz target works on, made on first use.
+inline std::unique_ptr<Reader>& currentReader()
+{
+    static std::unique_ptr<Reader> reader;
+    return reader;
+}
+
+inline Reader& theReader()
+{
+    if (!currentReader())
+        currentReader() = std::make_unique<Reader>();
+    return *currentReader();
+}
+
+// A fresh reader (as at a new start), the work folder as the data root.
 inline void freshProcess()
 {
-    releaseBookText();
-    releaseChapterMgr();
-    releasePageRenderer();
-    releaseBookList();
-    releaseAppConfig();
+    currentReader().reset();
     platform::setDataRoot(io::utf8ToWideString(workDir()));
 }
 

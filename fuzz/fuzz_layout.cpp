@@ -8,7 +8,7 @@
 #include "FuzzSupport.h"
 #include "LayoutInput.h"
 
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 
 namespace {
 
@@ -56,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fuzz::LayoutHeader h = fuzz::readLayoutHeader(in);
 
     fuzz::freshProcess();
-    bs::wstring& text = bookText().text;
+    bs::wstring& text = theReader().book().text;
     text.setCapacity(uint32_t(in.restSize() / 2 + 1));
     for (size_t i = 0; i + 1 < in.restSize(); i += 2)
         text.append(char16_t(in.rest()[i] | in.rest()[i + 1] << 8));
     const int64_t length = text.length();
 
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     fuzz::InputMetrics metrics(h);
     platform::Rect client = fuzz::applyLayoutHeader(r, h, metrics);
     r.layoutPage(false);

@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "LoaderInput.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 
 #include <string>
 #include <vector>
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::freshProcess();
     const std::string path = fuzz::workFile("book.txt");
     fuzz::writeFile(path, reinterpret_cast<const uint8_t*>(file.data()), file.size());
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     fuzz::check(book.file.open(io::CFileW::ModeRead, io::utf8ToWideString(path.c_str())), "the book opens");
     book.forcedEncoding = forced;
     fuzz::check(book.load(), "load succeeds on an open file");
@@ -123,12 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(book.text.length() <= file.size() + 1, "at most one unit per byte, and a final line feed");
     fuzz::check(std::u16string(book.text.data(), book.text.length()) == expected,
                 "the text is the file's non-empty lines, each with one line feed");
-    const auto& got = chapterMgr().chapterList();
+    const auto& got = theReader().chapters().chapterList();
     const auto& want = reference.chapterList();
     fuzz::check(got.count() == want.count(), "the chapter count");
     for (uint32_t i = 0; i < got.count(); ++i) {
         fuzz::check(got[i].offset == want[i].offset, "a chapter's offset");
-        fuzz::check(chapterMgr().title(i) == chapterTitle(expected.data(), uint32_t(expected.size()), want[i]),
+        fuzz::check(theReader().chapters().title(i) == chapterTitle(expected.data(), uint32_t(expected.size()), want[i]),
                     "a chapter's title");
     }
     return 0;

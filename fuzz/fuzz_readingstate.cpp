@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/ReadingState.h"
 
 namespace {
@@ -20,16 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string name = io::wideToUtf8(cacheFileName(path)) + ".bst";
     fuzz::writeFile(fuzz::workFile("bkcache/" + name), data, size);
 
-    bookText().path = path;
-    loadReadingState();
-    PageRenderer& renderer = pageRenderer();
+    theReader().book().path = path;
+    theReader().loadReadingState();
+    PageRenderer& renderer = theReader().renderer();
     const int position = renderer.pageStart;
 
     renderer.pageEnd = 1; // a page was laid out: the state is written
-    saveReadingState();
+    theReader().saveReadingState();
     fuzz::freshProcess();
-    bookText().path = path;
-    loadReadingState();
-    fuzz::check(pageRenderer().pageStart == position, "the position survives a save and a load");
+    theReader().book().path = path;
+    theReader().loadReadingState();
+    fuzz::check(theReader().renderer().pageStart == position, "the position survives a save and a load");
     return 0;
 }

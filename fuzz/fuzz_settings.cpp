@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/SettingsStore.h"
 
 #include <sys/stat.h>
@@ -23,8 +23,8 @@ struct Settings {
 
     static Settings current()
     {
-        const PageRenderer& r = pageRenderer();
-        return {r.bodyFont, r.margin, r.lineSpacing, r.textColor, r.backColor, r.windowTitle, appConfig().nightMode};
+        const PageRenderer& r = theReader().renderer();
+        return {r.bodyFont, r.margin, r.lineSpacing, r.textColor, r.backColor, r.windowTitle, theReader().config().nightMode};
     }
     bool operator==(const Settings& o) const
     {
@@ -41,17 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::freshProcess();
     const std::string path = fuzz::workFile("bkcache/sys.cfg");
     fuzz::writeFile(path, data, size);
-    loadSettingsFile();
+    theReader().loadSettingsFile();
     const Settings loaded = Settings::current();
 
-    fuzz::check(saveSettingsFile(), "the settings are saved");
+    fuzz::check(theReader().saveSettingsFile(), "the settings are saved");
     struct stat st;
     fuzz::check(::stat(path.c_str(), &st) == 0, "the saved file is there");
     const int64_t expectedSize = 157 + 2 * int64_t(loaded.bodyFont.faceLength()) + 2 * int64_t(loaded.windowTitle.length());
     fuzz::check(st.st_size == expectedSize, "the saved file is 157 bytes plus the face name and the title");
 
     fuzz::freshProcess();
-    loadSettingsFile();
+    theReader().loadSettingsFile();
     fuzz::check(Settings::current() == loaded, "settings survive a save and a load");
     return 0;
 }

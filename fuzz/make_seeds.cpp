@@ -17,7 +17,7 @@
 #include "render/PageRenderer.h"
 #include "render/ShownParagraph.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookFile.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
@@ -68,11 +68,7 @@ std::string utf16le(const bs::wstring& s)
 
 void releaseAll()
 {
-    releaseBookText();
-    releaseChapterMgr();
-    releasePageRenderer();
-    releaseBookList();
-    releaseAppConfig();
+    endReader();
     platform::setDataRoot(io::utf8ToWideString(scratch.c_str()));
 }
 
@@ -80,7 +76,7 @@ void releaseAll()
 bool loadBook(const fs::path& path)
 {
     releaseAll();
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     if (!book.file.open(io::CFileW::ModeRead, io::utf8ToWideString(path.c_str())))
         return false;
     book.load();
@@ -104,7 +100,7 @@ void loaderSeeds(const fs::path& books)
         seed("fuzz_loader", stem + "-straddle", std::string(1, char(loaderMode(0, true, 5))) + middle);
         // The same text as UTF-16, with its mark and forced.
         if (loadBook(books / name)) {
-            const bs::wstring text = bookText().text.substr(0, kSliceBytes / 2);
+            const bs::wstring text = theReader().book().text.substr(0, kSliceBytes / 2);
             const std::string le = utf16le(text);
             seed("fuzz_loader", stem + "-utf16le-mark", std::string(1, char(loaderMode(0, false, 0))) + "\xFF\xFE" + le);
             seed("fuzz_loader", stem + "-utf16le-forced", std::string(1, char(loaderMode(2, true, 6))) + le);
@@ -143,9 +139,9 @@ void chapterSeeds(const fs::path& books)
         if (!loadBook(books / name))
             continue;
         std::string titles;
-        const auto& chapters = chapterMgr().chapterList();
+        const auto& chapters = theReader().chapters().chapterList();
         for (uint32_t i = 0; i < chapters.count() && i < 40; ++i)
-            titles += utf16le(chapterMgr().title(i)) + utf16le(u"\n");
+            titles += utf16le(theReader().chapters().title(i)) + utf16le(u"\n");
         seed("fuzz_chapters", fs::path(name).stem().string() + "-titles", titles);
     }
 }
@@ -157,7 +153,7 @@ void chapterRuleSeeds(const fs::path& books)
     for (const char* name : kBooks)
         if (loadBook(books / name))
             seed("fuzz_chapter_rules", fs::path(name).stem().string() + "-head",
-                 utf16le(bookText().text.substr(0, kSliceBytes)));
+                 utf16le(theReader().book().text.substr(0, kSliceBytes)));
     const char* const texts[] = {
         "目录\n第一章 开端\n第二章 风起\n第三章 云涌\n第一章 开端\n　　正文。\n第二章 风起\n　　正文。\n第三章 云涌\n",
         "序\n　　正文。\n第一部\n第一章\n　　正文。\n附录\n第二章\n------\n第二章\n第二部\n第一章\n后记\n",
@@ -200,7 +196,7 @@ void layoutSeeds(const fs::path& books)
         if (!loadBook(books / name))
             continue;
         const std::string stem = fs::path(name).stem();
-        const std::string text = utf16le(bookText().text.substr(0, 1500));
+        const std::string text = utf16le(theReader().book().text.substr(0, 1500));
         seed("fuzz_layout", stem + "-page", fuzz::layoutHeaderBytes(page) + text);
         seed("fuzz_layout", stem + "-narrow", fuzz::layoutHeaderBytes(narrow) + text);
         seed("fuzz_layout", stem + "-wide", fuzz::layoutHeaderBytes(wide) + text);
@@ -250,7 +246,7 @@ void typesetSeeds(const fs::path& books)
         if (!loadBook(books / name))
             continue;
         const std::string stem = fs::path(name).stem();
-        const std::string text = utf16le(bookText().text.substr(0, 1500));
+        const std::string text = utf16le(theReader().book().text.substr(0, 1500));
         seed("fuzz_typeset", stem + "-recommended", typesetHeaderBytes(page) + text);
         seed("fuzz_typeset", stem + "-joined", typesetHeaderBytes(joined) + text);
         seed("fuzz_typeset", stem + "-narrow", typesetHeaderBytes(narrow) + text);
@@ -259,7 +255,7 @@ void typesetSeeds(const fs::path& books)
     // 紅樓夢 is hard-wrapped at about 36 characters, commas at line starts:
     // judged so on a longer stretch, and shown simplified.
     if (loadBook(books / "hongloumeng_pg24264.txt")) {
-        const bs::wstring& text = bookText().text;
+        const bs::wstring& text = theReader().book().text;
         const std::string stretch = utf16le(text.substr(text.length() / 2, 6000));
         seed("fuzz_typeset", "hongloumeng-wrapped", typesetHeaderBytes(page) + stretch);
         TypesetHeader simplified = page;
@@ -269,7 +265,7 @@ void typesetSeeds(const fs::path& books)
     if (loadBook(books / "xiyouji_gb18030.txt")) {
         TypesetHeader taiwan = narrow;
         taiwan.script = Script::TraditionalTaiwan;
-        seed("fuzz_typeset", "xiyouji-taiwan", typesetHeaderBytes(taiwan) + utf16le(bookText().text.substr(0, 1500)));
+        seed("fuzz_typeset", "xiyouji-taiwan", typesetHeaderBytes(taiwan) + utf16le(theReader().book().text.substr(0, 1500)));
     }
     using namespace std::string_literals; // u"..."s keeps U+0000
     const std::u16string fixtures[] = {
@@ -321,23 +317,23 @@ std::string saved(const char* relativePath) { return readAll(scratch / relativeP
 void dataFileSeeds()
 {
     releaseAll();
-    saveSettingsFile();
+    theReader().saveSettingsFile();
     seed("fuzz_settings", "defaults", saved("bkcache/sys.cfg"));
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.margin = 30;
     r.lineSpacing = 6;
     r.textColor = 0x00336699;
     r.backColor = 0x00F0F0F0;
     r.windowTitle = io::utf8ToWideString("我的书房");
     r.bodyFont.setFaceName(u"Noto Sans CJK SC");
-    appConfig().nightMode = 1;
-    saveSettingsFile();
+    theReader().config().nightMode = 1;
+    theReader().saveSettingsFile();
     seed("fuzz_settings", "custom", saved("bkcache/sys.cfg"));
 
     releaseAll();
-    bookList().saveBookList();
+    theReader().bookList().saveBookList();
     seed("fuzz_booklist", "empty", saved("booklist.cfg"));
-    BookList& list = bookList();
+    BookList& list = theReader().bookList();
     list.addToFavourites(io::utf8ToWideString("/books/西游记.txt"));
     list.addToFavourites(io::utf8ToWideString("/books/a.txt"));
     for (const char* path : {"/books/红楼梦.txt", "/books/b.txt", "/home/reader/c"})
@@ -348,11 +344,11 @@ void dataFileSeeds()
 
     for (int position : {0, 12345, -1}) {
         releaseAll();
-        bookText().path = io::utf8ToWideString("/books/小说.txt");
-        pageRenderer().pageStart = position;
-        pageRenderer().pageEnd = 1;
-        saveReadingState();
-        const std::string name = io::wideToUtf8(cacheFileName(bookText().path)) + ".bst";
+        theReader().book().path = io::utf8ToWideString("/books/小说.txt");
+        theReader().renderer().pageStart = position;
+        theReader().renderer().pageEnd = 1;
+        theReader().saveReadingState();
+        const std::string name = io::wideToUtf8(cacheFileName(theReader().book().path)) + ".bst";
         seed("fuzz_readingstate", "position" + std::to_string(position), readAll(scratch / "bkcache" / name));
     }
 

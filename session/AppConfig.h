@@ -1,8 +1,7 @@
 #pragma once
-// AppConfig: the process-wide configuration object: the book service's
-// addresses, the night-mode flag, and the window interfaces that the reading
-// view and the main frame publish. Created on first use, released last at
-// shutdown.
+// AppConfig: the configuration of a reader: the book service's addresses,
+// the night-mode flag, and the window interfaces that the reading view and
+// the main frame publish.
 
 #include "foundation/bs/String.h"
 
@@ -22,8 +21,4 @@ struct AppConfig {
     bs::wstring serviceBase;                              // http address ending in "novel/"
     uint8_t nightMode = 0;                                // 0 day, otherwise night
 };
-
-AppConfig& appConfig();
-// Destroys the instance; the next appConfig() creates a fresh one.
-void releaseAppConfig();
 

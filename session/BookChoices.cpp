@@ -9,7 +9,6 @@
 #include "platform/WindowInterfaces.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
 
 #include <algorithm>
 #include <ctime>
@@ -90,7 +89,7 @@ void ReadingSession::installChapterRules(BookText& book)
     } else if (rules.kind == ChapterRules::Custom) {
         bs::wstring message;
         if (!buildChapterList(book, rules, message))
-            if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+            if (platform::MainFrameInterface* frame = parts_.config.mainFrame)
                 frame->showNotice(bs::wstring(u"章节规则无效，已使用基本规则：") + message);
     }
 }
@@ -98,7 +97,7 @@ void ReadingSession::installChapterRules(BookText& book)
 bool ReadingSession::applyChapterRules(const ChapterRules& rules, bool asDefault, bs::wstring& message)
 {
     ChapterEntries entries;
-    const BookText& book = bookText();
+    const BookText& book = parts_.book;
     if (!book.path.empty() &&
         buildChapters(book.text.data(), book.text.length(), rules, entries, message) != ChapterBuild::Built)
         return false;
@@ -108,7 +107,7 @@ bool ReadingSession::applyChapterRules(const ChapterRules& rules, bool asDefault
 
 void ReadingSession::applyChapterList(const ChapterRules& rules, bool asDefault, ChapterEntries&& entries)
 {
-    BookText& book = bookText();
+    BookText& book = parts_.book;
     if (asDefault) {
         defaultChapterRules();
         prefs_.chapterRule = rules.kind;
@@ -124,19 +123,19 @@ void ReadingSession::applyChapterList(const ChapterRules& rules, bool asDefault,
         return true;
     });
     // The page stays; the pane and the status line show the new list.
-    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+    if (platform::MainFrameInterface* frame = parts_.config.mainFrame)
         frame->fillChapters();
-    moveTo(pageRenderer().pageStart);
+    moveTo(parts_.renderer.pageStart);
 }
 
 bool ReadingSession::chooseEncoding(int code)
 {
-    BookText& book = bookText();
+    BookText& book = parts_.book;
     if (book.path.empty())
         return false;
     const bs::wstring path = book.path;
     const double fraction =
-        book.text.empty() ? 0.0 : double(pageRenderer().pageStart) / double(book.text.length());
+        book.text.empty() ? 0.0 : double(parts_.renderer.pageStart) / double(book.text.length());
     const int before = book.loadedEncoding();
     updateBookFile([code](BookFileData& data) {
         data.encoding = BookText::isEncoding(code) ? code : BookFileData::kNone;
@@ -156,23 +155,23 @@ bool ReadingSession::chooseEncoding(int code)
 
 BookFileUpdate ReadingSession::updateBookFile(const std::function<bool(BookFileData&)>& change)
 {
-    return ::updateBookFile(bookText().path, bookFile_, change);
+    return ::updateBookFile(parts_.book.path, bookFile_, change);
 }
 
 // The bookmarks pane and the page's corner follow a change of the bookmarks.
 void ReadingSession::showBookmarks(bool page)
 {
-    if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+    if (platform::MainFrameInterface* frame = parts_.config.mainFrame)
         frame->refreshBookmarks();
     if (page)
-        if (platform::ReadingViewInterface* view = appConfig().viewWindow)
+        if (platform::ReadingViewInterface* view = parts_.config.viewWindow)
             view->requestRepaint();
 }
 
 bool ReadingSession::addBookmark()
 {
-    const BookText& book = bookText();
-    const PageRenderer& renderer = pageRenderer();
+    const BookText& book = parts_.book;
+    const PageRenderer& renderer = parts_.renderer;
     if (book.path.empty() || renderer.lines.empty())
         return false;
     Bookmark mark;
@@ -197,7 +196,7 @@ bool ReadingSession::addBookmark()
     });
     showBookmarks(true);
     if (full)
-        if (platform::MainFrameInterface* frame = appConfig().mainFrame)
+        if (platform::MainFrameInterface* frame = parts_.config.mainFrame)
             frame->showNotice(bs::wstring(u"书签已满（每本书最多10000个），请先删除不用的书签"));
     return update == BookFileUpdate::Saved;
 }
@@ -256,7 +255,7 @@ void ReadingSession::goToBookmark(size_t index)
 
 bool ReadingSession::pageHasBookmark() const
 {
-    const PageRenderer& renderer = pageRenderer();
+    const PageRenderer& renderer = parts_.renderer;
     if (renderer.lines.empty())
         return false;
     for (const Bookmark& mark : bookFile_.bookmarks)

@@ -2,10 +2,8 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
-#include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
 
-BookSearch::BookSearch() = default;
+BookSearch::BookSearch(const BookText& book, const PageRenderer& renderer) : book_(book), renderer_(renderer) {}
 
 BookSearch::~BookSearch() { searcher_.stop(); }
 
@@ -13,7 +11,7 @@ bool BookSearch::start(const bs::wstring& query, const SearchOptions& options, S
 {
     clear();
     query_ = query;
-    searchId_ = searcher_.start(bookText().text, query, options, std::move(report));
+    searchId_ = searcher_.start(book_.text, query, options, std::move(report));
     if (searchId_ == 0) {
         error_ = searcher_.error();
         return false;
@@ -61,7 +59,7 @@ void BookSearch::clear()
 
 BookSearch::Step BookSearch::stepTarget(bool forward, uint32_t& index) const
 {
-    const PageRenderer& page = pageRenderer();
+    const PageRenderer& page = renderer_;
     const uint32_t count = hits_.count();
     const bool done = !running_;
     // From the current hit while the page shows it.
@@ -123,11 +121,11 @@ bool BookSearch::goToHit(uint32_t index)
     if (index >= hits_.count())
         return false;
     current_ = int(index);
-    const PageRenderer& page = pageRenderer();
+    const PageRenderer& page = renderer_;
     const SearchHit& hit = hits_[index];
     const bool onScreen = !page.lines.empty() && int64_t(hit.offset) >= page.pageStart &&
                           int64_t(hit.offset) + hit.length <= page.pageEnd;
-    if (!onScreen)
-        readingSession().goTo(page.lineStartAt(int(hit.offset)));
+    if (!onScreen && jump_)
+        jump_(page.lineStartAt(int(hit.offset)));
     return true;
 }

@@ -5,6 +5,9 @@
 // and carries out the steps from hit to hit, each one a jump of the reading
 // session (so the way back returns from it).
 //
+// The jump is the reader's (set once when the reader is wired), so that the
+// way back returns from a step.
+//
 // Everything here runs on the window's thread except the report callback:
 // the window posts each report back to its own thread and hands it to
 // take(), which drops the reports of any search but the current one. The
@@ -17,13 +20,22 @@
 #include "foundation/bs/String.h"
 
 #include <cstdint>
+#include <functional>
+
+class BookText;
+class PageRenderer;
 
 class BookSearch {
 public:
-    BookSearch();
+    // Searches book's text and steps from the page that renderer shows.
+    BookSearch(const BookText& book, const PageRenderer& renderer);
     ~BookSearch();
     BookSearch(const BookSearch&) = delete;
     BookSearch& operator=(const BookSearch&) = delete;
+
+    // How a step moves to a text offset that the page does not show; none:
+    // the hit becomes the current one and the page stays.
+    void setJump(std::function<void(int)> jump) { jump_ = std::move(jump); }
 
     // Forgets the hits, then searches the current book's text for query;
     // report is called on the worker thread. False when the query cannot be
@@ -77,6 +89,9 @@ public:
     bool goToHit(uint32_t index);
 
 private:
+    const BookText& book_;
+    const PageRenderer& renderer_;
+    std::function<void(int)> jump_;
     Searcher searcher_;
     bs::array<SearchHit> hits_;
     bs::wstring query_;

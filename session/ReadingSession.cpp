@@ -7,8 +7,7 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
-#include "session/SharedObjects.h"
-#include "session/SpeechController.h"
+#include "session/ReaderEvents.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "store/SettingsStore.h"
@@ -18,11 +17,11 @@
 
 void ReadingSession::leavingBook(const BookText& book)
 {
-    if (speech_)
-        speech_->stop();
+    // Reading aloud and whatever else works on the text stops.
+    parts_.events.bookClosing();
     // The search reads the text that is about to be replaced.
-    bookSearch().stop();
-    saveReadingState(book.path, pageRenderer());
+    parts_.search.stop();
+    saveReadingState(book.path, parts_.renderer);
     endPage(platform::tickCount());
     pageBook_ = bs::wstring();
     saveReadingTime();
@@ -32,17 +31,17 @@ void ReadingSession::bookLoaded(BookText& book)
 {
     back_.clear();
     forward_.clear();
-    bookSearch().clear(); // the hits were the last book's
+    parts_.search.clear(); // the hits were the last book's
     installChapterRules(book);
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = parts_.renderer;
     renderer.resetPosition();
     loadReadingState(book.path, renderer);
     renderer.layoutPage(false);
 
-    AppConfig& config = appConfig();
+    AppConfig& config = parts_.config;
     if (config.viewWindow)
         config.viewWindow->requestRepaint();
-    bookList().addToHistory(book.title, book.fileName, book.path);
+    parts_.bookList.addToHistory(book.title, book.fileName, book.path);
 
     if (platform::MainFrameInterface* frame = config.mainFrame) {
         frame->fillChapters();
@@ -65,7 +64,7 @@ void ReadingSession::bookLoaded(BookText& book)
 
 void ReadingSession::pageLaidOut(const PageRenderer& renderer)
 {
-    platform::MainFrameInterface* frame = appConfig().mainFrame;
+    platform::MainFrameInterface* frame = parts_.config.mainFrame;
     if (!frame)
         return; // no window: nobody reads
     // The same page laid out again (a resize, a font) keeps its time.
@@ -75,6 +74,24 @@ void ReadingSession::pageLaidOut(const PageRenderer& renderer)
     status.append(timeLeftText(renderer));
     frame->setStatusText(status);
     frame->selectChapterAt(renderer.pageEnd);
+}
+
+namespace {
+
+const char16_t kSlogan[] = u"墨舟TXT阅读器  -  开心墨舟每一天";
+const char16_t kTitleSeparator[] = u" - ";
+
+} // namespace
+
+bs::wstring ReadingSession::defaultTitle() const
+{
+    const bs::wstring& custom = parts_.renderer.windowTitle;
+    if (!custom.empty())
+        return custom;
+    const bs::wstring& title = parts_.book.title;
+    if (title.empty())
+        return bs::wstring(kSlogan);
+    return title + kTitleSeparator + kSlogan;
 }
 
 namespace {
@@ -163,13 +180,6 @@ void ReadingSession::setWindowActive(bool active)
     windowActive_ = active;
 }
 
-void ReadingSession::reset()
-{
-    SpeechController* speech = speech_; // wiring, not state: reading aloud stays told
-    *this = ReadingSession();
-    speech_ = speech;
-}
-
 ReadingStats& ReadingSession::readingStats()
 {
     if (!statsLoaded_) {
@@ -234,7 +244,7 @@ bs::wstring ReadingSession::timeLeftText(const PageRenderer& renderer) const
     return text;
 }
 
-void ReadingSession::fontChosen(const PageRenderer& renderer) { saveSettingsFile(renderer, appConfig().nightMode); }
+void ReadingSession::fontChosen(const PageRenderer& renderer) { saveSettingsFile(renderer, parts_.config.nightMode); }
 
 namespace {
 
@@ -251,7 +261,7 @@ void pushBounded(std::vector<int>& places, int place)
 
 void ReadingSession::goTo(int offset)
 {
-    const int leaving = pageRenderer().pageStart;
+    const int leaving = parts_.renderer.pageStart;
     if (leaving != offset) {
         pushBounded(back_, leaving);
         forward_.clear();
@@ -265,7 +275,7 @@ bool ReadingSession::goBack()
         return false;
     const int place = back_.back();
     back_.pop_back();
-    pushBounded(forward_, pageRenderer().pageStart);
+    pushBounded(forward_, parts_.renderer.pageStart);
     moveTo(place);
     return true;
 }
@@ -276,23 +286,23 @@ bool ReadingSession::goForward()
         return false;
     const int place = forward_.back();
     forward_.pop_back();
-    pushBounded(back_, pageRenderer().pageStart);
+    pushBounded(back_, parts_.renderer.pageStart);
     moveTo(place);
     return true;
 }
 
 void ReadingSession::moveTo(int offset)
 {
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = parts_.renderer;
     renderer.pageStart = offset;
     renderer.layoutPage(false);
-    if (platform::ReadingViewInterface* view = appConfig().viewWindow)
+    if (platform::ReadingViewInterface* view = parts_.config.viewWindow)
         view->requestRepaint();
 }
 
 void ReadingSession::showPageHolding(int offset)
 {
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = parts_.renderer;
     for (int turned = 0; turned < kMaxPagesTurned && offset >= renderer.pageEnd; ++turned) {
         const int before = renderer.pageStart;
         renderer.layoutPage(true);
@@ -303,6 +313,6 @@ void ReadingSession::showPageHolding(int offset)
         moveTo(offset);
         return;
     }
-    if (platform::ReadingViewInterface* view = appConfig().viewWindow)
+    if (platform::ReadingViewInterface* view = parts_.config.viewWindow)
         view->requestRepaint();
 }

@@ -11,16 +11,19 @@
 #include "store/BookFile.h"
 #include "store/ReaderPrefs.h"
 #include "store/ReadingStats.h"
+#include "session/ReaderParts.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-class SpeechController;
-
 class ReadingSession : public BookObserver, public PageObserver {
 public:
+    explicit ReadingSession(const ReaderParts& parts) : parts_(parts) {}
+    ReadingSession(const ReadingSession&) = delete;
+    ReadingSession& operator=(const ReadingSession&) = delete;
+
     // Saves the place in the book being left.
     void leavingBook(const BookText& book) override;
     // Reads the new book's own file: an encoding chosen for it by hand is
@@ -50,8 +53,9 @@ public:
     // with the sentence it speaks this way.
     void showPageHolding(int offset);
 
-    // Reading aloud, told to stop when the book is left; none by default.
-    void setSpeech(SpeechController* speech) { speech_ = speech; }
+    // The main window's caption by the window-title rule: the custom title
+    // when set, else the book's title with the program's slogan.
+    bs::wstring defaultTitle() const;
 
     // The way back and forth through the jumps of the book on screen, as in
     // a browser. Paging never adds to it; opening a book starts it afresh.
@@ -117,9 +121,6 @@ public:
     // ",  本章约12分钟,  全书约3小时5分钟" for the page laid out, from the
     // reading speed; empty while the speed is not known.
     bs::wstring timeLeftText(const PageRenderer& renderer) const;
-    // Forgets the session's state (the way back, the page being timed, the
-    // statistics in memory): the reader shut down.
-    void reset();
 
 private:
     // Ends the page on screen at now: its time (when it counts) goes to the
@@ -163,7 +164,7 @@ private:
     };
     std::vector<TimeRead> unsavedTime_;
 
-    SpeechController* speech_ = nullptr;
+    ReaderParts parts_;
     std::vector<int> back_;
     std::vector<int> forward_;
 };

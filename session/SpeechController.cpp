@@ -6,8 +6,7 @@
 #include "platform/WindowInterfaces.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 
 namespace {
 
@@ -40,19 +39,22 @@ bool isChineseText(const bs::wstring& text, int from)
     return han >= latin;
 }
 
-void repaintView()
+void repaintView(AppConfig& config)
 {
-    if (platform::ReadingViewInterface* view = appConfig().viewWindow)
+    if (platform::ReadingViewInterface* view = config.viewWindow)
         view->requestRepaint();
 }
 
 } // namespace
 
-SpeechController::SpeechController(platform::SpeechEngine& engine) : engine_(engine) { readingSession().setSpeech(this); }
+SpeechController::SpeechController(Reader& reader, platform::SpeechEngine& engine) : reader_(reader), engine_(engine)
+{
+    reader_.events().subscribe(this);
+}
 
 SpeechController::~SpeechController()
 {
-    readingSession().setSpeech(nullptr);
+    reader_.events().unsubscribe(this);
     if (active())
         engine_.cancel();
 }
@@ -63,8 +65,8 @@ bool SpeechController::start()
 {
     if (active())
         return true;
-    const BookText& book = bookText();
-    const PageRenderer& renderer = pageRenderer();
+    const BookText& book = reader_.book();
+    const PageRenderer& renderer = reader_.renderer();
     const SentenceSplitter splitter(book.text);
     Sentence first;
     if (!splitter.firstOnPage(renderer.pageStart, renderer.pageEnd, first))
@@ -111,7 +113,7 @@ void SpeechController::resume()
     // mark reached.
     startedAt_ = heardAt_ = platform::tickCount();
     setState(current_.end > current_.start ? State::Speaking : State::Starting);
-    if (pageRenderer().pageStart != lastPageStart_)
+    if (reader_.renderer().pageStart != lastPageStart_)
         restartAtPage(); // the reader turned the page while it was paused
 }
 
@@ -158,7 +160,7 @@ void SpeechController::sleepAfter(int minutes)
 void SpeechController::sleepAtChapterEnd()
 {
     sleepTimerOn_ = false;
-    const int from = current_.end > current_.start ? current_.start : pageRenderer().pageStart;
+    const int from = current_.end > current_.start ? current_.start : reader_.renderer().pageStart;
     chapterLimit_ = chapterEndAfter(from);
 }
 
@@ -177,18 +179,18 @@ bool SpeechController::sleepExpired() const
 
 bool SpeechController::chapterStartsIn(int from, int to) const
 {
-    const ChapterMgr& chapters = chapterMgr();
+    const ChapterMgr& chapters = reader_.chapters();
     const uint32_t next = chapters.firstChapterAtOrAfter(from);
     return next < chapters.chapterList().count() && chapters.chapterList()[next].offset <= to;
 }
 
 int SpeechController::chapterEndAfter(int offset) const
 {
-    const ChapterMgr& chapters = chapterMgr();
+    const ChapterMgr& chapters = reader_.chapters();
     const uint32_t next = chapters.firstChapterAtOrAfter(offset + 1);
     if (next < chapters.chapterList().count())
         return chapters.chapterList()[next].offset;
-    return int(bookText().text.length()); // the last chapter ends with the book
+    return int(reader_.book().text.length()); // the last chapter ends with the book
 }
 
 void SpeechController::tick()
@@ -207,7 +209,7 @@ void SpeechController::tick()
         finish(StopReason::SleepTimer);
         return;
     }
-    if (state_ == State::Speaking && pageRenderer().pageStart != lastPageStart_)
+    if (state_ == State::Speaking && reader_.renderer().pageStart != lastPageStart_)
         restartAtPage();
 }
 
@@ -217,7 +219,7 @@ void SpeechController::queueTexts()
 {
     if (!engineReady_ || !active())
         return;
-    const SentenceSplitter splitter(bookText().text);
+    const SentenceSplitter splitter(reader_.book().text);
     std::vector<int> offsets;
     while (int(textsQueued_.size()) < kTextsQueued && !noMoreText_) {
         bs::wstring spoken;
@@ -293,9 +295,9 @@ void SpeechController::restartFrom(const Sentence& first)
 
 void SpeechController::restartAtPage()
 {
-    const PageRenderer& renderer = pageRenderer();
+    const PageRenderer& renderer = reader_.renderer();
     Sentence first;
-    if (!SentenceSplitter(bookText().text).firstOnPage(renderer.pageStart, renderer.pageEnd, first)) {
+    if (!SentenceSplitter(reader_.book().text).firstOnPage(renderer.pageStart, renderer.pageEnd, first)) {
         finish(StopReason::EndOfBook);
         return;
     }
@@ -307,10 +309,10 @@ void SpeechController::restartAtPage()
 void SpeechController::showSentence(const Sentence& sentence)
 {
     current_ = sentence;
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader_.renderer();
     renderer.spokenStart = sentence.start;
     renderer.spokenEnd = sentence.end;
-    readingSession().showPageHolding(sentence.start);
+    reader_.session().showPageHolding(sentence.start);
     lastPageStart_ = renderer.pageStart;
 }
 
@@ -326,9 +328,9 @@ void SpeechController::finish(StopReason reason)
     sleepTimerOn_ = false;
     chapterLimit_ = -1;
     current_ = Sentence{};
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader_.renderer();
     renderer.spokenStart = renderer.spokenEnd = 0;
-    repaintView();
+    repaintView(reader_.config());
     stopReason_ = reason;
     setState(State::Stopped);
 }
@@ -383,12 +385,12 @@ void SpeechController::markReached(int id)
     if (state_ == State::Starting)
         setState(State::Speaking);
 
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader_.renderer();
     if (mark.pause >= 0) {
         // The voice has left the page inside a sentence: turn the page,
         // unless the reader has moved it.
         if (renderer.pageStart == lastPageStart_ && mark.pause >= renderer.pageEnd && !renderer.lines.empty()) {
-            readingSession().showPageHolding(mark.pause);
+            reader_.session().showPageHolding(mark.pause);
             lastPageStart_ = renderer.pageStart;
         }
         return;

@@ -28,6 +28,7 @@
 
 #include "book/Sentences.h"
 #include "platform/SpeechEngine.h"
+#include "session/ReaderEvents.h"
 
 #include "foundation/bs/String.h"
 
@@ -36,6 +37,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+class Reader;
 
 // What the window learns from reading aloud.
 class SpeechObserver {
@@ -50,7 +53,7 @@ public:
     virtual void speechVoicesListed(const std::vector<platform::SpeechVoice>& voices) = 0;
 };
 
-class SpeechController : public platform::SpeechEvents {
+class SpeechController : public platform::SpeechEvents, private ReaderListener {
 public:
     enum class State {
         Stopped,
@@ -88,7 +91,8 @@ public:
     // The sleep timer's choices in minutes; 0 is off.
     static constexpr int kSleepChoices[] = {15, 30, 60, 90};
 
-    explicit SpeechController(platform::SpeechEngine& engine);
+    // Reads reader's book aloud on engine; stops when the book is left.
+    SpeechController(Reader& reader, platform::SpeechEngine& engine);
     ~SpeechController() override;
     SpeechController(const SpeechController&) = delete;
     SpeechController& operator=(const SpeechController&) = delete;
@@ -143,6 +147,8 @@ public:
     void voicesListed(const std::vector<platform::SpeechVoice>& voices) override;
 
 private:
+    void bookClosing() override { stop(); }
+
     struct Mark {
         Sentence sentence;
         int pause = -1; // a mark after a pause inside the sentence: the text offset there; -1 at its start
@@ -164,6 +170,7 @@ private:
     // True when a chapter starts in [from, to].
     bool chapterStartsIn(int from, int to) const;
 
+    Reader& reader_;
     platform::SpeechEngine& engine_;
     SpeechObserver* observer_ = nullptr;
     State state_ = State::Stopped;

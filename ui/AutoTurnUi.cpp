@@ -7,7 +7,7 @@
 #include "platform/qt/ScreenSaverInhibitor.h"
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/DisplayPrefs.h"
 #include "ui/Commands.h"
 #include "ui/PaivoView.h"
@@ -64,11 +64,11 @@ OwnKey ownKey(int key, Qt::KeyboardModifiers modifiers)
     return OwnKey::None;
 }
 
-bool atEndOfBook()
+bool atEndOfBook(Reader& reader)
 {
-    const BookText& book = bookText();
+    const BookText& book = reader.book();
     const uint32_t length = book.text.length();
-    return length == 0 || uint32_t(pageRenderer().pageStart) >= length; // unsigned: a negative start is past the end
+    return length == 0 || uint32_t(reader.renderer().pageStart) >= length; // unsigned: a negative start is past the end
 }
 
 void saveTurnSeconds(int seconds)
@@ -88,7 +88,7 @@ void saveTurnSeconds(int seconds)
 // clicks and the wheel through to the page.
 class CountdownLine : public QWidget {
 public:
-    explicit CountdownLine(QWidget* page) : QWidget(page)
+    CountdownLine(const PageRenderer& renderer, QWidget* page) : QWidget(page), renderer_(renderer)
     {
         setObjectName("autoTurnLine");
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -111,18 +111,18 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const PageRenderer& renderer = pageRenderer();
-        painter.fillRect(rect(), platform::QtDeviceContext::toQColor(renderer.backColor));
-        painter.fillRect(QRect(left_, 0, length_, height()), lineColorFor(renderer.backColor, renderer.textColor));
+        painter.fillRect(rect(), platform::QtDeviceContext::toQColor(renderer_.backColor));
+        painter.fillRect(QRect(left_, 0, length_, height()), lineColorFor(renderer_.backColor, renderer_.textColor));
     }
 
 private:
+    const PageRenderer& renderer_;
     int left_ = 0;
     int length_ = -1;
 };
 
-CAutoTurnUi::CAutoTurnUi(QMainWindow* frame, CPaivoView* view, CSpeechUi* speech)
-    : QObject(frame), frame_(frame), view_(view), speech_(speech)
+CAutoTurnUi::CAutoTurnUi(Reader& reader, QMainWindow* frame, CPaivoView* view, CSpeechUi* speech)
+    : QObject(frame), reader_(reader), frame_(frame), view_(view), speech_(speech)
 {
     action_ = new QAction(u8("自动翻页(&A)\tA"), this);
     action_->setCheckable(true);
@@ -137,7 +137,7 @@ CAutoTurnUi::CAutoTurnUi(QMainWindow* frame, CPaivoView* view, CSpeechUi* speech
             start();
         view_->setFocus(Qt::OtherFocusReason);
     });
-    line_ = new CountdownLine(view);
+    line_ = new CountdownLine(reader_.renderer(), view);
     placeLine();
     // Input anywhere in the reader (the page, the panes, the bars, a dialog)
     // pauses the mode; only while running does the watch do anything.
@@ -189,9 +189,9 @@ void CAutoTurnUi::start()
     const char* refusal = nullptr;
     if (speech_ && speech_->active())
         refusal = "朗读时不能自动翻页";
-    else if (bookText().text.length() == 0)
+    else if (reader_.book().text.length() == 0)
         refusal = "请先打开一本书";
-    else if (atEndOfBook())
+    else if (atEndOfBook(reader_))
         refusal = "已在全书末尾，无法自动翻页";
     if (refusal) {
         stateChanged();
@@ -200,8 +200,8 @@ void CAutoTurnUi::start()
     }
     DisplayPrefs prefs;
     loadDisplayPrefs(prefs);
-    const PageRenderer& renderer = pageRenderer();
-    const int64_t speed = readingSession().readingStats().speed();
+    const PageRenderer& renderer = reader_.renderer();
+    const int64_t speed = reader_.session().readingStats().speed();
     turn_.start(AutoTurn::startSeconds(prefs.turnSeconds, speed, renderer.pageEnd - renderer.pageStart),
                 platform::tickCount());
     stateChanged();
@@ -227,7 +227,7 @@ void CAutoTurnUi::resume()
 {
     if (turn_.state() != AutoTurn::State::Paused)
         return;
-    if ((speech_ && speech_->active()) || atEndOfBook()) {
+    if ((speech_ && speech_->active()) || atEndOfBook(reader_)) {
         // What would refuse a start ends the mode.
         stop();
         start();
@@ -264,7 +264,7 @@ void CAutoTurnUi::check()
         view_->nextPage(); // as the Right key turns it
         now = platform::tickCount();
         turn_.restartCountdown(now);
-        if (atEndOfBook()) {
+        if (atEndOfBook(reader_)) {
             stop();
             showStatus(u8("已到全书末尾，自动翻页停止"));
             return;
@@ -309,7 +309,7 @@ void CAutoTurnUi::moveLine(uint32_t now)
     const uint32_t interval = uint32_t(turn_.seconds()) * 1000u;
     const uint32_t left = turn_.msLeft(now);
     // As wide as the text column, where the margins leave room for one.
-    int margin = pageRenderer().margin;
+    int margin = reader_.renderer().margin;
     if (view_->width() - 2 * margin < kLineHeight)
         margin = 0;
     const int width = std::max(view_->width() - 2 * margin, 1);

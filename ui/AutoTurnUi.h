@@ -21,6 +21,7 @@
 
 #include <memory>
 
+class Reader;
 class CountdownLine;
 class CPaivoView;
 class CSpeechUi;
@@ -37,7 +38,7 @@ class CAutoTurnUi : public QObject {
 public:
     // The action, the line over the view's bottom edge and the watch on the
     // view's input; the screen saver is inhibited on the session bus.
-    CAutoTurnUi(QMainWindow* frame, CPaivoView* view, CSpeechUi* speech);
+    CAutoTurnUi(Reader& reader, QMainWindow* frame, CPaivoView* view, CSpeechUi* speech);
     ~CAutoTurnUi() override;
 
     QAction* action() const { return action_; }
@@ -75,6 +76,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Reader& reader_;
     // A key of the page the mode keeps for itself (A; + and − while on).
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
     void changeSeconds(int seconds);

@@ -3,7 +3,7 @@
 #include "platform/qt/QtText.h"
 #include "session/AppConfig.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "ui/TreeColours.h"
 
 #include <QDateTime>
@@ -17,7 +17,7 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 } // namespace
 
-CBookmarkView::CBookmarkView(QWidget* parent) : PaneFrame(parent)
+CBookmarkView::CBookmarkView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
     tree_ = new QTreeWidget;
     tree_->setObjectName("bookmarkTree");
@@ -26,14 +26,14 @@ CBookmarkView::CBookmarkView(QWidget* parent) : PaneFrame(parent)
     tree_->setRootIsDecorated(false);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     setChild(tree_);
-    if (appConfig().nightMode)
+    if (reader_.config().nightMode)
         applyColours(true);
     // A click goes there, also on the row already selected.
-    connect(tree_, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
-        readingSession().goToBookmark(size_t(item->data(0, Qt::UserRole).toInt()));
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        reader_.session().goToBookmark(size_t(item->data(0, Qt::UserRole).toInt()));
     });
-    connect(tree_, &QTreeWidget::itemActivated, this, [](QTreeWidgetItem* item) {
-        readingSession().goToBookmark(size_t(item->data(0, Qt::UserRole).toInt()));
+    connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        reader_.session().goToBookmark(size_t(item->data(0, Qt::UserRole).toInt()));
     });
     connect(tree_, &QWidget::customContextMenuRequested, this, &CBookmarkView::showContextMenu);
     refresh();
@@ -45,7 +45,7 @@ void CBookmarkView::refresh()
 {
     const QSignalBlocker quiet(tree_);
     tree_->clear();
-    const std::vector<Bookmark>& marks = readingSession().bookmarks();
+    const std::vector<Bookmark>& marks = reader_.session().bookmarks();
     for (size_t i = 0; i < marks.size(); ++i) {
         const Bookmark& mark = marks[i];
         const QString title = toQString(mark.name.empty() ? mark.excerpt : mark.name);
@@ -75,8 +75,8 @@ void CBookmarkView::showContextMenu(const QPoint& pos)
         bool ok = false;
         const QString name = QInputDialog::getText(this, u8("重命名书签"), u8("名称:"), QLineEdit::Normal, item->text(0), &ok);
         if (ok)
-            readingSession().renameBookmark(index, toWide(name.trimmed()));
+            reader_.session().renameBookmark(index, toWide(name.trimmed()));
     } else if (chosen == remove) {
-        readingSession().removeBookmark(index);
+        reader_.session().removeBookmark(index);
     }
 }

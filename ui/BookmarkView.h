@@ -6,13 +6,14 @@
 
 #include "platform/qt/PaneFrame.h"
 
+class Reader;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 class CBookmarkView : public PaneFrame {
     Q_OBJECT
 public:
-    explicit CBookmarkView(QWidget* parent = nullptr);
+    explicit CBookmarkView(Reader& reader, QWidget* parent = nullptr);
 
     // Rebuilds the list from the session's bookmarks.
     void refresh();
@@ -22,6 +23,7 @@ public:
     QTreeWidget* tree() const { return tree_; }
 
 private:
+    Reader& reader_;
     void showContextMenu(const QPoint& pos);
 
     QTreeWidget* tree_ = nullptr;

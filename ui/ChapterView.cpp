@@ -7,7 +7,7 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "ui/PaivoView.h"
 #include "ui/TreeColours.h"
 #include "ui/ViewTree.h"
@@ -50,7 +50,7 @@ bool swallowedBy(bool& guard, uint32_t since)
 
 } // namespace
 
-CChapterView::CChapterView(QWidget* parent) : PaneFrame(parent)
+CChapterView::CChapterView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
     tree_ = new CViewTree;
     tree_->setObjectName("chapterTree");
@@ -59,7 +59,7 @@ CChapterView::CChapterView(QWidget* parent) : PaneFrame(parent)
     tree_->setUniformRowHeights(true);
     setChild(tree_);
     // Day mode keeps the system colours until the first switch.
-    if (appConfig().nightMode)
+    if (reader_.config().nightMode)
         applyColours(true);
     connect(tree_, &QTreeWidget::currentItemChanged, this, &CChapterView::onCurrentItemChanged);
     connect(tree_, &CViewTree::contextMenuAsked, this, &CChapterView::showContextMenu);
@@ -79,27 +79,27 @@ void CChapterView::FillChapters()
     const QSignalBlocker quiet(tree_);
     tree_->clear();
 
-    const bs::wstring title = bookText().title;
+    const bs::wstring title = reader_.book().title;
     if (title.empty()) {
         tree_->addTopLevelItem(boldItem(u8("还没有打开书籍"), QIcon(QStringLiteral(":/icons/branch.png")), kNoBookData));
         return;
     }
-    QTreeWidgetItem* root = boldItem(toQString(pageRenderer().shownText(title)), QIcon(QStringLiteral(":/icons/book.png")), kBookRootData);
-    chapterItems_.reserve(chapterMgr().chapterList().count());
+    QTreeWidgetItem* root = boldItem(toQString(reader_.renderer().shownText(title)), QIcon(QStringLiteral(":/icons/book.png")), kBookRootData);
+    chapterItems_.reserve(reader_.chapters().chapterList().count());
     addChapterItems(root, kFillStep);
     tree_->addTopLevelItem(root);
     root->setExpanded(true);
     // A book with a great many headings is filled in steps: the window stays
     // responsive meanwhile, and the follow selection waits for its chapter.
-    if (chapterItems_.size() < chapterMgr().chapterList().count())
+    if (chapterItems_.size() < reader_.chapters().chapterList().count())
         QTimer::singleShot(0, this, [this, generation = fillGeneration_] { continueFill(generation); });
 }
 
 void CChapterView::addChapterItems(QTreeWidgetItem* root, uint32_t count)
 {
-    const ChapterMgr& mgr = chapterMgr();
+    const ChapterMgr& mgr = reader_.chapters();
     const ChapterEntries& chapters = mgr.chapterList();
-    const PageRenderer& renderer = pageRenderer(); // titles in the script pages are shown in
+    const PageRenderer& renderer = reader_.renderer(); // titles in the script pages are shown in
     const QIcon chapterIcon = style()->standardIcon(QStyle::SP_FileIcon);
     const uint32_t first = uint32_t(chapterItems_.size());
     const uint32_t end = std::min(chapters.count(), first + count);
@@ -124,7 +124,7 @@ void CChapterView::continueFill(uint64_t generation)
     if (generation != fillGeneration_ || tree_->topLevelItemCount() != 1)
         return;
     addChapterItems(tree_->topLevelItem(0), kFillStep);
-    if (chapterItems_.size() < chapterMgr().chapterList().count()) {
+    if (chapterItems_.size() < reader_.chapters().chapterList().count()) {
         QTimer::singleShot(0, this, [this, generation] { continueFill(generation); });
         return;
     }
@@ -148,7 +148,7 @@ void CChapterView::SelectChapterAt(int position)
                                        [](const std::pair<int, QTreeWidgetItem*>& e, int p) { return e.first < p; });
     if (next == chapterItems_.end()) {
         // Its chapter may not be filled in yet: tried again once it is.
-        if (chapterItems_.size() < chapterMgr().chapterList().count())
+        if (chapterItems_.size() < reader_.chapters().chapterList().count())
             pendingFollow_ = position;
         return;
     }
@@ -172,7 +172,7 @@ void CChapterView::onCurrentItemChanged(QTreeWidgetItem* current)
         return; // the root shown without a book
     jumpGuard_ = true;
     jumpTime_ = platform::tickCount();
-    readingSession().goTo(offset);
+    reader_.session().goTo(offset);
 }
 
 void CChapterView::showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class Reader;
 class CViewTree;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -36,7 +37,7 @@ public:
     // many, each in an event of its own.
     static constexpr uint32_t kFillStep = 5000;
 
-    explicit CChapterView(QWidget* parent = nullptr);
+    explicit CChapterView(Reader& reader, QWidget* parent = nullptr);
 
     // Rebuilds the tree from the current book's title and chapter list; no
     // item is selected afterwards.
@@ -55,6 +56,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    Reader& reader_;
     void onCurrentItemChanged(QTreeWidgetItem* current);
     void showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
     // Appends items for the next count chapters under root.

@@ -14,11 +14,11 @@ QWidget* mainWindowOf(QWidget* parent) { return parent ? parent->window() : null
 // Shows the single instance of a modeless dialog, making it first when there
 // is none; an existing one is shown again as it is.
 template <typename Dialog>
-void showSingle(QWidget* parent)
+void showSingle(Reader& reader, QWidget* parent)
 {
     Dialog* dialog = Dialog::instance();
     if (!dialog)
-        dialog = new Dialog(mainWindowOf(parent));
+        dialog = new Dialog(reader, mainWindowOf(parent));
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -26,19 +26,19 @@ void showSingle(QWidget* parent)
 
 } // namespace
 
-void showFileInfoDialog(QWidget* parent, const bs::wstring& presetPath)
+void showFileInfoDialog(Reader& reader, QWidget* parent, const bs::wstring& presetPath)
 {
-    const FileInfoTexts texts = presetPath.empty() ? fileInfoOfCurrentBook() : fileInfoOf(presetPath);
+    const FileInfoTexts texts = presetPath.empty() ? fileInfoOfCurrentBook(reader) : fileInfoOf(reader, presetPath);
     CDlgFileInfo dialog(texts, mainWindowOf(parent));
     dialog.exec();
 }
 
-void showChapterRulesDialog(QWidget* parent)
+void showChapterRulesDialog(Reader& reader, QWidget* parent)
 {
-    CDlgChapterRules dialog(mainWindowOf(parent));
+    CDlgChapterRules dialog(reader, mainWindowOf(parent));
     dialog.exec();
 }
 
-void showProgressDialog(QWidget* parent) { showSingle<CDlgProcCtrl>(parent); }
+void showProgressDialog(Reader& reader, QWidget* parent) { showSingle<CDlgProcCtrl>(reader, parent); }
 
-void showSettingsDialog(QWidget* parent) { showSingle<CDlgSysSeting>(parent); }
+void showSettingsDialog(Reader& reader, QWidget* parent) { showSingle<CDlgSysSeting>(reader, parent); }

@@ -6,14 +6,15 @@
 #include "foundation/bs/String.h"
 
 class QWidget;
+class Reader;
 
 // Shows the file information of the book at presetPath (a bookshelf entry),
 // or of the book on screen when presetPath is empty; returns when it closes.
-void showFileInfoDialog(QWidget* parent, const bs::wstring& presetPath = bs::wstring());
+void showFileInfoDialog(Reader& reader, QWidget* parent, const bs::wstring& presetPath = bs::wstring());
 // Creates the progress dialog when there is none, then shows it.
-void showProgressDialog(QWidget* parent);
+void showProgressDialog(Reader& reader, QWidget* parent);
 // Creates the settings dialog when there is none, then shows it.
-void showSettingsDialog(QWidget* parent);
+void showSettingsDialog(Reader& reader, QWidget* parent);
 // Shows the chapter-rules dialog for the book on screen; returns when it
 // closes (applied or not).
-void showChapterRulesDialog(QWidget* parent);
+void showChapterRulesDialog(Reader& reader, QWidget* parent);

@@ -4,7 +4,7 @@
 #include "book/ChapterMgr.h"
 #include "platform/qt/QtText.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "ui/ChapterPreview.h"
 
 #include <QButtonGroup>
@@ -50,11 +50,11 @@ const char16_t kNoText[1] = {0};
 
 } // namespace
 
-CDlgChapterRules::CDlgChapterRules(QWidget* parent) : QDialog(parent), preview_(new ChapterPreview(this))
+CDlgChapterRules::CDlgChapterRules(Reader& reader, QWidget* parent) : QDialog(parent), reader_(reader), preview_(new ChapterPreview(this))
 {
     setObjectName("chapterRulesDialog");
     setWindowTitle(u8("章节规则"));
-    const BookText& book = bookText();
+    const BookText& book = reader_.book();
     text_ = book.text.empty() ? kNoText : book.text.data();
     length_ = book.text.length();
 
@@ -110,7 +110,7 @@ CDlgChapterRules::CDlgChapterRules(QWidget* parent) : QDialog(parent), preview_(
     layout->addWidget(buttons_);
 
     // The rule of the book on screen.
-    const ChapterRules current = readingSession().chapterRules();
+    const ChapterRules current = reader_.session().chapterRules();
     pattern_->setText(toQString(current.pattern));
     (current.kind == ChapterRules::Custom ? custom_ : current.kind == ChapterRules::Basic ? basic_ : smart_)
         ->setChecked(true);
@@ -273,14 +273,14 @@ void CDlgChapterRules::accept()
 void CDlgChapterRules::applyPreview()
 {
     const ChapterRules applied = *preview_->rules();
-    const BookText& book = bookText();
+    const BookText& book = reader_.book();
     const bool sameText = (book.text.empty() ? kNoText : book.text.data()) == text_ && book.text.length() == length_;
     if (sameText) {
-        readingSession().applyChapterList(applied, asDefault(), preview_->takeEntries());
+        reader_.session().applyChapterList(applied, asDefault(), preview_->takeEntries());
     } else {
         // Another book came on screen meanwhile: its own list is built here.
         bs::wstring message;
-        if (!readingSession().applyChapterRules(applied, asDefault(), message)) {
+        if (!reader_.session().applyChapterRules(applied, asDefault(), message)) {
             showMessage(toQString(message));
             setRefused(true);
             return;

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QTimer>
 
+class Reader;
 class ChapterPreview;
 class QCheckBox;
 class QComboBox;
@@ -31,7 +32,7 @@ class QRadioButton;
 class CDlgChapterRules : public QDialog {
     Q_OBJECT
 public:
-    explicit CDlgChapterRules(QWidget* parent = nullptr);
+    explicit CDlgChapterRules(Reader& reader, QWidget* parent = nullptr);
     ~CDlgChapterRules() override;
 
     // Typing pauses this long before the preview starts: long enough that a
@@ -63,6 +64,7 @@ public slots:
     void reject() override;
 
 private:
+    Reader& reader_;
     void kindChosen();
     void patternEdited();
     void exampleChosen(int index);

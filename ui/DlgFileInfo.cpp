@@ -4,7 +4,7 @@
 #include "foundation/bs/Path.h"
 #include "platform/qt/QtText.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
 #include "web/BookCard.h"
@@ -35,7 +35,7 @@ QString fileTimeText(const QDateTime& localTime)
                              t.second());
 }
 
-FileInfoTexts fileInfoOf(const bs::wstring& path)
+FileInfoTexts fileInfoOf(Reader& reader, const bs::wstring& path)
 {
     FileInfoTexts texts;
     texts.name = toQString(bs::fileName(path));
@@ -49,7 +49,7 @@ FileInfoTexts fileInfoOf(const bs::wstring& path)
     const QFileInfo info(file);
     texts.size = fileSizeText(file.size());
     texts.time = fileTimeText(info.lastModified().toLocalTime());
-    if (const BookReading* read = readingSession().readingStats().find(cacheFileName(path)))
+    if (const BookReading* read = reader.session().readingStats().find(cacheFileName(path)))
         texts.reading = readingText(*read);
     return texts;
 }
@@ -64,15 +64,15 @@ QString readingText(const BookReading& read)
     return text;
 }
 
-FileInfoTexts fileInfoOfCurrentBook()
+FileInfoTexts fileInfoOfCurrentBook(Reader& reader)
 {
-    const BookText& book = bookText();
+    const BookText& book = reader.book();
     if (book.path.length() < 2) {
         FileInfoTexts texts;
         texts.name = u8(kNoFile);
         return texts;
     }
-    FileInfoTexts texts = fileInfoOf(book.path);
+    FileInfoTexts texts = fileInfoOf(reader, book.path);
     if (!texts.size.isEmpty())
         texts.name = toQString(book.fileName);
     return texts;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class QDateTime;
+class Reader;
 class QLineEdit;
 
 // What the box shows. A file that cannot be read has the name
@@ -33,10 +34,10 @@ QString readingText(const BookReading& read);
 QString fileTimeText(const QDateTime& localTime);
 
 // The texts for the book file at path (a bookshelf entry).
-FileInfoTexts fileInfoOf(const bs::wstring& path);
+FileInfoTexts fileInfoOf(Reader& reader, const bs::wstring& path);
 // The texts for the book on screen; only the name "还没有打开文件" when no
 // book is open, and no file is touched then.
-FileInfoTexts fileInfoOfCurrentBook();
+FileInfoTexts fileInfoOfCurrentBook(Reader& reader);
 
 class CDlgFileInfo : public QDialog {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "ui/PaivoView.h"
 
 #include <QCloseEvent>
@@ -46,9 +46,8 @@ bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 // Units of the book on screen, 0 when there is none. Taken at every move, so
 // that a dialog left open across a change of book places the reader in the
 // book now on screen.
-uint64_t bookUnits()
+uint64_t bookUnits(const BookText& book)
 {
-    const BookText& book = bookText();
     if (book.path.length() < 2)
         return 0;
     return book.text.length();
@@ -136,7 +135,7 @@ double leadingNumber(const QString& text)
 
 } // namespace progress
 
-CDlgProcCtrl::CDlgProcCtrl(QWidget* parent) : QDialog(parent)
+CDlgProcCtrl::CDlgProcCtrl(Reader& reader, QWidget* parent) : QDialog(parent), reader_(reader)
 {
     single = this;
     setObjectName("progressDialog");
@@ -162,9 +161,9 @@ CDlgProcCtrl::CDlgProcCtrl(QWidget* parent) : QDialog(parent)
     row->addWidget(go_);
 
     // The reader's place in the book on screen, when there is one.
-    const uint64_t total = bookUnits();
+    const uint64_t total = bookUnits(reader_.book());
     if (total) {
-        const int64_t position = progress::trackPositionFor(pageRenderer().pageStart, total);
+        const int64_t position = progress::trackPositionFor(reader_.renderer().pageStart, total);
         slider_->setValue(int(std::clamp<int64_t>(position, 0, progress::kSteps)));
         percent_->setText(progress::percentText(position));
     }
@@ -183,7 +182,7 @@ CDlgProcCtrl* CDlgProcCtrl::instance() { return single; }
 void CDlgProcCtrl::onSliderMoved(int position)
 {
     percent_->setText(progress::percentText(position));
-    moveReaderTo(progress::startFromTrack(position, bookUnits()));
+    moveReaderTo(progress::startFromTrack(position, bookUnits(reader_.book())));
 }
 
 void CDlgProcCtrl::go()
@@ -194,7 +193,7 @@ void CDlgProcCtrl::go()
         const QSignalBlocker quiet(slider_);
         slider_->setValue(progress::trackFromPercent(percent));
     }
-    moveReaderTo(progress::startFromPercent(percent, bookUnits()));
+    moveReaderTo(progress::startFromPercent(percent, bookUnits(reader_.book())));
 }
 
 void CDlgProcCtrl::moveReaderTo(int position)
@@ -202,10 +201,10 @@ void CDlgProcCtrl::moveReaderTo(int position)
     // The first move while the dialog is open is the jump the way back
     // returns from; the rest of the drag only moves.
     if (jumped_) {
-        readingSession().moveTo(position);
+        reader_.session().moveTo(position);
     } else {
         jumped_ = true;
-        readingSession().goTo(position);
+        reader_.session().goTo(position);
     }
 }
 

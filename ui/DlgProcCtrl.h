@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class Reader;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -44,7 +45,7 @@ double leadingNumber(const QString& text);
 class CDlgProcCtrl : public QDialog {
     Q_OBJECT
 public:
-    explicit CDlgProcCtrl(QWidget* parent = nullptr);
+    explicit CDlgProcCtrl(Reader& reader, QWidget* parent = nullptr);
     ~CDlgProcCtrl() override;
 
     // The one dialog while it exists, else null.
@@ -61,6 +62,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Reader& reader_;
     void onSliderMoved(int position);
     void moveReaderTo(int position);
     bool jumped_ = false; // the dialog has moved the reader once

@@ -3,7 +3,7 @@
 #include "platform/qt/QtDeviceContext.h"
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/DisplayPrefs.h"
 #include "ui/Commands.h"
 #include "ui/FontPicker.h"
@@ -153,8 +153,8 @@ void ColourSwatch::mousePressEvent(QMouseEvent* event)
 
 // ---- Dialog ---------------------------------------------------------------------
 
-CDlgSysSeting::CDlgSysSeting(QWidget* parent)
-    : QDialog(parent), values_(settings::fromRenderer(pageRenderer()))
+CDlgSysSeting::CDlgSysSeting(Reader& reader, QWidget* parent)
+    : QDialog(parent), reader_(reader), values_(settings::fromRenderer(reader_.renderer()))
 {
     single = this;
     setObjectName("settingsDialog");
@@ -289,8 +289,8 @@ CDlgSysSeting::CDlgSysSeting(QWidget* parent)
     grid->addWidget(apply, 9, 0, 1, 5, Qt::AlignHCenter);
     connect(apply, &QPushButton::clicked, this, &CDlgSysSeting::applyAndClose);
 
-    typesetBefore_ = pageRenderer().typesetOptions();
-    pageStartBefore_ = pageRenderer().pageStart;
+    typesetBefore_ = reader_.renderer().typesetOptions();
+    pageStartBefore_ = reader_.renderer().pageStart;
     showTypeset(typesetBefore_);
     showValues();
 }
@@ -373,12 +373,11 @@ void CDlgSysSeting::applyAndClose()
     // it is applied with the rest of the copy as it stands.
     readFields();
     showValues();
-    settings::applyTo(values_, pageRenderer());
-    if (readingView)
-        readingView->applySettings();
+    settings::applyTo(values_, reader_.renderer());
+    reader_.events().settingsChanged();
     applied_ = true;
-    if (pageRenderer().typesetOptions() != typesetBefore_)
-        saveDisplayChoices();
+    if (reader_.renderer().typesetOptions() != typesetBefore_)
+        reader_.saveDisplayChoices();
     // display.cfg holds more than this choice: the rest is kept as stored.
     DisplayPrefs prefs;
     loadDisplayPrefs(prefs);
@@ -409,7 +408,7 @@ void CDlgSysSeting::typesetChanged()
 {
     if (showingTypeset_)
         return;
-    TypesetOptions options = pageRenderer().typesetOptions();
+    TypesetOptions options = reader_.renderer().typesetOptions();
     options.indent = indent_->currentIndex() == 1 ? TypesetOptions::IndentNormalised : TypesetOptions::IndentAsFile;
     options.indentEms = indentEms_->value();
     const int spacing = paragraphSpacing_->currentIndex();
@@ -423,21 +422,21 @@ void CDlgSysSeting::typesetChanged()
 
 void CDlgSysSeting::putTypeset(const TypesetOptions& options)
 {
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader_.renderer();
     if (renderer.typesetOptions() == options)
         return;
     renderer.setTypeset(options);
     renderer.layoutPage(false); // the page keeps its first line
-    if (readingView)
-        readingView->requestRepaint();
+    if (platform::ReadingViewInterface* view = reader_.config().viewWindow)
+        view->requestRepaint();
 }
 
 void CDlgSysSeting::closeEvent(QCloseEvent* event)
 {
     // Applied or not, the dialog ends here; closed without 确定, the page is
     // set as it was.
-    if (!applied_ && pageRenderer().typesetOptions() != typesetBefore_) {
-        pageRenderer().pageStart = pageStartBefore_;
+    if (!applied_ && reader_.renderer().typesetOptions() != typesetBefore_) {
+        reader_.renderer().pageStart = pageStartBefore_;
         putTypeset(typesetBefore_);
     }
     event->accept();

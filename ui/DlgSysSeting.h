@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <QString>
 
+class Reader;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -97,7 +98,7 @@ private:
 class CDlgSysSeting : public QDialog {
     Q_OBJECT
 public:
-    explicit CDlgSysSeting(QWidget* parent = nullptr);
+    explicit CDlgSysSeting(Reader& reader, QWidget* parent = nullptr);
     ~CDlgSysSeting() override;
 
     // The one dialog while it exists, else null.
@@ -132,6 +133,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Reader& reader_;
     // Shows every value of the copy in its control.
     void showValues();
     // Reads the fields into the copy in the order size, margin, spacing text,

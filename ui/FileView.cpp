@@ -3,7 +3,7 @@
 #include "book/BookText.h"
 #include "platform/qt/QtText.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookList.h"
 #include "ui/Dialogs.h"
 #include "ui/TreeColours.h"
@@ -26,19 +26,19 @@ int entryIdOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::Use
 
 } // namespace
 
-CFileView::CFileView(QWidget* parent) : PaneFrame(parent)
+CFileView::CFileView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
     tree_ = new CViewTree;
     tree_->setObjectName("bookshelfTree");
     setChild(tree_);
     // Day mode keeps the system colours until the first switch.
-    if (appConfig().nightMode)
+    if (reader_.config().nightMode)
         applyColours(true);
     tree_->setOpensOnClick(true);
     connect(tree_, &QTreeWidget::currentItemChanged, this, &CFileView::onCurrentItemChanged);
     connect(tree_, &CViewTree::entryClicked, this, &CFileView::openEntry);
     connect(tree_, &CViewTree::contextMenuAsked, this, &CFileView::showContextMenu);
-    bookList().loadBookList();
+    reader_.bookList().loadBookList();
     refresh();
 }
 
@@ -68,7 +68,7 @@ void CFileView::refresh()
     // A rebuild is no selection: the tree's signals stay quiet meanwhile.
     const QSignalBlocker quiet(tree_);
     tree_->clear();
-    const BookList& list = bookList();
+    const BookList& list = reader_.bookList();
     QTreeWidgetItem* favourites = addBranch(kFavouritesBranch, list.favourites);
     QTreeWidgetItem* history = addBranch(kHistoryBranch, list.history);
     favourites->setExpanded(true);
@@ -82,12 +82,12 @@ void CFileView::openEntry(QTreeWidgetItem* current)
     const int id = entryIdOf(current);
     if (id <= 0)
         return; // nothing selected, or a branch
-    const bs::wstring path = bookList().pathForId(id);
+    const bs::wstring path = reader_.bookList().pathForId(id);
     if (path.empty())
         return;
     // Opened once the tree has finished with the selection: a successful open
     // rebuilds this tree, which must not happen under the tree's own feet.
-    QTimer::singleShot(0, this, [path] { bookText().openBook(path); });
+    QTimer::singleShot(0, this, [this, path] { reader_.book().openBook(path); });
 }
 
 // ---- Context menu -----------------------------------------------------------------
@@ -140,7 +140,7 @@ void CFileView::addBookCommand()
     const QString path = QFileDialog::getOpenFileName(this, u8("打开书籍"), QString(), QStringLiteral("(*.txt *.btx)"),
                                                       nullptr, QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty())
-        bookText().openBook(toWide(path));
+        reader_.book().openBook(toWide(path));
 }
 
 void CFileView::favouriteCommand()
@@ -150,7 +150,7 @@ void CFileView::favouriteCommand()
     const int id = menuEntryId();
     if (id <= BookList::kFirstHistoryId)
         return; // a favourite already, or a branch
-    bookList().addToFavourites(bookList().pathForId(id));
+    reader_.bookList().addToFavourites(reader_.bookList().pathForId(id));
     refresh();
 }
 
@@ -161,7 +161,7 @@ void CFileView::removeCommand()
     const int id = menuEntryId();
     if (id <= 0)
         return;
-    BookList& list = bookList();
+    BookList& list = reader_.bookList();
     const bs::wstring path = list.pathForId(id);
     if (id >= BookList::kFirstHistoryId)
         list.removeFromHistory(path);
@@ -179,17 +179,17 @@ void CFileView::fileInfoCommand()
         return showNoItemMessage();
     const int id = menuEntryId();
     if (id > 0)
-        showFileInfoDialog(this, bookList().pathForId(id));
+        showFileInfoDialog(reader_, this, reader_.bookList().pathForId(id));
 }
 
 void CFileView::clearHistoryCommand()
 {
-    bookList().clearHistory();
+    reader_.bookList().clearHistory();
     refresh();
 }
 
 void CFileView::clearFavouritesCommand()
 {
-    bookList().clearFavourites();
+    reader_.bookList().clearFavourites();
     refresh();
 }

@@ -8,6 +8,7 @@
 
 #include <QPersistentModelIndex>
 
+class Reader;
 class CViewTree;
 class QMenu;
 class QTreeWidget;
@@ -27,7 +28,7 @@ public:
     };
 
     // Loads the book list and shows it.
-    explicit CFileView(QWidget* parent = nullptr);
+    explicit CFileView(Reader& reader, QWidget* parent = nullptr);
 
     // Rebuilds the tree from the book list; no item is selected afterwards.
     void refresh();
@@ -45,6 +46,7 @@ public slots:
     void clearFavouritesCommand();
 
 private:
+    Reader& reader_;
     void onCurrentItemChanged(QTreeWidgetItem* current);
     // Opens the entry of item once the tree has finished with the event.
     void openEntry(QTreeWidgetItem* item);

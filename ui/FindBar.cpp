@@ -3,7 +3,7 @@
 #include "book/BookText.h"
 #include "platform/qt/QtText.h"
 #include "session/BookSearch.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -59,7 +59,7 @@ QCheckBox* optionBox(const char* text, const char* tip, bool on, QWidget* parent
 
 } // namespace
 
-FindBar::FindBar(QWidget* page, QWidget* parent) : QWidget(parent), page_(page)
+FindBar::FindBar(Reader& reader, QWidget* page, QWidget* parent) : QWidget(parent), reader_(reader), page_(page)
 {
     setObjectName("findBar");
     auto* layout = new QHBoxLayout(this);
@@ -150,7 +150,7 @@ FindBar::FindBar(QWidget* page, QWidget* parent) : QWidget(parent), page_(page)
 FindBar::~FindBar()
 {
     // Reports are posted to this object: none may come once it is gone.
-    bookSearch().stop();
+    reader_.search().stop();
     if (message_->parentWidget() != this)
         delete message_;
 }
@@ -226,8 +226,8 @@ void FindBar::startSearch()
     searchedQuery_ = query;
     searchedOptions_ = options();
     showMessage(QString());
-    BookSearch& search = bookSearch();
-    if (query.isEmpty() || bookText().text.empty()) {
+    BookSearch& search = reader_.search();
+    if (query.isEmpty() || reader_.book().text.empty()) {
         search.clear();
         if (!query.isEmpty())
             showMessage(u8("没有打开的书"));
@@ -253,7 +253,7 @@ void FindBar::startSearch()
 
 void FindBar::takeReport(Searcher::Report& report)
 {
-    BookSearch& search = bookSearch();
+    BookSearch& search = reader_.search();
     if (!search.take(report))
         return; // a search replaced meanwhile
     if (report.failed)
@@ -267,7 +267,7 @@ void FindBar::takeReport(Searcher::Report& report)
 
 void FindBar::searchChanged()
 {
-    const BookSearch& search = bookSearch();
+    const BookSearch& search = reader_.search();
     if (search.query().empty() && search.hits().empty() && searched_ && !searchedQuery_.isEmpty()) {
         // The session forgot the search with the last book.
         pendingStep_ = 0;
@@ -286,7 +286,7 @@ void FindBar::step(bool forward)
 {
     if (edit_->text().isEmpty()) {
         // Nothing to look for yet: the bar is where to type it.
-        if (bookSearch().hits().empty()) {
+        if (reader_.search().hits().empty()) {
             open();
             return;
         }
@@ -301,13 +301,13 @@ void FindBar::runPendingStep()
 {
     if (pendingStep_ == 0)
         return;
-    const BookSearch::Step s = bookSearch().step(pendingStep_ > 0);
+    const BookSearch::Step s = reader_.search().step(pendingStep_ > 0);
     if (s == BookSearch::Step::Wait)
         return;
     pendingStep_ = 0;
     if (s == BookSearch::Step::Found) {
         updateCounter();
-        emit currentHitChanged(bookSearch().current());
+        emit currentHitChanged(reader_.search().current());
         if (page_)
             page_->update(); // the current hit's colour, also on a page that did not move
     }
@@ -315,7 +315,7 @@ void FindBar::runPendingStep()
 
 void FindBar::goToHit(int index)
 {
-    if (index < 0 || !bookSearch().goToHit(uint32_t(index)))
+    if (index < 0 || !reader_.search().goToHit(uint32_t(index)))
         return;
     pendingStep_ = 0;
     updateCounter();
@@ -326,7 +326,7 @@ void FindBar::goToHit(int index)
 
 void FindBar::updateCounter()
 {
-    const BookSearch& search = bookSearch();
+    const BookSearch& search = reader_.search();
     // Nothing searched, or a pattern that could not be: no count.
     if (!searched_ || searchedQuery_.isEmpty() || (search.searchId() == 0 && search.hits().empty())) {
         counter_->clear();

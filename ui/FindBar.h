@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class Reader;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -30,7 +31,7 @@ class FindBar : public QWidget {
 public:
     // page: the reading view, repainted when the marks on it change and
     // given the keys when the bar closes.
-    explicit FindBar(QWidget* page, QWidget* parent = nullptr);
+    FindBar(Reader& reader, QWidget* page, QWidget* parent = nullptr);
     ~FindBar() override;
 
     // The pause after the last key before the query is searched.
@@ -66,7 +67,7 @@ public:
 signals:
     // The hits are gone (a new search, no query, another book).
     void hitsCleared();
-    // More hits were found: bookSearch().hits() grew.
+    // More hits were found: reader_.search().hits() grew.
     void hitsAdded();
     // The reader was taken to hit index.
     void currentHitChanged(int index);
@@ -83,6 +84,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    Reader& reader_;
     void step(bool forward);
     // Searches the query as it stands now.
     void startSearch();

@@ -7,7 +7,7 @@
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
@@ -67,7 +67,7 @@ QIcon themeIcon(const char* themeName, const char* fallback)
 // register by hand.
 static void initUiResources() { Q_INIT_RESOURCE(resources); }
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+CMainFrame::CMainFrame(Reader& reader, QWidget* parent) : QMainWindow(parent), reader_(reader)
 {
     initUiResources();
     setObjectName("mainFrame");
@@ -80,27 +80,27 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     auto* column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    view_ = new CPaivoView(centre);
-    findBar_ = new FindBar(view_, centre);
+    view_ = new CPaivoView(reader_, centre);
+    findBar_ = new FindBar(reader_, view_, centre);
     column->addWidget(view_, 1);
     column->addWidget(findBar_);
     setCentralWidget(centre);
-    speechUi_ = new CSpeechUi(this, view_);
-    autoTurn_ = new CAutoTurnUi(this, view_, speechUi_);
+    speechUi_ = new CSpeechUi(reader_, this, view_);
+    autoTurn_ = new CAutoTurnUi(reader_, this, view_, speechUi_);
     createMenus();
     createToolBar();
     createStatusBar();
     createPanes();
     connectSearch();
-    appConfig().mainFrame = this;
+    reader_.config().mainFrame = this;
     setWindowTitle(u8(texts::kFrameTitle) + " - " + u8(texts::kDocumentTitle));
-    readingSession().setWindowActive(true); // about to be shown as the active window
+    reader_.session().setWindowActive(true); // about to be shown as the active window
 }
 
 CMainFrame::~CMainFrame()
 {
-    if (appConfig().mainFrame == this)
-        appConfig().mainFrame = nullptr;
+    if (reader_.config().mainFrame == this)
+        reader_.config().mainFrame = nullptr;
 }
 
 int CMainFrame::webPaneWidthFor(int screenWidth, bool withService)
@@ -135,7 +135,7 @@ void CMainFrame::createMenus()
     options->addAction(autoTurn_->action());
     prompt(options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand), "系统设置")
         ->setData(int(cmd::Settings));
-    prompt(options->addAction(u8("章节规则(&C)..."), this, [this] { showChapterRulesDialog(this); }),
+    prompt(options->addAction(u8("章节规则(&C)..."), this, [this] { showChapterRulesDialog(reader_, this); }),
            "选择识别章节的规则：智能识别、基本规则或自定义的正则表达式")
         ->setData(int(cmd::ChapterRules));
     // 简繁: the script pages are shown in; one of four, checked.
@@ -153,7 +153,7 @@ void CMainFrame::createMenus()
     for (int i = 0; i < kScriptCount; ++i) {
         QAction* a = prompt(scripts->addAction(u8(scriptEntries[i].text)), scriptEntries[i].prompt);
         a->setCheckable(true);
-        a->setChecked(Script(i) == pageRenderer().script());
+        a->setChecked(Script(i) == reader_.renderer().script());
         a->setData(int(cmd::ScriptOriginal) + i);
         scriptGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] { showInScript(Script(i)); });
@@ -263,21 +263,21 @@ void CMainFrame::createStatusBar()
 
 void CMainFrame::createPanes()
 {
-    fileView_ = new CFileView; // loads the book list
+    fileView_ = new CFileView(reader_); // loads the book list
     bookshelfDock_ = makeDock(this, fileView_, u8(texts::kBookshelfCaption), "bookshelfPane");
-    chapterView_ = new CChapterView;
+    chapterView_ = new CChapterView(reader_);
     chapterDock_ = makeDock(this, chapterView_, u8(texts::kChapterCaption), "chapterPane");
-    bookmarkView_ = new CBookmarkView;
+    bookmarkView_ = new CBookmarkView(reader_);
     bookmarkDock_ = makeDock(this, bookmarkView_, u8(texts::kBookmarkCaption), "bookmarkPane");
-    webView_ = new CRightWebView;
+    webView_ = new CRightWebView(reader_);
     webDock_ = makeDock(this, webView_, u8(texts::kWebCaption), "webPane");
-    searchResults_ = new SearchResultsView;
+    searchResults_ = new SearchResultsView(reader_);
     searchDock_ = makeDock(this, searchResults_, u8(texts::kSearchCaption), "searchPane");
     // The card in the web pane shows the progress and the reading time: it
     // follows the page.
     connect(view_, &CPaivoView::pageChanged, webView_, &CRightWebView::updateCard);
-    webView_->setReadingTimeSource([] {
-        const BookReading* read = readingSession().readingStats().find(cacheFileName(bookText().path));
+    webView_->setReadingTimeSource([this] {
+        const BookReading* read = reader_.session().readingStats().find(cacheFileName(reader_.book().path));
         return read ? readingText(*read) : QString();
     });
 
@@ -291,7 +291,7 @@ void CMainFrame::createPanes()
     addDockWidget(Qt::RightDockWidgetArea, webDock_);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 1024;
-    resizeDocks({bookshelfDock_, webDock_}, {kLeftPaneWidth, webPaneWidthFor(screenWidth, serviceConfigured())},
+    resizeDocks({bookshelfDock_, webDock_}, {kLeftPaneWidth, webPaneWidthFor(screenWidth, serviceConfigured(reader_.config()))},
                 Qt::Horizontal);
     resizeDocks({bookshelfDock_, chapterDock_}, {kPaneHeight, kPaneHeight}, Qt::Vertical);
 }
@@ -318,13 +318,13 @@ void CMainFrame::fillChapters()
     chapterView_->FillChapters();
     // Called for every book loaded: the search of the last one is gone.
     findBar_->searchChanged();
-    if (bookSearch().hits().empty())
+    if (reader_.search().hits().empty())
         chapterDock_->raise();
 }
 
 void CMainFrame::showInScript(Script script)
 {
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader_.renderer();
     if (renderer.script() == script)
         return;
     renderer.setScript(script);
@@ -333,7 +333,7 @@ void CMainFrame::showInScript(Script script)
     chapterView_->SelectChapterAt(renderer.pageEnd); // the refilled pane follows the page again
     webView_->updateCard();
     view_->requestRepaint();
-    saveDisplayChoices();
+    reader_.saveDisplayChoices();
 }
 
 void CMainFrame::selectChapterAt(int position) { chapterView_->SelectChapterAt(position); }
@@ -350,25 +350,25 @@ void CMainFrame::refreshWebPane() { webView_->refreshForCurrentBook(); }
 
 void CMainFrame::toggleNightMode()
 {
-    AppConfig& config = appConfig();
+    AppConfig& config = reader_.config();
     const bool night = !config.nightMode;
     fileView_->applyColours(night);
     chapterView_->applyColours(night);
     bookmarkView_->applyColours(night);
     searchResults_->applyColours(night);
     webView_->applyColours(night);
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader_.renderer();
     renderer.textColor = night ? kWhite : kBlack;
     renderer.backColor = night ? kBlack : kWhite;
     config.nightMode = night ? 1 : 0;
-    saveSettingsFile();
+    reader_.saveSettingsFile();
 }
 
 bool CMainFrame::event(QEvent* event)
 {
     // Reading time counts only while the window is the active one.
     if (event->type() == QEvent::ActivationChange)
-        readingSession().setWindowActive(isActiveWindow());
+        reader_.session().setWindowActive(isActiveWindow());
     if (event->type() == QEvent::StatusTip) {
         // A prompt covers the status line while the pointer rests on a menu
         // entry or a button; when it ends, the line shows again what it

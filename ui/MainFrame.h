@@ -23,12 +23,14 @@ class CSpeechUi;
 class QDockWidget;
 class SearchResultsView;
 class QLabel;
+class Reader;
 class QTreeWidget;
 
 class CMainFrame : public QMainWindow, public platform::MainFrameInterface {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // A window on reader, which must outlive it.
+    explicit CMainFrame(Reader& reader, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // Core window interface.
@@ -54,6 +56,7 @@ public:
     // or with the book card alone (a narrow pane).
     static int webPaneWidthFor(int screenWidth, bool withService);
 
+    Reader& reader() const { return reader_; }
     CPaivoView* view() const { return view_; }
     QLabel* statusLabel() const { return statusLabel_; }
     QDockWidget* bookshelfDock() const { return bookshelfDock_; }
@@ -80,6 +83,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Reader& reader_;
+
     void createMenus();
     void createToolBar();
     void createStatusBar();

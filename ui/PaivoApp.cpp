@@ -3,7 +3,7 @@
 #include "book/BookText.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/qt/QtText.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookList.h"
 #include "store/DisplayPrefs.h"
 #include "ui/Commands.h"
@@ -82,6 +82,8 @@ BookProblem bookProblem(const bs::wstring& path)
 
 } // namespace
 
+CPaivoApp::CPaivoApp() = default;
+
 CPaivoApp::~CPaivoApp() { exitInstance(); }
 
 bool CPaivoApp::initInstance(const QStringList& arguments)
@@ -89,10 +91,12 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
     if (frame_)
         return true;
     installChineseTranslations();
-    // The process-wide objects first, in their one order; the frame and its
-    // panes borrow them.
-    createSharedObjects();
-    frame_ = new CMainFrame;
+    // The reader first; the frame and its panes borrow it.
+    reader_ = std::make_unique<Reader>();
+    reader_->start();
+    if (readerMade)
+        readerMade(*reader_);
+    frame_ = new CMainFrame(*reader_);
     connect(frame_, &CMainFrame::aboutRequested, this, &CPaivoApp::about);
     QSettings settings("Paivo", "Paivo");
     // The whole available screen as the normal geometry until one was saved:
@@ -130,7 +134,7 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
         DisplayPrefs prefs;
         loadDisplayPrefs(prefs);
         // The bookshelf has read the history while the frame was made.
-        const auto* last = bookList().history.head();
+        const auto* last = reader_->bookList().history.head();
         if (prefs.reopenLastBook && last) {
             const bs::wstring path = last->value.path;
             QTimer::singleShot(0, frame_, [this, path] { openLastBook(path); });
@@ -141,7 +145,7 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
 
 void CPaivoApp::openFromCommandLine(const bs::wstring& path)
 {
-    if (bookText().openBook(path))
+    if (reader_->book().openBook(path))
         return;
     const BookProblem problem = bookProblem(path);
     std::fprintf(stderr, "paivo: cannot open %s: %s\n", io::wideToPath(path).c_str(), problem.english);
@@ -155,7 +159,7 @@ void CPaivoApp::openFromCommandLine(const bs::wstring& path)
 
 void CPaivoApp::openLastBook(const bs::wstring& path)
 {
-    if (bookText().openBook(path))
+    if (reader_->book().openBook(path))
         return;
     // Told once in the status bar: a box at every start would be in the way
     // until the choice is turned off.
@@ -169,7 +173,8 @@ void CPaivoApp::exitInstance()
         return;
     delete frame_; // the frame's own destruction first, then the shutdown step
     frame_ = nullptr;
-    releaseSharedObjects();
+    reader_->shutdown();
+    reader_.reset();
 }
 
 void CPaivoApp::about()

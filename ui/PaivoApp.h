@@ -8,16 +8,19 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 class CMainFrame;
+class Reader;
 
 class CPaivoApp : public QObject {
     Q_OBJECT
 public:
-    CPaivoApp() = default;
+    CPaivoApp();
     ~CPaivoApp() override;
 
-    // Creates the main frame (which brings the process-wide objects into
-    // being), restores its layout, shows it maximised, and opens a book named
+    // Makes the reader (its settings read) and the main frame on it, restores its layout, shows it maximised, and opens a book named
     // by the first argument once the event loop runs (openFromCommandLine).
     // Without one, the window starts empty, or, when the reader chose so in
     // 设置, with the last book of the history (openLastBook).
@@ -28,15 +31,22 @@ public:
     // Opens the last book read, at its saved place. When it cannot be
     // opened, the status bar says why, and the reader stays empty.
     void openLastBook(const bs::wstring& path);
-    // Destroys the frame, then saves and releases the process-wide objects.
+    // Destroys the frame, then saves what the reader holds and releases it.
     void exitInstance();
 
+    // Told the reader as soon as initInstance has made it (its settings read,
+    // no window yet): where a test points it at a local book service.
+    std::function<void(Reader&)> readerMade;
+
     CMainFrame* mainFrame() const { return frame_; }
+    // The reader of the window; null before initInstance and after exitInstance.
+    Reader* reader() const { return reader_.get(); }
 
 public slots:
     void about();
 
 private:
+    std::unique_ptr<Reader> reader_;
     CMainFrame* frame_ = nullptr;
 };
 

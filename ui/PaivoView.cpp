@@ -7,7 +7,7 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookList.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
@@ -63,9 +63,9 @@ QString askForBook(QWidget* parent, const QString& title, const QString& filter)
     return chosen;
 }
 
-bool openPath(const QString& path)
+bool openPath(BookText& book, const QString& path)
 {
-    return !path.isEmpty() && bookText().openBook(toWide(path));
+    return !path.isEmpty() && book.openBook(toWide(path));
 }
 
 // A dropped path is taken when it has at least 5 units and ends in ".txt",
@@ -77,15 +77,16 @@ bool isDroppableBook(const QString& path)
 
 } // namespace
 
-CPaivoView::CPaivoView(QWidget* parent) : QWidget(parent)
+CPaivoView::CPaivoView(Reader& reader, QWidget* parent) : QWidget(parent), reader_(reader)
 {
     setObjectName("readingView");
     // The paint fills the whole client area: no erasing before it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
-    appConfig().viewWindow = this;
+    reader_.config().viewWindow = this;
     readingView = this;
+    reader_.events().subscribe(this);
 
     titleTimer_.setSingleShot(true);
     webRefreshTimer_.setSingleShot(true);
@@ -102,10 +103,11 @@ CPaivoView::CPaivoView(QWidget* parent) : QWidget(parent)
 
 CPaivoView::~CPaivoView()
 {
+    reader_.events().unsubscribe(this);
     if (readingView == this)
         readingView = nullptr;
-    if (appConfig().viewWindow == this)
-        appConfig().viewWindow = nullptr;
+    if (reader_.config().viewWindow == this)
+        reader_.config().viewWindow = nullptr;
 }
 
 CMainFrame* CPaivoView::frame() const { return qobject_cast<CMainFrame*>(window()); }
@@ -129,7 +131,7 @@ void CPaivoView::announcePage()
     // Only while assistive technology listens: the page's text is built for it.
     if (!QAccessible::isActive())
         return;
-    const QString page = PaivoViewAccessible::pageText(pageRenderer());
+    const QString page = PaivoViewAccessible::pageText(reader_.renderer());
     if (page == announcedPage_)
         return;
     // The whole text replaced, then the caret at the top of the new page.
@@ -151,8 +153,8 @@ void CPaivoView::startWebRefreshTimer(int milliseconds) { webRefreshTimer_.start
 
 void CPaivoView::savePositionIfChanged()
 {
-    saveReadingState();
-    readingSession().saveReadingTime();
+    reader_.saveReadingState();
+    reader_.session().saveReadingTime();
 }
 
 // ---- Painting and size ---------------------------------------------------------
@@ -161,11 +163,11 @@ void CPaivoView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     platform::QtDeviceContext dc(&painter);
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader_.renderer();
     renderer.measureGlyphs(dc);
     renderer.paint(&dc);
     // A page that holds a bookmark carries a small mark in its top right corner.
-    if (readingSession().pageHasBookmark()) {
+    if (reader_.session().pageHasBookmark()) {
         const int s = kBookmarkMarkSize;
         const QPoint corner(width() - 1, 0);
         const QPolygon triangle({corner, corner - QPoint(s, 0), corner + QPoint(0, s)});
@@ -178,7 +180,7 @@ void CPaivoView::paintEvent(QPaintEvent*)
 void CPaivoView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader_.renderer();
     // Measure before the first paint, so that a book opened right at start-up
     // (from the command line) is laid out with real metrics.
     platform::QtDeviceContext measuring;
@@ -250,7 +252,7 @@ void CPaivoView::mousePressEvent(QMouseEvent* event)
 {
     // A click on a page without text (no book, end of the book, no room)
     // opens a book.
-    if (event->button() == Qt::LeftButton && pageRenderer().lines.empty())
+    if (event->button() == Qt::LeftButton && reader_.renderer().lines.empty())
         openCommand();
 }
 
@@ -258,7 +260,7 @@ QMenu* CPaivoView::buildContextMenu()
 {
     auto* menu = new QMenu(QString::fromUtf8(texts::kViewMenuTitle), this);
     menu->setObjectName("viewContextMenu");
-    const bool hasBook = !bookText().title.empty();
+    const bool hasBook = !reader_.book().title.empty();
     auto add = [&](const char* text, int id, void (CPaivoView::*slot)(), bool needsBook) {
         QAction* a = menu->addAction(QString::fromUtf8(text), this, slot);
         a->setData(id);
@@ -270,7 +272,7 @@ QMenu* CPaivoView::buildContextMenu()
     // Reading the book as UTF-8 is one of the encoding choices: remembered for
     // the book, the place kept as the same share of it.
     QAction* utf8 = menu->addAction(QString::fromUtf8("转码UTF-8"), this,
-                                    [] { readingSession().chooseEncoding(BookText::EncodingUtf8); });
+                                    [this] { reader_.session().chooseEncoding(BookText::EncodingUtf8); });
     utf8->setData(int(cmd::ReopenUtf8));
     // The encodings a book can be read in; the one in use is checked.
     QMenu* encodings = menu->addMenu(QString::fromUtf8("编码"));
@@ -285,10 +287,10 @@ QMenu* CPaivoView::buildContextMenu()
         {"Big5", BookText::EncodingBig5},       {"UTF-8", BookText::EncodingUtf8},
         {"UTF-16LE", BookText::EncodingUtf16LE}, {"UTF-16BE", BookText::EncodingUtf16BE},
     };
-    const int chosen = readingSession().bookFile().encoding;
+    const int chosen = reader_.session().bookFile().encoding;
     for (const auto& c : choices) {
-        QAction* a = encodings->addAction(QString::fromUtf8(c.text), this, [code = c.code] {
-            readingSession().chooseEncoding(code);
+        QAction* a = encodings->addAction(QString::fromUtf8(c.text), this, [this, code = c.code] {
+            reader_.session().chooseEncoding(code);
         });
         a->setData(c.code);
         a->setCheckable(true);
@@ -348,22 +350,22 @@ void CPaivoView::dropEvent(QDropEvent* event)
         }
     }
     event->acceptProposedAction();
-    openPath(taken);
+    openPath(reader_.book(), taken);
 }
 
 // ---- Commands ------------------------------------------------------------------
 
 void CPaivoView::openCommand()
 {
-    openPath(askForBook(this, QString::fromUtf8("打开TXT文件"), QStringLiteral("(*.txt)")));
+    openPath(reader_.book(), askForBook(this, QString::fromUtf8("打开TXT文件"), QStringLiteral("(*.txt)")));
 }
 
 void CPaivoView::reopen()
 {
-    BookText& book = bookText();
+    BookText& book = reader_.book();
     const bs::wstring path = book.path;
     if (path.length() <= 3) {
-        openPath(askForBook(this, QString::fromUtf8("打开书籍"), QStringLiteral("(*.txt *.btx)")));
+        openPath(reader_.book(), askForBook(this, QString::fromUtf8("打开书籍"), QStringLiteral("(*.txt *.btx)")));
         return;
     }
     book.openBook(path);
@@ -372,17 +374,17 @@ void CPaivoView::reopen()
 void CPaivoView::favourite()
 {
     CMainFrame* f = frame();
-    const BookText& book = bookText();
+    const BookText& book = reader_.book();
     if (!f || book.path.empty())
         return;
-    bookList().addToFavourites(book.path);
+    reader_.bookList().addToFavourites(book.path);
     f->refreshBookshelf();
 }
 
 void CPaivoView::remeasureAndLayout()
 {
     platform::QtDeviceContext dc;
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader_.renderer();
     renderer.widthsMeasured = false;
     renderer.measureGlyphs(dc);
     renderer.layoutPage(false);
@@ -391,17 +393,17 @@ void CPaivoView::remeasureAndLayout()
 void CPaivoView::chooseFontCommand()
 {
     QtFontPicker picker(this);
-    if (!pageRenderer().chooseFont(picker))
+    if (!reader_.renderer().chooseFont(picker))
         return;
     remeasureAndLayout();
     requestRepaint();
 }
 
-void CPaivoView::settingsCommand() { showSettingsDialog(this); }
+void CPaivoView::settingsCommand() { showSettingsDialog(reader_, this); }
 
-void CPaivoView::fileInfoCommand() { showFileInfoDialog(this); }
+void CPaivoView::fileInfoCommand() { showFileInfoDialog(reader_, this); }
 
-void CPaivoView::progressCommand() { showProgressDialog(this); }
+void CPaivoView::progressCommand() { showProgressDialog(reader_, this); }
 
 void CPaivoView::toggleMode()
 {
@@ -413,13 +415,13 @@ void CPaivoView::toggleMode()
     update();
 }
 
-void CPaivoView::homePage() { QDesktopServices::openUrl(QUrl(toQString(appConfig().serviceBase))); }
+void CPaivoView::homePage() { QDesktopServices::openUrl(QUrl(toQString(reader_.config().serviceBase))); }
 
-void CPaivoView::addBookmark() { readingSession().addBookmark(); }
+void CPaivoView::addBookmark() { reader_.session().addBookmark(); }
 
-void CPaivoView::goBack() { readingSession().goBack(); }
+void CPaivoView::goBack() { reader_.session().goBack(); }
 
-void CPaivoView::goForward() { readingSession().goForward(); }
+void CPaivoView::goForward() { reader_.session().goForward(); }
 
 void CPaivoView::findCommand()
 {
@@ -435,13 +437,13 @@ void CPaivoView::readAloud()
 
 void CPaivoView::previousPage()
 {
-    pageRenderer().previousPage();
+    reader_.renderer().previousPage();
     requestRepaint();
 }
 
 void CPaivoView::nextPage()
 {
-    pageRenderer().layoutPage(true);
+    reader_.renderer().layoutPage(true);
     requestRepaint();
 }
 
@@ -449,16 +451,16 @@ void CPaivoView::applySettings()
 {
     remeasureAndLayout();
     if (QWidget* top = window())
-        top->setWindowTitle(toQString(defaultTitle()));
+        top->setWindowTitle(toQString(reader_.defaultTitle()));
     requestRepaint();
-    saveSettingsFile();
+    reader_.saveSettingsFile();
 }
 
 // ---- Timers --------------------------------------------------------------------
 
 void CPaivoView::onTitleTimer()
 {
-    const bs::wstring& custom = pageRenderer().windowTitle;
+    const bs::wstring& custom = reader_.renderer().windowTitle;
     if (!custom.empty())
         if (QWidget* top = window())
             top->setWindowTitle(toQString(custom));

@@ -5,18 +5,20 @@
 // carries the book commands of the menus and the toolbar.
 
 #include "platform/WindowInterfaces.h"
+#include "session/ReaderEvents.h"
 
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 class CMainFrame;
+class Reader;
 class QMenu;
 
-class CPaivoView : public QWidget, public platform::ReadingViewInterface {
+class CPaivoView : public QWidget, public platform::ReadingViewInterface, private ReaderListener {
     Q_OBJECT
 public:
-    explicit CPaivoView(QWidget* parent = nullptr);
+    explicit CPaivoView(Reader& reader, QWidget* parent = nullptr);
     ~CPaivoView() override;
 
     // Reading view interface of the core.
@@ -30,6 +32,9 @@ public:
 
     // How long after the last page change the position is saved.
     static constexpr int kPositionSaveDelayMs = 2000;
+
+    // The reader whose book this view shows.
+    Reader& reader() const { return reader_; }
 
     QTimer& titleTimer() { return titleTimer_; }
     QTimer& webRefreshTimer() { return webRefreshTimer_; }
@@ -78,6 +83,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The settings were changed (the settings dialog's OK): applySettings.
+    void settingsChanged() override { applySettings(); }
+
     CMainFrame* frame() const;
     void onTitleTimer();
     void onWebRefreshTimer();
@@ -86,6 +94,7 @@ private:
     // Tells assistive technology that the page's text changed, when it did.
     void announcePage();
 
+    Reader& reader_;
     QTimer titleTimer_;
     QTimer webRefreshTimer_;
     QTimer positionSaveTimer_;

@@ -2,7 +2,7 @@
 
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "ui/PaivoView.h"
 
 #include <algorithm>
@@ -30,6 +30,8 @@ void installReadingViewAccessibility()
 }
 
 PaivoViewAccessible::PaivoViewAccessible(CPaivoView* view) : QAccessibleWidget(view, QAccessible::Document) {}
+
+const PageRenderer& PaivoViewAccessible::shownPage() const { return static_cast<CPaivoView*>(widget())->reader().renderer(); }
 
 QString PaivoViewAccessible::pageText(const PageRenderer& renderer)
 {
@@ -67,7 +69,7 @@ QString PaivoViewAccessible::text(QAccessible::Text type) const
         return QString::fromUtf8(kName);
     case QAccessible::Description: {
         // Progress, title and chapter: the reading status line.
-        const PageRenderer& renderer = pageRenderer();
+        const PageRenderer& renderer = shownPage();
         return renderer.lines.empty() ? QString() : toQString(renderer.statusText());
     }
     default:
@@ -79,17 +81,17 @@ QString PaivoViewAccessible::text(QAccessible::Text type) const
 
 QString PaivoViewAccessible::text(int startOffset, int endOffset) const
 {
-    const QString page = pageText(pageRenderer());
+    const QString page = pageText(shownPage());
     const int from = std::clamp(startOffset, 0, int(page.size()));
     const int to = endOffset < 0 ? int(page.size()) : std::clamp(endOffset, from, int(page.size()));
     return page.mid(from, to - from);
 }
 
-int PaivoViewAccessible::characterCount() const { return int(pageText(pageRenderer()).size()); }
+int PaivoViewAccessible::characterCount() const { return int(pageText(shownPage()).size()); }
 
 int PaivoViewAccessible::lineStart(int i) const
 {
-    const auto& lines = pageRenderer().lines;
+    const auto& lines = shownPage().lines;
     int start = 0;
     for (int j = 0; j < i && j < int(lines.count()); ++j)
         start += int(lines[uint32_t(j)].text.length()) + 1;
@@ -98,7 +100,7 @@ int PaivoViewAccessible::lineStart(int i) const
 
 int PaivoViewAccessible::lineAt(int offset) const
 {
-    const auto& lines = pageRenderer().lines;
+    const auto& lines = shownPage().lines;
     if (lines.empty() || offset < 0)
         return -1;
     int start = 0;
@@ -113,7 +115,7 @@ int PaivoViewAccessible::lineAt(int offset) const
 QString PaivoViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                                           int* endOffset) const
 {
-    if (boundary != QAccessible::LineBoundary || pageRenderer().lines.empty())
+    if (boundary != QAccessible::LineBoundary || shownPage().lines.empty())
         return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
     *startOffset = *endOffset = -1;
     const int line = lineAt(offset);
@@ -128,7 +130,7 @@ QString PaivoViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryT
 QString PaivoViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                                               int* endOffset) const
 {
-    if (boundary != QAccessible::LineBoundary || pageRenderer().lines.empty())
+    if (boundary != QAccessible::LineBoundary || shownPage().lines.empty())
         return QAccessibleTextInterface::textBeforeOffset(offset, boundary, startOffset, endOffset);
     *startOffset = *endOffset = -1;
     const int line = lineAt(offset);
@@ -138,11 +140,11 @@ QString PaivoViewAccessible::textBeforeOffset(int offset, QAccessible::TextBound
 QString PaivoViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                                              int* endOffset) const
 {
-    if (boundary != QAccessible::LineBoundary || pageRenderer().lines.empty())
+    if (boundary != QAccessible::LineBoundary || shownPage().lines.empty())
         return QAccessibleTextInterface::textAfterOffset(offset, boundary, startOffset, endOffset);
     *startOffset = *endOffset = -1;
     const int line = lineAt(offset);
-    if (line < 0 || line + 1 >= int(pageRenderer().lines.count()))
+    if (line < 0 || line + 1 >= int(shownPage().lines.count()))
         return QString();
     return textAtOffset(lineStart(line + 1), boundary, startOffset, endOffset);
 }
@@ -170,7 +172,7 @@ QString PaivoViewAccessible::attributes(int offset, int* startOffset, int* endOf
 
 QRect PaivoViewAccessible::characterRect(int offset) const
 {
-    const PageRenderer& renderer = pageRenderer();
+    const PageRenderer& renderer = shownPage();
     const int line = lineAt(offset);
     if (line < 0)
         return QRect();
@@ -187,7 +189,7 @@ QRect PaivoViewAccessible::characterRect(int offset) const
 
 int PaivoViewAccessible::offsetAtPoint(const QPoint& point) const
 {
-    const PageRenderer& renderer = pageRenderer();
+    const PageRenderer& renderer = shownPage();
     const QPoint local = widget()->mapFromGlobal(point);
     if (renderer.lines.empty() || renderer.lineHeight <= 0 || local.y() < renderer.margin)
         return -1;

@@ -45,6 +45,8 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
+    // The renderer of the view's reader.
+    const PageRenderer& shownPage() const;
     // Index of the display line holding offset (its line feed included), or -1.
     int lineAt(int offset) const;
     // Offset of the first unit of display line i.

@@ -6,7 +6,7 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "ui/TreeColours.h"
 
 #include <QApplication>
@@ -34,12 +34,12 @@ const SearchResultsModel::Row& SearchResultsModel::rowAt(int row) const
 {
     if (last_.row == row)
         return last_;
-    const bs::array<SearchHit>& hits = bookSearch().hits();
+    const bs::array<SearchHit>& hits = reader_.search().hits();
     last_ = Row();
     if (row < 0 || uint32_t(row) >= hits.count())
         return last_; // the search was cleared before the rows
     const SearchHit& hit = hits[uint32_t(row)];
-    const BookText& book = bookText();
+    const BookText& book = reader_.book();
     const HitContext context = hitContext(book.text.data(), book.text.length(), hit);
     last_.row = row;
     last_.chapter = toQString(trimmedTitle(book.chapters().chapterTitleAt(int(hit.offset))));
@@ -62,7 +62,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rows_)
         return QVariant();
-    const bs::array<SearchHit>& hits = bookSearch().hits();
+    const bs::array<SearchHit>& hits = reader_.search().hits();
     if (uint32_t(index.row()) >= hits.count())
         return QVariant();
     switch (role) {
@@ -99,7 +99,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
 
 void SearchResultsModel::addNewHits()
 {
-    const int count = int(bookSearch().hits().count());
+    const int count = int(reader_.search().hits().count());
     if (count < rows_) {
         reset(); // the hits were replaced without a reset
         return;
@@ -114,7 +114,7 @@ void SearchResultsModel::addNewHits()
 void SearchResultsModel::reset()
 {
     beginResetModel();
-    rows_ = int(bookSearch().hits().count());
+    rows_ = int(reader_.search().hits().count());
     last_ = Row();
     endResetModel();
 }
@@ -191,7 +191,7 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 // ---- Pane ----------------------------------------------------------------------------
 
-SearchResultsView::SearchResultsView(QWidget* parent) : PaneFrame(parent)
+SearchResultsView::SearchResultsView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
     list_ = new QListView;
     list_->setObjectName("searchResults");
@@ -202,11 +202,11 @@ SearchResultsView::SearchResultsView(QWidget* parent) : PaneFrame(parent)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setTextElideMode(Qt::ElideRight);
-    model_ = new SearchResultsModel(this);
+    model_ = new SearchResultsModel(reader_, this);
     list_->setModel(model_);
     list_->setItemDelegate(new SearchHitDelegate(list_));
     setChild(list_);
-    if (appConfig().nightMode)
+    if (reader_.config().nightMode)
         applyColours(true);
 
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
@@ -218,9 +218,9 @@ SearchResultsView::SearchResultsView(QWidget* parent) : PaneFrame(parent)
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid())
             return;
-        const PageRenderer& page = pageRenderer();
+        const PageRenderer& page = reader_.renderer();
         const int offset = index.data(SearchResultsModel::OffsetRole).toInt();
-        if (index.row() != bookSearch().current() || offset < page.pageStart || offset >= page.pageEnd)
+        if (index.row() != reader_.search().current() || offset < page.pageStart || offset >= page.pageEnd)
             emit hitChosen(index.row());
     });
 }

@@ -13,6 +13,7 @@
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
+class Reader;
 class QListView;
 
 class SearchResultsModel : public QAbstractListModel {
@@ -26,7 +27,7 @@ public:
         HitLengthRole,             // and its length there
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    SearchResultsModel(Reader& reader, QObject* parent) : QAbstractListModel(parent), reader_(reader) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -37,6 +38,7 @@ public:
     void reset();
 
 private:
+    Reader& reader_;
     struct Row {
         int row = -1;
         QString chapter;
@@ -65,7 +67,7 @@ public:
 class SearchResultsView : public PaneFrame {
     Q_OBJECT
 public:
-    explicit SearchResultsView(QWidget* parent = nullptr);
+    explicit SearchResultsView(Reader& reader, QWidget* parent = nullptr);
 
     QListView* list() const { return list_; }
     SearchResultsModel* model() const { return model_; }
@@ -83,6 +85,7 @@ signals:
     void hitChosen(int index);
 
 private:
+    Reader& reader_;
     QListView* list_ = nullptr;
     SearchResultsModel* model_ = nullptr;
     bool following_ = false; // followHit is selecting: not a choice

@@ -2,6 +2,7 @@
 
 #include "platform/qt/QtText.h"
 #include "platform/speechd/SpeechDispatcherEngine.h"
+#include "session/Reader.h"
 #include "ui/Commands.h"
 
 #include <QAction>
@@ -70,7 +71,7 @@ QString clock(int64_t ms)
 
 void CSpeechUi::setEngineFactory(EngineFactory factory) { engineFactory() = std::move(factory); }
 
-CSpeechUi::CSpeechUi(QMainWindow* frame, QWidget* view) : QObject(frame), frame_(frame), view_(view)
+CSpeechUi::CSpeechUi(Reader& reader, QMainWindow* frame, QWidget* view) : QObject(frame), reader_(reader), frame_(frame), view_(view)
 {
     action_ = new QAction(QIcon::fromTheme(QStringLiteral("media-playback-start"),
                                            frame->style()->standardIcon(QStyle::SP_MediaPlay)),
@@ -225,7 +226,7 @@ void CSpeechUi::ensureController()
         engine_ = engineFactory()(post);
     else
         engine_ = std::make_unique<platform::SpeechDispatcherEngine>(post);
-    controller_ = std::make_unique<SpeechController>(*engine_);
+    controller_ = std::make_unique<SpeechController>(reader_, *engine_);
     controller_->setObserver(this);
     controller_->setRate(rate_->value());
     controller_->setVoice(voices_->currentData().toString().toStdString());

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class Reader;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -38,7 +39,7 @@ public:
 
     // The action and the panel, the panel added to the frame's bottom; the
     // reading view gets the keyboard back after the panel was used.
-    CSpeechUi(QMainWindow* frame, QWidget* view);
+    CSpeechUi(Reader& reader, QMainWindow* frame, QWidget* view);
     ~CSpeechUi() override;
 
     QAction* readAloudAction() const { return action_; }
@@ -57,6 +58,7 @@ public:
     static constexpr int kTickMs = 1000;
 
 private:
+    Reader& reader_;
     void ensureController();
     void buildPanel();
     void updatePanel();

@@ -4,7 +4,7 @@
 #include "book/ChapterMgr.h"
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,13 +67,13 @@ QString fileSizeText(int64_t bytes)
     return QString::number(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
 }
 
-BookFacts currentBookFacts()
+BookFacts currentBookFacts(const Reader& reader)
 {
     BookFacts facts;
-    const BookText& book = bookText();
+    const BookText& book = reader.book();
     if (book.title.empty())
         return facts;
-    const PageRenderer& renderer = pageRenderer(); // titles as the page shows them (简繁转换)
+    const PageRenderer& renderer = reader.renderer(); // titles as the page shows them (简繁转换)
     facts.title = toQString(renderer.shownText(book.title));
     facts.file = toQString(book.fileName);
     const QFileInfo info(toQString(book.path));

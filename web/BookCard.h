@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class Reader;
+
 class QFormLayout;
 class QLabel;
 
@@ -26,7 +28,7 @@ struct BookFacts {
 
 // The facts of the book on screen but its reading time; all empty when no
 // book is open.
-BookFacts currentBookFacts();
+BookFacts currentBookFacts(const Reader& reader);
 
 // A file's size as the reader is shown it, on the card and in the file
 // information alike: bytes below 1 KB ("1023 字节"), else one decimal of

@@ -2,7 +2,7 @@
 
 #include "book/BookText.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "web/BookCard.h"
 #include "web/EngineCheck.h"
 #include "web/ServiceAddress.h"
@@ -20,9 +20,9 @@ const char kFailedNote[] = "推荐页未能载入（%1）。打开书籍、切�
 
 } // namespace
 
-CRightWebView::CRightWebView(QWidget* parent) : PaneFrame(parent)
+CRightWebView::CRightWebView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
-    if (!serviceConfigured()) {
+    if (!serviceConfigured(reader_.config())) {
         showCard(QString());
         return;
     }
@@ -44,7 +44,7 @@ void CRightWebView::showCard(const QString& note)
 {
     if (!card_) {
         card_ = new CBookCard;
-        card_->applyColours(appConfig().nightMode != 0);
+        card_->applyColours(reader_.config().nightMode != 0);
     }
     cardNote_ = note;
     fillCard();
@@ -66,7 +66,7 @@ void CRightWebView::showPage()
 
 BookFacts CRightWebView::facts() const
 {
-    BookFacts facts = currentBookFacts();
+    BookFacts facts = currentBookFacts(reader_);
     if (readingTime_ && !facts.title.isEmpty())
         facts.readingTime = readingTime_();
     return facts;
@@ -96,7 +96,7 @@ void CRightWebView::paintEvent(QPaintEvent* event)
     PaneFrame::paintEvent(event);
     // The first paint of the pane comes with the first paint of the whole
     // window; the engine starts once that is on screen.
-    if (!startScheduled_ && serviceConfigured()) {
+    if (!startScheduled_ && serviceConfigured(reader_.config())) {
         startScheduled_ = true;
         QTimer::singleShot(0, this, [this] { startEngine(); });
     }
@@ -111,7 +111,7 @@ bool CRightWebView::startEngine()
 {
     if (web_)
         return true;
-    if (!serviceConfigured() || !webEngineCanRun())
+    if (!serviceConfigured(reader_.config()) || !webEngineCanRun())
         return false;
     QWidget* placeholder = child();
     QWidget* top = window();
@@ -126,21 +126,21 @@ bool CRightWebView::startEngine()
     // window be made anew after all, its state is asked again.
     if (maximised)
         QTimer::singleShot(0, top, [top] { top->showMaximized(); });
-    web_->navigate(indexAddress());
+    web_->navigate(indexAddress(reader_.config()));
     return true;
 }
 
 void CRightWebView::refreshForCurrentBook()
 {
-    if (!serviceConfigured()) {
+    if (!serviceConfigured(reader_.config())) {
         showCard(QString());
         return;
     }
-    const bs::wstring& title = bookText().title;
+    const bs::wstring& title = reader_.book().title;
     if (title.empty())
         return;
     // A refresh before the first paint (a hidden pane) starts the engine now.
     if (!startEngine())
         return;
-    web_->navigate(searchAddress(title, width(), appConfig().nightMode != 0));
+    web_->navigate(searchAddress(reader_.config(), title, width(), reader_.config().nightMode != 0));
 }

@@ -25,11 +25,12 @@
 #include "web/BookCard.h"
 
 class CViewWeb;
+class Reader;
 
 class CRightWebView : public PaneFrame {
     Q_OBJECT
 public:
-    explicit CRightWebView(QWidget* parent = nullptr);
+    explicit CRightWebView(Reader& reader, QWidget* parent = nullptr);
 
     // Loads the search page of the current book (title, pane width, colour
     // mode), when a book is open; with no book the page stays as it is.
@@ -65,6 +66,7 @@ private:
     // The engine's view back in the child's place.
     void showPage();
 
+    Reader& reader_;
     CViewWeb* web_ = nullptr;
     CBookCard* card_ = nullptr;
     QString cardNote_; // what showCard was last told

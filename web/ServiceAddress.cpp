@@ -34,10 +34,10 @@ bs::wstring encodeTitle(const bs::wstring& title)
     return code;
 }
 
-bool serviceConfigured()
+bool serviceConfigured(const AppConfig& config)
 {
     // The host is what lies between "://" and the next '/' (or ':' for a port).
-    const bs::wstring& base = appConfig().serviceBase;
+    const bs::wstring& base = config.serviceBase;
     const char16_t* s = base.data();
     const uint32_t n = base.length();
     uint32_t start = 0;
@@ -65,11 +65,10 @@ bool serviceConfigured()
     return false;
 }
 
-bs::wstring indexAddress() { return appConfig().serviceBase + kIndexPage; }
+bs::wstring indexAddress(const AppConfig& config) { return config.serviceBase + kIndexPage; }
 
-bs::wstring searchAddress(const bs::wstring& title, int paneWidth, bool nightMode)
+bs::wstring searchAddress(AppConfig& config, const bs::wstring& title, int paneWidth, bool nightMode)
 {
-    AppConfig& config = appConfig();
     if (config.searchPrefix.empty())
         config.searchPrefix = config.serviceBase + kSearchPage;
     bs::wstring address = config.searchPrefix + encodeTitle(title) + u"&w=";

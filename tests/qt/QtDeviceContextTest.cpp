@@ -2,7 +2,7 @@
 // the pixels that textOut and fillRect really put into an image.
 
 #include "platform/qt/QtDeviceContext.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 
 #include "book/BookText.h"
 #include "foundation/io/TextCodec.h"
@@ -173,12 +173,13 @@ TEST(QtDeviceContext, WithoutAPainterDrawingDoesNothing)
 
 TEST(QtDeviceContext, RendererPaintsAPageThatFitsItsLines)
 {
-    BookText& book = bookText();
+    Reader reader;
+    BookText& book = reader.book();
     book.text = io::utf8ToWideString(
         "第一回　甄士隱夢幻識通靈　賈雨村風塵怀閨秀\n此開卷第一回也。作者自云：因曾歷過一番夢幻之後，故將真事隱去，"
         "而借「通靈」之說，撰此《石頭記》一書也。Mixed Latin text, too.\n");
     book.fileName = io::utf8ToWideString("book.txt");
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = reader.renderer();
     renderer.bodyFont = font(-20);
     renderer.textColor = kRed;
     renderer.backColor = 0x00FFFFFF;
@@ -208,6 +209,4 @@ TEST(QtDeviceContext, RendererPaintsAPageThatFitsItsLines)
             }
         }
     EXPECT_GT(ink, 200);
-    releasePageRenderer();
-    releaseBookText();
 }

@@ -9,7 +9,7 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "ui/FindBar.h"
 #include "ui/SpeechUi.h"
 
@@ -37,7 +37,7 @@
 #include <vector>
 
 using testutil::TempDir;
-using uitest::Reader;
+using uitest::ReaderWindow;
 
 namespace {
 
@@ -83,7 +83,7 @@ private:
 QString laidOutPage()
 {
     QStringList lines;
-    for (const CLine& line : pageRenderer().lines)
+    for (const CLine& line : theReader().renderer().lines)
         lines << toQString(line.text);
     return lines.join(QLatin1Char('\n'));
 }
@@ -97,7 +97,7 @@ TEST(Accessibility, ThePageReadsAsItsLaidOutLinesAndATurnIsAnnounced)
     TempDir books;
     Listening listening;
     ASSERT_TRUE(QAccessible::isActive());
-    Reader r;
+    ReaderWindow r;
     CPaivoView* view = r.view();
     QAccessibleInterface* page = QAccessible::queryAccessibleInterface(view);
     ASSERT_NE(page, nullptr);
@@ -109,9 +109,9 @@ TEST(Accessibility, ThePageReadsAsItsLaidOutLinesAndATurnIsAnnounced)
     // No book: the page reads as the prompt it shows.
     EXPECT_EQ(allText(text), QString::fromUtf8("<点击打开TXT>"));
 
-    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(books, "hongloumeng_pg24264.txt").c_str())));
+    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(books, "hongloumeng_pg24264.txt").c_str())));
     QTest::keyClick(view, Qt::Key_Space);
-    const PageRenderer& renderer = pageRenderer();
+    const PageRenderer& renderer = theReader().renderer();
     ASSERT_GE(renderer.lines.count(), 3u);
     const QString expected = laidOutPage();
     EXPECT_EQ(allText(text), expected);
@@ -167,13 +167,13 @@ TEST(Accessibility, ThePageReadsAsItsLaidOutLinesAndATurnIsAnnounced)
     EXPECT_EQ(text->offsetAtPoint(viewOnScreen.bottomRight()), -1);
 
     // The end of the book reads as its message.
-    readingSession().goTo(int(bookText().text.length()));
+    theReader().session().goTo(int(theReader().book().text.length()));
     EXPECT_EQ(allText(text), QString::fromUtf8("这个TXT结束了"));
 }
 
 TEST(Accessibility, EveryToolbarButtonAndMenuEntryHasAName)
 {
-    Reader r;
+    ReaderWindow r;
     auto* bar = r.frame()->findChild<QToolBar*>("toolBar");
     ASSERT_NE(bar, nullptr);
     int buttons = 0;
@@ -208,7 +208,7 @@ TEST(Accessibility, EveryToolbarButtonAndMenuEntryHasAName)
 
 TEST(Accessibility, EveryControlOfTheReadingAloudPanelHasAName)
 {
-    Reader r;
+    ReaderWindow r;
     QToolBar* panel = r.frame()->speechUi()->panel();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Name), QString::fromUtf8("朗读"));
     // Every control has a name, the toolbar's button for what does not fit
@@ -248,7 +248,7 @@ TEST(Accessibility, EveryControlOfTheReadingAloudPanelHasAName)
 // its query field and check boxes.
 TEST(Accessibility, TheFindBarsControlsHaveNames)
 {
-    Reader r;
+    ReaderWindow r;
     FindBar* bar = r.frame()->findBar();
     bar->open();
     const struct {

@@ -16,7 +16,7 @@
 #include "platform/qt/ScreenSaverInhibitor.h"
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/DisplayPrefs.h"
 #include "store/ReadingStats.h"
 #include "ui/AutoTurnUi.h"
@@ -94,7 +94,7 @@ TEST(AutoTurn, TurnsOnTimeAndChangesSpeed)
     TempDir data, books;
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
     Reading r(data, path, "xiyouji_gb18030");
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     CAutoTurnUi* turn = r.turn();
     QAction* entry = nullptr;
     for (QAction* menu : r.frame()->menuBar()->actions())
@@ -118,7 +118,7 @@ TEST(AutoTurn, TurnsOnTimeAndChangesSpeed)
     clock.now += 1;
     turn->check();
     EXPECT_EQ(renderer.pageStart, next);
-    EXPECT_FALSE(readingSession().canGoBack()) << "paging, not a jump";
+    EXPECT_FALSE(theReader().session().canGoBack()) << "paging, not a jump";
     // The line: as wide as the text column after the turn, half of it half an
     // interval later.
     const QRgb grey = qRgb(102, 102, 102); // 3/5 of black text over 2/5 of the white page
@@ -172,7 +172,7 @@ TEST(AutoTurn, KeysClicksAndTheWheelPauseItAndAResumes)
     TempDir data, books;
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
     Reading r(data, path, "xiyouji_gb18030");
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     CAutoTurnUi* turn = r.turn();
     CPaivoView* view = r.view();
     const QPoint middle = view->rect().center();
@@ -229,7 +229,7 @@ TEST(AutoTurn, StopsOnTheEndPageOfAShortBook)
     const std::string path = books.file("short.txt");
     testutil::writeFile(path, text);
     Reading r(data, path, "short");
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     CAutoTurnUi* turn = r.turn();
     QTest::keyClick(r.view(), Qt::Key_A);
     int turns = 0;
@@ -240,7 +240,7 @@ TEST(AutoTurn, StopsOnTheEndPageOfAShortBook)
     }
     EXPECT_GT(turns, 1);
     EXPECT_EQ(turn->clock().state(), State::Off);
-    EXPECT_GE(uint32_t(renderer.pageStart), bookText().text.length()) << "the end page";
+    EXPECT_GE(uint32_t(renderer.pageStart), theReader().book().text.length()) << "the end page";
     EXPECT_TRUE(statusMessage(r.frame()).contains(QString::fromUtf8("全书末尾")));
     EXPECT_FALSE(turn->action()->isChecked());
     // From the end page it does not start again.
@@ -265,7 +265,7 @@ TEST(AutoTurn, IntervalFromTheReadingSpeedThenTheChosenOneKeptInDisplayCfg)
     }
     {
         Reading r(data, path, "xiyouji_gb18030");
-        const int units = pageRenderer().pageEnd - pageRenderer().pageStart;
+        const int units = theReader().renderer().pageEnd - theReader().renderer().pageStart;
         QTest::keyClick(r.view(), Qt::Key_A);
         EXPECT_EQ(r.turn()->clock().seconds(), int(std::lround(units / 10.0))) << units << " characters";
         QTest::keyClick(r.view(), Qt::Key_Minus);

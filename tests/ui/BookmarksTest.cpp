@@ -8,7 +8,7 @@
 #include "render/PageRenderer.h"
 #include "platform/DataRoot.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookFile.h"
 #include "ui/BookmarkView.h"
 #include "ui/Commands.h"
@@ -47,7 +47,7 @@ TEST(Bookmarks, AddedListedKeptAndEachGoesToItsPage)
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(view, Qt::Key_Space);
         QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier); // the toolbar's shortcut
-        marked.push_back(pageRenderer().pageStart);
+        marked.push_back(theReader().renderer().pageStart);
         const QImage withMark = uitest::grabView(view);
         EXPECT_GT(uitest::countPixels(withMark, QRect(withMark.width() - 8, 0, 8, 4), qRgb(200, 40, 40)), 0)
             << "the page's corner mark";
@@ -56,9 +56,9 @@ TEST(Bookmarks, AddedListedKeptAndEachGoesToItsPage)
         const QImage without = uitest::grabView(view);
         EXPECT_EQ(uitest::countPixels(without, QRect(without.width() - 8, 0, 8, 4), qRgb(200, 40, 40)), 0);
         actionWithId(r.frame(), cmd::AddBookmark)->trigger();
-        marked.push_back(pageRenderer().pageStart);
-        ASSERT_EQ(readingSession().bookmarks().size(), 2u);
-        EXPECT_EQ(readingSession().bookmarks()[0].excerpt.length(), 30u);
+        marked.push_back(theReader().renderer().pageStart);
+        ASSERT_EQ(theReader().session().bookmarks().size(), 2u);
+        EXPECT_EQ(theReader().session().bookmarks()[0].excerpt.length(), 30u);
     }
     ReaderOn r(data, {QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
@@ -68,12 +68,12 @@ TEST(Bookmarks, AddedListedKeptAndEachGoesToItsPage)
     for (int i : {1, 0}) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                           list->visualItemRect(list->topLevelItem(i)).center());
-        EXPECT_EQ(pageRenderer().pageStart, marked[size_t(i)]) << i;
+        EXPECT_EQ(theReader().renderer().pageStart, marked[size_t(i)]) << i;
     }
     // Renamed and deleted, the list follows.
-    EXPECT_TRUE(readingSession().renameBookmark(0, testutil::W("开头")));
+    EXPECT_TRUE(theReader().session().renameBookmark(0, testutil::W("开头")));
     EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromUtf8("开头"));
-    EXPECT_TRUE(readingSession().removeBookmark(1));
+    EXPECT_TRUE(theReader().session().removeBookmark(1));
     EXPECT_EQ(list->topLevelItemCount(), 1);
 }
 
@@ -117,12 +117,12 @@ TEST(Bookmarks, TwoReadersOfOneBookKeepEachOthersMarks)
         d.bookmarks.erase(d.bookmarks.begin());
         return true;
     });
-    EXPECT_TRUE(readingSession().renameBookmark(2, testutil::W("改名")));
+    EXPECT_TRUE(theReader().session().renameBookmark(2, testutil::W("改名")));
     loadBookFile(book, stored);
     ASSERT_EQ(stored.bookmarks.size(), 2u);
     EXPECT_EQ(stored.bookmarks[1].name, testutil::W("改名"));
-    ASSERT_EQ(readingSession().bookmarks().size(), 2u);
-    EXPECT_TRUE(readingSession().removeBookmark(1));
+    ASSERT_EQ(theReader().session().bookmarks().size(), 2u);
+    EXPECT_TRUE(theReader().session().removeBookmark(1));
     loadBookFile(book, stored);
     ASSERT_EQ(stored.bookmarks.size(), 1u);
     EXPECT_EQ(stored.bookmarks[0].offset, 5);
@@ -149,7 +149,7 @@ TEST(Bookmarks, AMarkPastTheLimitIsRefusedAndNothingIsLost)
     loadBookFile(book, stored);
     ASSERT_EQ(stored.bookmarks.size(), BookFileData::kBookmarkLimit);
     EXPECT_EQ(stored.bookmarks.back().offset, 1000 + int32_t(BookFileData::kBookmarkLimit) - 1);
-    EXPECT_EQ(readingSession().bookmarks().size(), BookFileData::kBookmarkLimit);
+    EXPECT_EQ(theReader().session().bookmarks().size(), BookFileData::kBookmarkLimit);
 }
 
 TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)
@@ -162,9 +162,9 @@ TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)
     {
         ReaderOn r(data, {QString::fromStdString(path)});
         ASSERT_TRUE(uitest::waitForTitle("big5"));
-        readingSession().chooseEncoding(BookText::EncodingBig5);
-        EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingBig5);
-        EXPECT_TRUE(testutil::U(bookText().text).find("甄士隱") != std::string::npos);
+        theReader().session().chooseEncoding(BookText::EncodingBig5);
+        EXPECT_EQ(theReader().book().loadedEncoding(), BookText::EncodingBig5);
+        EXPECT_TRUE(testutil::U(theReader().book().text).find("甄士隱") != std::string::npos);
         // The view's menu shows the choice.
         QMenu* menu = r.frame()->view()->buildContextMenu();
         QMenu* encodings = menu->findChild<QMenu*>("encodingMenu");
@@ -175,10 +175,10 @@ TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)
     }
     ReaderOn r(data, {QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("big5"));
-    EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingBig5);
+    EXPECT_EQ(theReader().book().loadedEncoding(), BookText::EncodingBig5);
     // 自动检测 forgets the choice.
-    readingSession().chooseEncoding(BookText::kDetectEncoding);
-    EXPECT_EQ(readingSession().bookFile().encoding, -1);
+    theReader().session().chooseEncoding(BookText::kDetectEncoding);
+    EXPECT_EQ(theReader().session().bookFile().encoding, -1);
 }
 
 TEST(Bookmarks, TheUtf8CommandIsAnEncodingChoiceThatKeepsThePlace)
@@ -187,12 +187,12 @@ TEST(Bookmarks, TheUtf8CommandIsAnEncodingChoiceThatKeepsThePlace)
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
     ReaderOn r(data, {QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
-    readingSession().goTo(int(bookText().text.length() / 2));
-    const double share = double(pageRenderer().pageStart) / double(bookText().text.length());
+    theReader().session().goTo(int(theReader().book().text.length() / 2));
+    const double share = double(theReader().renderer().pageStart) / double(theReader().book().text.length());
     QMenu* menu = r.frame()->view()->buildContextMenu();
     actionWithId(menu, cmd::ReopenUtf8)->trigger();
     delete menu;
-    EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingUtf8);
-    EXPECT_EQ(readingSession().bookFile().encoding, BookText::EncodingUtf8) << "remembered for the book";
-    EXPECT_NEAR(double(pageRenderer().pageStart) / double(bookText().text.length()), share, 0.01);
+    EXPECT_EQ(theReader().book().loadedEncoding(), BookText::EncodingUtf8);
+    EXPECT_EQ(theReader().session().bookFile().encoding, BookText::EncodingUtf8) << "remembered for the book";
+    EXPECT_NEAR(double(theReader().renderer().pageStart) / double(theReader().book().text.length()), share, 0.01);
 }

@@ -11,7 +11,7 @@
 #include "book/ChapterMgr.h"
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookFile.h"
 #include "ui/ChapterPreview.h"
 #include "ui/Commands.h"
@@ -45,7 +45,7 @@ namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
-bool openBook(const std::string& path) { return bookText().openBook(W(path.c_str())); }
+bool openBook(const std::string& path) { return theReader().book().openBook(W(path.c_str())); }
 
 // Opens the dialog from the Options menu and runs answer on it while it is
 // shown; a dialog the answer leaves open is cancelled.
@@ -127,7 +127,7 @@ bool paneShows(CMainFrame* frame, int count)
     return QTest::qWaitFor([&] { return paneCount(frame) == count; }, 5000);
 }
 
-uint32_t bookChapters() { return chapterMgr().chapterList().count(); }
+uint32_t bookChapters() { return theReader().chapters().chapterList().count(); }
 
 class ChapterRulesDialog : public ::testing::Test {
 protected:
@@ -151,7 +151,7 @@ TEST_F(ChapterRulesDialog, ARuleRebuildsThePaneOnThePageAndTheBookKeepsIt)
         ASSERT_TRUE(paneShows(r.frame(), smart));
         for (int i = 0; i < 6; ++i)
             QTest::keyClick(r.frame()->view(), Qt::Key_Space);
-        const int page = pageRenderer().pageStart;
+        const int page = theReader().renderer().pageStart;
         ASSERT_GT(page, 0);
 
         withRulesDialog(r.frame(), [&](CDlgChapterRules* d) {
@@ -181,7 +181,7 @@ TEST_F(ChapterRulesDialog, ARuleRebuildsThePaneOnThePageAndTheBookKeepsIt)
         EXPECT_EQ(int(bookChapters()), volumeSix);
         EXPECT_TRUE(paneShows(r.frame(), volumeSix));
         EXPECT_EQ(r.frame()->chapterTree()->topLevelItem(0)->child(0)->text(0), q("卷六 ◎娄东名贤"));
-        EXPECT_EQ(pageRenderer().pageStart, page) << "the page stays";
+        EXPECT_EQ(theReader().renderer().pageStart, page) << "the page stays";
         r.quit();
     }
 
@@ -234,7 +234,7 @@ TEST_F(ChapterRulesDialog, ARefusedRuleShowsWhyInTheDialogAndIsNotApplied)
             EXPECT_TRUE(okButton(d)->isEnabled()) << c.pattern;
         });
         EXPECT_EQ(bookChapters(), 9u) << c.pattern;
-        EXPECT_EQ(readingSession().bookFile().chapterRule, BookFileData::kNone) << c.pattern;
+        EXPECT_EQ(theReader().session().bookFile().chapterRule, BookFileData::kNone) << c.pattern;
     }
 }
 
@@ -301,5 +301,5 @@ TEST_F(ChapterRulesDialog, OkBeforeTheListIsBuiltAppliesItWhenItEndsUnlessCancel
     });
     QTest::qWait(200); // a list that arrived now would be applied wrongly
     EXPECT_EQ(bookChapters(), 124u);
-    EXPECT_EQ(readingSession().chapterRules().kind, ChapterRules::Basic);
+    EXPECT_EQ(theReader().session().chapterRules().kind, ChapterRules::Basic);
 }

@@ -6,7 +6,7 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 
 #include <QMessageBox>
 #include <QProcess>
@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 using testutil::TempDir;
-using uitest::Reader;
+using uitest::ReaderWindow;
 
 TEST(CommandLine, HelpAndVersionNeedNoDisplayAndWrongArgumentsGiveTheUsage)
 {
@@ -88,13 +88,13 @@ TEST(CommandLine, ABookThatCannotBeOpenedIsToldAndTheReaderStaysEmpty)
             format = box->textFormat();
             box->accept();
         });
-        Reader r({QString::fromStdString(c.path)});
+        ReaderWindow r({QString::fromStdString(c.path)});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
         EXPECT_EQ(told, QString::fromUtf8("无法打开“%1”：%2。").arg(QString::fromStdString(c.path),
                                                                    QString::fromUtf8(c.reason)));
         EXPECT_EQ(format, Qt::PlainText);
-        EXPECT_TRUE(bookText().title.empty());
-        EXPECT_TRUE(pageRenderer().lines.empty());
+        EXPECT_TRUE(theReader().book().title.empty());
+        EXPECT_TRUE(theReader().renderer().lines.empty());
         EXPECT_TRUE(r.view()->isVisible());
     }
 }

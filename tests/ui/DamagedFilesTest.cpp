@@ -12,7 +12,7 @@
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 
@@ -45,7 +45,7 @@ int messagePixels(CPaivoView* view, QRgb colour)
 
 int progressFigurePixels(CPaivoView* view, QRgb colour)
 {
-    const PageRenderer& r = pageRenderer();
+    const PageRenderer& r = theReader().renderer();
     const QImage page = uitest::grabView(view);
     return uitest::countPixels(page, QRect(r.margin, page.height() - r.fontHeight - r.margin, 80, r.fontHeight),
                                colour);
@@ -53,7 +53,7 @@ int progressFigurePixels(CPaivoView* view, QRgb colour)
 
 bool waitForBook(const std::string& title)
 {
-    return QTest::qWaitFor([&] { return U(bookText().title) == title; }, 5000);
+    return QTest::qWaitFor([&] { return U(theReader().book().title) == title; }, 5000);
 }
 
 } // namespace
@@ -78,7 +78,7 @@ TEST(DamagedFiles, ATruncatedSettingsFileAppliesTheRecordsItHoldsWholeAndStaysAs
 
     {
         ReaderOn reader(data);
-        const PageRenderer& r = pageRenderer();
+        const PageRenderer& r = theReader().renderer();
         const PageRenderer defaults;
         EXPECT_EQ(r.bodyFont.height, 26);
         EXPECT_EQ(r.margin, 24);
@@ -86,7 +86,7 @@ TEST(DamagedFiles, ATruncatedSettingsFileAppliesTheRecordsItHoldsWholeAndStaysAs
         EXPECT_EQ(r.textColor, 0x000000C0u);
         EXPECT_EQ(r.backColor, defaults.backColor) << "a value cut by the file's end is not applied";
         EXPECT_TRUE(r.windowTitle.empty());
-        EXPECT_EQ(appConfig().nightMode, 0);
+        EXPECT_EQ(theReader().config().nightMode, 0);
         EXPECT_EQ(reader.frame()->windowTitle(), QString::fromUtf8("墨舟TXT阅读器 - 开心墨舟每一天"));
         // The prompt is painted in the stored text colour (COLORREF 0x0000C0 is red).
         EXPECT_GT(messagePixels(reader.frame()->view(), qRgb(0xC0, 0, 0)), 50);
@@ -119,7 +119,7 @@ TEST(DamagedFiles, ABookListWhoseCountsExceedItsRecordsKeepsTheWholeRecords)
     };
     EXPECT_EQ(titles(shelf->topLevelItem(0)), "我的收藏 一");
     EXPECT_EQ(titles(shelf->topLevelItem(1)), "打开记录 a b c");
-    EXPECT_EQ(U(bookList().history.head()->value.path), "/books/a.txt");
+    EXPECT_EQ(U(theReader().bookList().history.head()->value.path), "/books/a.txt");
     EXPECT_EQ(readFile(data.file("booklist.cfg")), file.bytes) << "nothing is written before the lists change";
 
     // Quitting writes the lists (as it always does): the whole records, with
@@ -147,11 +147,13 @@ TEST(DamagedFiles, APositionBeyondTheTextOrNegativeShowsTheEndMessageAndIsNotRew
         const std::string path = testutil::copyBook(books, "aqzhengzhuan_pg25332.txt");
         const std::string title = "aqzhengzhuan_pg25332";
         // The text's length, as the reader will load it.
-        bookText().file.open(io::CFileW::ModeRead, W(path.c_str()));
-        bookText().load();
-        bookText().file.close();
-        const int64_t length = bookText().text.length();
-        testutil::releaseProcessObjects();
+        int64_t length = 0;
+        {
+            ::Reader loading;
+            loading.book().file.open(io::CFileW::ModeRead, W(path.c_str()));
+            loading.book().load();
+            length = loading.book().text.length();
+        }
 
         TempDir data;
         const int32_t position = int32_t(c.fromLength ? length + c.position : c.position);
@@ -164,7 +166,7 @@ TEST(DamagedFiles, APositionBeyondTheTextOrNegativeShowsTheEndMessageAndIsNotRew
             ReaderOn reader(data, {QString::fromStdString(path)});
             ASSERT_TRUE(waitForBook(title));
             CPaivoView* view = reader.frame()->view();
-            const PageRenderer& r = pageRenderer();
+            const PageRenderer& r = theReader().renderer();
             EXPECT_EQ(r.pageStart, position);
             EXPECT_TRUE(r.lines.empty());
             EXPECT_EQ(r.pageEnd, 0);
@@ -182,7 +184,7 @@ TEST(DamagedFiles, APositionBeyondTheTextOrNegativeShowsTheEndMessageAndIsNotRew
             ReaderOn reader(data, {QString::fromStdString(path)});
             ASSERT_TRUE(waitForBook(title));
             CPaivoView* view = reader.frame()->view();
-            const PageRenderer& r = pageRenderer();
+            const PageRenderer& r = theReader().renderer();
             ASSERT_TRUE(r.lines.empty());
             QTest::keyClick(view, Qt::Key_Left);
             if (position < 0) {

@@ -9,7 +9,7 @@
 #include "book/BookText.h"
 #include "platform/qt/QtFont.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/DisplayPrefs.h"
 #include "store/SettingsStore.h"
 #include "ui/Dialogs.h"
@@ -40,7 +40,7 @@
 using testutil::TempDir;
 using testutil::U;
 using testutil::W;
-using uitest::Reader;
+using uitest::ReaderWindow;
 
 namespace {
 
@@ -104,7 +104,7 @@ void clickAt(QWidget* dialog, const QPoint& pos)
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(dialog, pos));
 }
 
-CDlgSysSeting* openSettings(Reader& r)
+CDlgSysSeting* openSettings(ReaderWindow& r)
 {
     r.view()->settingsCommand();
     CDlgSysSeting* dialog = CDlgSysSeting::instance();
@@ -161,7 +161,7 @@ TEST(DialogFileInfo, SizeAndTimeTexts)
 TEST(DialogFileInfo, ShowsTheBookOnScreenOrABookshelfEntry)
 {
     TempDir books;
-    Reader r;
+    ReaderWindow r;
     CPaivoView* view = r.view();
 
     // Nothing open: only the name field says so.
@@ -175,7 +175,7 @@ TEST(DialogFileInfo, ShowsTheBookOnScreenOrABookshelfEntry)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2016, 3, 5), QTime(9, 7, 2)), QFileDevice::FileModificationTime));
     file.close();
-    ASSERT_TRUE(bookText().openBook(W(book.c_str())));
+    ASSERT_TRUE(theReader().book().openBook(W(book.c_str())));
     const FileInfoTexts current = shownFileInfo([&] { view->fileInfoCommand(); });
     EXPECT_EQ(current.name, q("书.txt"));
     EXPECT_EQ(current.path, QString::fromStdString(book));
@@ -201,7 +201,7 @@ TEST(DialogFileInfo, ShowsTheBookOnScreenOrABookshelfEntry)
     };
     for (const Entry& e : entries) {
         const std::string path = books.file(e.file);
-        const FileInfoTexts shown = shownFileInfo([&] { showFileInfoDialog(view, W(path.c_str())); });
+        const FileInfoTexts shown = shownFileInfo([&] { showFileInfoDialog(theReader(), view, W(path.c_str())); });
         EXPECT_EQ(shown.name, q(e.name)) << e.file;
         EXPECT_EQ(shown.path, QString::fromStdString(path)) << e.file;
         EXPECT_EQ(shown.size, q(e.size)) << e.file;
@@ -251,10 +251,10 @@ TEST(DialogProgress, PositionsPercentagesAndTypedNumbers)
 TEST(DialogProgress, SliderJumpButtonAndEnterMoveTheReaderAndTheDialogOutlivesEscape)
 {
     TempDir books;
-    Reader r;
-    ASSERT_TRUE(bookText().openBook(W(writeBook(books, "a.txt", 800).c_str())));
-    ASSERT_EQ(bookText().text.length(), 800u);
-    PageRenderer& renderer = pageRenderer();
+    ReaderWindow r;
+    ASSERT_TRUE(theReader().book().openBook(W(writeBook(books, "a.txt", 800).c_str())));
+    ASSERT_EQ(theReader().book().text.length(), 800u);
+    PageRenderer& renderer = theReader().renderer();
     renderer.pageStart = 200;
     renderer.layoutPage(false);
 
@@ -288,8 +288,8 @@ TEST(DialogProgress, SliderJumpButtonAndEnterMoveTheReaderAndTheDialogOutlivesEs
     // "跳转", or Enter in the field, places the thumb and the reader; another
     // book opened meanwhile is the one it moves through.
     EXPECT_EQ(dialog->goButton()->text(), q("跳转"));
-    ASSERT_TRUE(bookText().openBook(W(writeBook(books, "b.txt", 801).c_str())));
-    ASSERT_EQ(bookText().text.length(), 801u);
+    ASSERT_TRUE(theReader().book().openBook(W(writeBook(books, "b.txt", 801).c_str())));
+    ASSERT_EQ(theReader().book().text.length(), 801u);
     const struct {
         const char* typed;
         int thumb;
@@ -369,8 +369,8 @@ TEST(DialogSettings, StepButtonsClamp)
 
 TEST(DialogSettings, StepsAndKeysChangeOnlyTheCopyAndApplyWithoutChangeKeepsTheFont)
 {
-    Reader r;
-    PageRenderer& renderer = pageRenderer();
+    ReaderWindow r;
+    PageRenderer& renderer = theReader().renderer();
     renderer.bodyFont.height = -16;
     renderer.bodyFont.weight = platform::LogFont::WeightNormal;
     renderer.bodyFont.setFaceName(u"宋体");
@@ -425,8 +425,8 @@ TEST(DialogSettings, StepsAndKeysChangeOnlyTheCopyAndApplyWithoutChangeKeepsTheF
 
 TEST(DialogSettings, FontColoursMarginAndTitleAreAppliedAndSaved)
 {
-    Reader r;
-    PageRenderer& renderer = pageRenderer();
+    ReaderWindow r;
+    PageRenderer& renderer = theReader().renderer();
     const int margin = renderer.margin;
     CDlgSysSeting* dialog = openSettings(r);
     ASSERT_NE(dialog, nullptr);
@@ -438,7 +438,7 @@ TEST(DialogSettings, FontColoursMarginAndTitleAreAppliedAndSaved)
         // It opens on the face that draws the page (宋体 is Noto Serif CJK
         // here) at the same size in (whole) points.
         EXPECT_EQ(d->currentFont().family(), QStringLiteral("Noto Serif CJK SC"));
-        const int pixels = platform::toQFont(pageRenderer().bodyFont).pixelSize();
+        const int pixels = platform::toQFont(theReader().renderer().bodyFont).pixelSize();
         EXPECT_NEAR(d->currentFont().pointSizeF(), pixels * 72.0 / d->logicalDpiY(), 0.5);
         d->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
         // With Qt's Chinese texts the dialog names the style it was given in
@@ -535,20 +535,20 @@ TEST(DialogSettings, FontColoursMarginAndTitleAreAppliedAndSaved)
     ASSERT_NE(dialog, nullptr);
     applySettingsDialog(dialog);
     r.quit();
-    loadSettingsFile();
-    const PageRenderer& loaded = pageRenderer();
+    ::Reader restarted;
+    restarted.loadSettingsFile();
+    const PageRenderer& loaded = restarted.renderer();
     EXPECT_EQ(loaded.margin, 20);
     EXPECT_EQ(loaded.textColor, platform::makeColorRef(200, 10, 20));
     EXPECT_EQ(-loaded.bodyFont.height, chosenSize);
     EXPECT_GE(loaded.bodyFont.weight, platform::LogFont::WeightBold);
     EXPECT_EQ(U(loaded.windowTitle), "我的书");
-    releaseSharedObjects();
 }
 
 TEST(DialogSettings, CloseButtonAndEscapeDiscard)
 {
-    Reader r;
-    PageRenderer& renderer = pageRenderer();
+    ReaderWindow r;
+    PageRenderer& renderer = theReader().renderer();
     const int margin = renderer.margin;
     const platform::LogFont font = renderer.bodyFont;
     const TypesetOptions typeset = renderer.typesetOptions();
@@ -597,15 +597,15 @@ TEST(DialogSettings, TheLastBookReopensAtStartOnlyWhenChosen)
         ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(r.frame()->view(), Qt::Key_Space);
-        place = pageRenderer().pageStart;
+        place = theReader().renderer().pageStart;
         ASSERT_GT(place, 0);
     }
     // Off by default: the window starts empty.
     {
         uitest::ReaderOn r(data);
         QTest::qWait(200);
-        EXPECT_TRUE(bookText().title.empty());
-        EXPECT_TRUE(pageRenderer().lines.empty());
+        EXPECT_TRUE(theReader().book().title.empty());
+        EXPECT_TRUE(theReader().renderer().lines.empty());
         r.frame()->view()->settingsCommand();
         CDlgSysSeting* dialog = CDlgSysSeting::instance();
         ASSERT_NE(dialog, nullptr);
@@ -619,15 +619,15 @@ TEST(DialogSettings, TheLastBookReopensAtStartOnlyWhenChosen)
     {
         uitest::ReaderOn r(data);
         ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
-        EXPECT_EQ(pageRenderer().pageStart, place);
-        EXPECT_FALSE(pageRenderer().lines.empty());
+        EXPECT_EQ(theReader().renderer().pageStart, place);
+        EXPECT_FALSE(theReader().renderer().lines.empty());
     }
     const std::string other = testutil::copyBook(books, "aqzhengzhuan_pg25332.txt");
     {
         uitest::ReaderOn r(data, {QString::fromStdString(other)});
         ASSERT_TRUE(uitest::waitForTitle("aqzhengzhuan_pg25332"));
         QTest::qWait(200);
-        EXPECT_EQ(testutil::U(bookText().title), "aqzhengzhuan_pg25332");
+        EXPECT_EQ(testutil::U(theReader().book().title), "aqzhengzhuan_pg25332");
     }
     // The last book gone: the status bar says so and the window stays empty.
     ASSERT_EQ(::unlink(other.c_str()), 0);
@@ -637,7 +637,7 @@ TEST(DialogSettings, TheLastBookReopensAtStartOnlyWhenChosen)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->currentMessage().isEmpty(); }, 5000));
         EXPECT_TRUE(bar->currentMessage().startsWith(q("上次阅读的书"))) << bar->currentMessage().toStdString();
         EXPECT_TRUE(bar->currentMessage().contains(q("文件不存在"))) << bar->currentMessage().toStdString();
-        EXPECT_TRUE(bookText().title.empty());
+        EXPECT_TRUE(theReader().book().title.empty());
         // The choice stays, and 确定 with it unchanged keeps it.
         r.frame()->view()->settingsCommand();
         CDlgSysSeting* dialog = CDlgSysSeting::instance();

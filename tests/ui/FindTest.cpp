@@ -15,7 +15,7 @@
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "ui/Commands.h"
 #include "ui/FindBar.h"
 #include "ui/SearchResultsView.h"
@@ -37,7 +37,7 @@
 #include <string>
 
 using testutil::TempDir;
-using uitest::Reader;
+using uitest::ReaderWindow;
 
 namespace {
 
@@ -54,7 +54,7 @@ void typeText(QLineEdit* edit, const QString& text)
 // Non-overlapping occurrences of what in the book's text buffer.
 int plainCount(const QString& what)
 {
-    const bs::wstring& text = bookText().text;
+    const bs::wstring& text = theReader().book().text;
     const std::u16string haystack(text.data(), text.length());
     const std::u16string needle(reinterpret_cast<const char16_t*>(what.utf16()), size_t(what.size()));
     int n = 0;
@@ -73,11 +73,11 @@ bool waitForCounter(const CMainFrame* frame, const QString& text)
 // The page on screen holds hit index, and the counter names it.
 void expectAtHit(const CMainFrame* frame, int index, int count)
 {
-    const PageRenderer& page = pageRenderer();
-    const bs::array<SearchHit>& hits = bookSearch().hits();
+    const PageRenderer& page = theReader().renderer();
+    const bs::array<SearchHit>& hits = theReader().search().hits();
     ASSERT_LT(uint32_t(index), hits.count());
     const int at = int(hits[uint32_t(index)].offset);
-    EXPECT_EQ(bookSearch().current(), index);
+    EXPECT_EQ(theReader().search().current(), index);
     EXPECT_LE(page.pageStart, at);
     EXPECT_LT(at, page.pageEnd);
     EXPECT_EQ(counterOf(frame), QString("%1/%2").arg(index + 1).arg(count));
@@ -88,13 +88,13 @@ QRgb rgbOf(platform::ColorRef c) { return qRgb(platform::redOf(c), platform::gre
 int highlightPixels(CPaivoView* view)
 {
     const QImage page = uitest::grabView(view);
-    return uitest::countPixels(page, page.rect(), rgbOf(PageRenderer::highlightColorFor(pageRenderer().backColor)));
+    return uitest::countPixels(page, page.rect(), rgbOf(PageRenderer::highlightColorFor(theReader().renderer().backColor)));
 }
 
 int currentHitPixels(CPaivoView* view)
 {
     const QImage page = uitest::grabView(view);
-    return uitest::countPixels(page, page.rect(), rgbOf(PageRenderer::currentHitColorFor(pageRenderer().backColor)));
+    return uitest::countPixels(page, page.rect(), rgbOf(PageRenderer::currentHitColorFor(theReader().renderer().backColor)));
 }
 
 QAction* actionWithId(QWidget* menuOrBar, int id)
@@ -113,13 +113,13 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     const std::string first = testutil::copyBook(books, "xiyouji_gb18030.txt");
     const std::string second = books.file("xiyouji_again.txt");
     testutil::writeFile(second, testutil::readFile(first));
-    Reader r({QString::fromStdString(first)});
+    ReaderWindow r({QString::fromStdString(first)});
     ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030", kWaitMs));
     CMainFrame* frame = r.frame();
     CPaivoView* view = r.view();
     FindBar* bar = frame->findBar();
     QLineEdit* edit = bar->edit();
-    PageRenderer& page = pageRenderer();
+    PageRenderer& page = theReader().renderer();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     EXPECT_FALSE(bar->isVisible());
@@ -148,8 +148,8 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     const QString all = QString("1/%1").arg(count);
     ASSERT_TRUE(waitForCounter(frame, all)) << counterOf(frame).toStdString();
     expectAtHit(frame, 0, count);
-    EXPECT_GT(int(bookSearch().hits()[0].offset), opened);
-    EXPECT_EQ(page.pageStart, page.lineStartAt(int(bookSearch().hits()[0].offset)));
+    EXPECT_GT(int(theReader().search().hits()[0].offset), opened);
+    EXPECT_EQ(page.pageStart, page.lineStartAt(int(theReader().search().hits()[0].offset)));
     EXPECT_EQ(QApplication::focusWidget(), edit);
 
     // Keys in the bar type and never turn the page: Space, arrows, Page Down.
@@ -173,7 +173,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
         const QModelIndex index = list->model()->index(row, 0);
         const int offset = index.data(SearchResultsModel::OffsetRole).toInt();
         EXPECT_EQ(index.data(SearchResultsModel::ChapterRole).toString(),
-                  toQString(trimmedTitle(chapterMgr().chapterTitleAt(offset))));
+                  toQString(trimmedTitle(theReader().chapters().chapterTitleAt(offset))));
         const QString context = index.data(SearchResultsModel::ContextRole).toString();
         EXPECT_EQ(context.mid(index.data(SearchResultsModel::HitStartRole).toInt(),
                               index.data(SearchResultsModel::HitLengthRole).toInt()),
@@ -218,7 +218,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     int stayed = 0;
     int moved = 0;
     for (int i = 1; i < std::min(count, 40); ++i) {
-        const SearchHit hit = bookSearch().hits()[uint32_t(i)];
+        const SearchHit hit = theReader().search().hits()[uint32_t(i)];
         const int start = page.pageStart;
         const bool shown = int(hit.offset) >= start && int(hit.offset + hit.length) <= page.pageEnd;
         QTest::keyClick(edit, Qt::Key_Return);
@@ -230,15 +230,15 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     EXPECT_GT(moved, 0);
     // The results pane follows the steps.
     QTest::keyClick(edit, Qt::Key_F3);
-    EXPECT_EQ(list->currentIndex().row(), bookSearch().current());
+    EXPECT_EQ(list->currentIndex().row(), theReader().search().current());
 
     // The hits on the page are marked in a colour that reads on the page,
     // the current one in a colour of its own.
     ASSERT_TRUE(QTest::qWaitFor([&] { return currentHitPixels(view) > 50; }, kWaitMs));
     EXPECT_NE(PageRenderer::currentHitColorFor(page.backColor), PageRenderer::highlightColorFor(page.backColor));
     // On to a hit with the next one on its page too.
-    for (int i = bookSearch().current() + 1; i < count; ++i) {
-        const SearchHit next = bookSearch().hits()[uint32_t(i)];
+    for (int i = theReader().search().current() + 1; i < count; ++i) {
+        const SearchHit next = theReader().search().hits()[uint32_t(i)];
         if (int(next.offset + next.length) <= page.pageEnd)
             break;
         QTest::keyClick(edit, Qt::Key_Return);
@@ -274,13 +274,13 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     QTest::keyClick(view, Qt::Key_Space);
     EXPECT_EQ(page.pageStart, end);
     QTest::keyClick(view, Qt::Key_F3);
-    EXPECT_LE(page.pageStart, int(bookSearch().hits()[uint32_t(bookSearch().current())].offset));
+    EXPECT_LE(page.pageStart, int(theReader().search().hits()[uint32_t(theReader().search().current())].offset));
     EXPECT_GT(currentHitPixels(view), 0);
 
     // Another book: the hits are gone, the chapters show again.
-    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(second.c_str())));
+    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(second.c_str())));
     ASSERT_TRUE(uitest::waitForTitle("xiyouji_again", kWaitMs));
-    EXPECT_TRUE(bookSearch().hits().empty());
+    EXPECT_TRUE(theReader().search().hits().empty());
     EXPECT_EQ(list->model()->rowCount(), 0);
     EXPECT_TRUE(counterOf(frame).isEmpty());
     EXPECT_FALSE(frame->chapterDock()->visibleRegion().isEmpty());
@@ -290,7 +290,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     // The query left in the bar is searched in the new book at the next step.
     bar->open();
     QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bookSearch().current() >= 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theReader().search().current() >= 0; }, kWaitMs));
     ASSERT_TRUE(waitForCounter(frame, QString("1/%1").arg(count)));
     EXPECT_EQ(list->model()->rowCount(), count);
 }
@@ -299,7 +299,7 @@ TEST(Find, MessagesStayInTheBarAndAnEmptyQueryClearsTheMarks)
 {
     TempDir books;
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
-    Reader r({QString::fromStdString(path)});
+    ReaderWindow r({QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030", kWaitMs));
     CMainFrame* frame = r.frame();
     FindBar* bar = frame->findBar();
@@ -331,9 +331,9 @@ TEST(Find, MessagesStayInTheBarAndAnEmptyQueryClearsTheMarks)
     // A valid one finds; a query found nowhere says so.
     bar->edit()->setText(QString::fromUtf8("孙悟."));
     bar->typingTimer().start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bookSearch().running() && bookSearch().searchId() != 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !theReader().search().running() && theReader().search().searchId() != 0; }, kWaitMs));
     EXPECT_FALSE(bar->message()->isVisible());
-    EXPECT_GE(int(bookSearch().hits().count()), plainCount(QString::fromUtf8("孙悟空")));
+    EXPECT_GE(int(theReader().search().hits().count()), plainCount(QString::fromUtf8("孙悟空")));
     bar->regexBox()->setChecked(false);
     bar->edit()->setText(QString::fromUtf8("不在书里的话"));
     bar->typingTimer().start();
@@ -344,7 +344,7 @@ TEST(Find, MessagesStayInTheBarAndAnEmptyQueryClearsTheMarks)
     bar->findNext();
     ASSERT_TRUE(QTest::qWaitFor([&] { return currentHitPixels(r.view()) > 0; }, kWaitMs));
     bar->edit()->clear();
-    EXPECT_TRUE(bookSearch().hits().empty());
+    EXPECT_TRUE(theReader().search().hits().empty());
     EXPECT_EQ(frame->searchResults()->list()->model()->rowCount(), 0);
     QTest::qWait(50);
     EXPECT_EQ(highlightPixels(r.view()), 0);
@@ -415,12 +415,12 @@ TEST(Find, AMessageLeavesTheLayoutAsItWas)
 TEST(Find, ALayoutSavedWithoutTheResultsPaneRestores)
 {
     {
-        Reader r;
+        ReaderWindow r;
         CMainFrame* frame = r.frame();
         frame->removeDockWidget(frame->searchDock());
         r.quit(); // saves the layout
     }
-    Reader r;
+    ReaderWindow r;
     CMainFrame* frame = r.frame();
     EXPECT_EQ(frame->dockWidgetArea(frame->searchDock()), Qt::LeftDockWidgetArea);
     EXPECT_TRUE(frame->tabifiedDockWidgets(frame->chapterDock()).contains(frame->searchDock()));

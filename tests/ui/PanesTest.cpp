@@ -10,7 +10,7 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookList.h"
 #include "ui/ChapterView.h"
 #include "ui/Commands.h"
@@ -31,7 +31,7 @@
 #include <gtest/gtest.h>
 
 using testutil::TempDir;
-using uitest::Reader;
+using uitest::ReaderWindow;
 
 namespace {
 
@@ -47,7 +47,7 @@ std::vector<QString> childTexts(const QTreeWidgetItem* parent)
 
 int dataOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toInt(); }
 
-bool openBook(const std::string& path) { return bookText().openBook(io::utf8ToWideString(path.c_str())); }
+bool openBook(const std::string& path) { return theReader().book().openBook(io::utf8ToWideString(path.c_str())); }
 
 void click(QTreeWidget* tree, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton)
 {
@@ -157,7 +157,7 @@ std::string bookWithChapters(const std::vector<int>& starts, int total)
 std::vector<int> chapterOffsets()
 {
     std::vector<int> offsets;
-    const auto& chapters = chapterMgr().chapterList();
+    const auto& chapters = theReader().chapters().chapterList();
     for (uint32_t i = 0; i < chapters.count(); ++i)
         offsets.push_back(chapters[i].offset);
     return offsets;
@@ -175,14 +175,14 @@ protected:
             ASSERT_TRUE(openBook(path));
         }
     }
-    void favour(int i) { bookList().addToFavourites(books.wfile("b" + std::to_string(i) + ".txt")); }
+    void favour(int i) { theReader().bookList().addToFavourites(books.wfile("b" + std::to_string(i) + ".txt")); }
 
     QTreeWidget* tree() const { return r.frame()->bookshelfTree(); }
     QTreeWidgetItem* favourites() const { return tree()->topLevelItem(0); }
     QTreeWidgetItem* history() const { return tree()->topLevelItem(1); }
 
     TempDir books;
-    Reader r;
+    ReaderWindow r;
 };
 
 TEST_F(PanesBookshelf, ShowsFavouritesAboveHistoryNewestFirst)
@@ -218,7 +218,7 @@ TEST_F(PanesBookshelf, ClickingAnEntryOpensItAndLeavesNothingSelected)
     // A branch opens nothing.
     click(tree(), history());
     QCoreApplication::processEvents();
-    EXPECT_EQ(testutil::U(bookText().title), "b3");
+    EXPECT_EQ(testutil::U(theReader().book().title), "b3");
 
     click(tree(), history()->child(2));
     ASSERT_TRUE(uitest::waitForTitle("b1"));
@@ -239,13 +239,13 @@ TEST_F(PanesBookshelf, DoubleClickOpensTheEntryClickedOnce)
 {
     openBooks(3);
     ASSERT_EQ(childTexts(history()), (std::vector<QString>{"b3", "b2", "b1"}));
-    const int entries = int(bookList().history.count());
+    const int entries = int(theReader().bookList().history.count());
     doubleClick(tree(), history()->child(1)); // b2: moves to the top under the pointer
     ASSERT_TRUE(uitest::waitForTitle("b2"));
     QTest::qWait(50);
-    EXPECT_EQ(testutil::U(bookText().title), "b2");
+    EXPECT_EQ(testutil::U(theReader().book().title), "b2");
     EXPECT_EQ(childTexts(history()), (std::vector<QString>{"b2", "b3", "b1"}));
-    EXPECT_EQ(int(bookList().history.count()), entries);
+    EXPECT_EQ(int(theReader().bookList().history.count()), entries);
 }
 
 TEST_F(PanesBookshelf, AClickAlwaysOpensTheEntryUnderIt)
@@ -268,7 +268,7 @@ TEST_F(PanesBookshelf, AClickAlwaysOpensTheEntryUnderIt)
     ASSERT_EQ(entry->text(0), "b1");
     click(tree(), entry);
     QTest::qWait(50);
-    EXPECT_NE(testutil::U(bookText().title), "b1");
+    EXPECT_NE(testutil::U(theReader().book().title), "b1");
     ASSERT_EQ(::rename((b1 + ".away").c_str(), b1.c_str()), 0);
     click(tree(), history()->child(1));
     EXPECT_TRUE(uitest::waitForTitle("b1"));
@@ -312,16 +312,16 @@ TEST_F(PanesBookshelf, FavouriteAndDeleteFromTheMenu)
     // On a history entry it adds the book at the head of the favourites.
     rightClick(tree(), history()->child(1), [](QMenu* m) { choose(m, CFileView::MakeFavourite); });
     EXPECT_EQ(childTexts(favourites()), (std::vector<QString>{"b3", "b1"}));
-    EXPECT_EQ(testutil::U(bookList().favourites.head()->value.title), "b3");
+    EXPECT_EQ(testutil::U(theReader().bookList().favourites.head()->value.title), "b3");
 
     // "删除" on the history entry of b1 removes only that entry; b1 stays a favourite.
     QTreeWidgetItem* b1 = history()->child(3);
     ASSERT_EQ(b1->text(0), "b1");
     rightClick(tree(), b1, [](QMenu* m) { choose(m, CFileView::Remove); });
     EXPECT_EQ(childTexts(history()), (std::vector<QString>{"b4", "b3", "b2"}));
-    EXPECT_EQ(bookList().history.count(), 3u);
+    EXPECT_EQ(theReader().bookList().history.count(), 3u);
     EXPECT_EQ(childTexts(favourites()), (std::vector<QString>{"b3", "b1"}));
-    EXPECT_EQ(bookList().favourites.count(), 2u);
+    EXPECT_EQ(theReader().bookList().favourites.count(), 2u);
 
     // The deleted row is gone for the commands too: one reaching it now says
     // there is no item instead of touching it.
@@ -334,7 +334,7 @@ TEST_F(PanesBookshelf, FavouriteAndDeleteFromTheMenu)
     r.frame()->fileView()->removeCommand();
     EXPECT_EQ(caption, q("提示"));
     EXPECT_EQ(text, q("没有选中项"));
-    EXPECT_EQ(bookList().history.count(), 3u);
+    EXPECT_EQ(theReader().bookList().history.count(), 3u);
 }
 
 TEST_F(PanesBookshelf, ClearingTheListsAndTheIdentifiersThatFollow)
@@ -371,7 +371,7 @@ TEST_F(PanesBookshelf, AddBookOpensTheChosenFileAndFileInfoShowsTheEntry)
     });
     rightClick(tree(), QPoint(10, 5), [](QMenu* m) { choose(m, CFileView::AddBook); });
     EXPECT_TRUE(filter.contains("*.txt") && filter.contains("*.btx")) << filter.toStdString();
-    EXPECT_EQ(testutil::U(bookText().title), "new");
+    EXPECT_EQ(testutil::U(theReader().book().title), "new");
     EXPECT_EQ(history()->child(0)->text(0), "new");
 
     // "文件信息" on the older entry shows that file, not the book on screen.
@@ -392,11 +392,11 @@ TEST(PanesTreeKeys, BookshelfKeysTurnPagesAndHandTheFocusBack)
 {
     TempDir books;
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
-    Reader r;
+    ReaderWindow r;
     ASSERT_TRUE(openBook(path));
     CPaivoView* view = r.view();
     QTreeWidget* tree = r.frame()->bookshelfTree();
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(view, Qt::Key_Space);
 
@@ -480,7 +480,7 @@ protected:
 
     uint32_t now = 0xFFFFFF00u; // close to the wrap
     TempDir books;
-    Reader r;
+    ReaderWindow r;
 };
 
 TEST_F(PanesChapters, RootWithoutABookAndForABookWithoutChapters)
@@ -490,7 +490,7 @@ TEST_F(PanesChapters, RootWithoutABookAndForABookWithoutChapters)
     EXPECT_TRUE(root()->font(0).bold());
     EXPECT_EQ(dataOf(root()), -1);
     click(tree(), root());
-    EXPECT_EQ(pageRenderer().pageStart, 0);
+    EXPECT_EQ(theReader().renderer().pageStart, 0);
 
     std::string prose = "\xEF\xBB\xBF";
     for (int i = 0; i < 400; ++i)
@@ -504,15 +504,15 @@ TEST_F(PanesChapters, RootWithoutABookAndForABookWithoutChapters)
     // The book's root jumps to the start; following never selects anything.
     QTest::keyClick(r.view(), Qt::Key_Space);
     QTest::keyClick(r.view(), Qt::Key_Space);
-    const int reading = pageRenderer().pageStart;
+    const int reading = theReader().renderer().pageStart;
     ASSERT_GT(reading, 0);
     EXPECT_EQ(tree()->currentItem(), nullptr);
     // Giving the list the focus selects nothing, so the reader stays.
     tree()->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(tree()->currentItem(), nullptr);
-    EXPECT_EQ(pageRenderer().pageStart, reading);
+    EXPECT_EQ(theReader().renderer().pageStart, reading);
     click(tree(), root());
-    EXPECT_EQ(pageRenderer().pageStart, 0);
+    EXPECT_EQ(theReader().renderer().pageStart, 0);
     now += 1000;
     QTest::keyClick(r.view(), Qt::Key_Space);
     EXPECT_EQ(tree()->currentItem(), root());
@@ -529,7 +529,7 @@ TEST_F(PanesChapters, FollowsThePageEnd)
     for (int i : {0, 1, 2})
         EXPECT_EQ(dataOf(chapter(i)), chapterOffsets()[size_t(i)]);
 
-    const int reading = pageRenderer().pageStart;
+    const int reading = theReader().renderer().pageStart;
     const struct {
         int pageEnd;
         int selected; // chapter index
@@ -539,7 +539,7 @@ TEST_F(PanesChapters, FollowsThePageEnd)
         EXPECT_EQ(tree()->currentItem(), chapter(c.selected)) << c.pageEnd;
     }
     // Following selects without moving the reader.
-    EXPECT_EQ(pageRenderer().pageStart, reading);
+    EXPECT_EQ(theReader().renderer().pageStart, reading);
 }
 
 // Headings indented with full-width spaces (or spaces and tabs, or followed
@@ -564,7 +564,7 @@ TEST_F(PanesChapters, AGreatManyHeadingsFillInStepsAndTheFollowWaitsForItsChapte
     for (int i = 1; i <= count; ++i)
         text += "第" + std::to_string(i) + "章\n正文\n";
     ASSERT_TRUE(openBook(writeBook("many.txt", text)));
-    ASSERT_EQ(chapterMgr().chapterList().count(), uint32_t(count));
+    ASSERT_EQ(theReader().chapters().chapterList().count(), uint32_t(count));
     // The open returns with the first step in the pane; the rest follows in
     // later events, so the window keeps answering meanwhile.
     EXPECT_EQ(root()->childCount(), int(CChapterView::kFillStep));
@@ -582,11 +582,11 @@ TEST_F(PanesChapters, AGreatManyHeadingsFillInStepsAndTheFollowWaitsForItsChapte
 TEST_F(PanesChapters, TheWayBackAndForthThroughJumps)
 {
     ASSERT_TRUE(openBook(writeBook("three.txt", bookWithChapters({0, 500, 1200}, 3000))));
-    const PageRenderer& renderer = pageRenderer();
+    const PageRenderer& renderer = theReader().renderer();
     QTest::keyClick(r.view(), Qt::Key_Space);
     const int before = renderer.pageStart;
     ASSERT_GT(before, 0);
-    EXPECT_FALSE(readingSession().canGoBack()) << "paging is no jump";
+    EXPECT_FALSE(theReader().session().canGoBack()) << "paging is no jump";
 
     click(tree(), chapter(2));
     ASSERT_EQ(renderer.pageStart, 1200);
@@ -595,7 +595,7 @@ TEST_F(PanesChapters, TheWayBackAndForthThroughJumps)
     EXPECT_EQ(renderer.pageStart, before);
     QTest::keyClick(r.view(), Qt::Key_Right, Qt::AltModifier);
     EXPECT_GT(renderer.pageStart, 1200);
-    EXPECT_FALSE(readingSession().canGoForward());
+    EXPECT_FALSE(theReader().session().canGoForward());
 
     // A drag of the progress slider is one jump, however many steps it takes.
     now += 1000;
@@ -620,7 +620,7 @@ TEST_F(PanesChapters, TheWayBackAndForthThroughJumps)
 
     // Another book starts afresh.
     ASSERT_TRUE(openBook(writeBook("other.txt", bookWithChapters({0, 500}, 1000))));
-    EXPECT_FALSE(readingSession().canGoBack());
+    EXPECT_FALSE(theReader().session().canGoBack());
 }
 
 TEST_F(PanesChapters, AChosenChapterStaysSelectedUntilTheNextPage)
@@ -628,7 +628,7 @@ TEST_F(PanesChapters, AChosenChapterStaysSelectedUntilTheNextPage)
     // The second chapter is a few units long: its first page runs into the third.
     ASSERT_TRUE(openBook(writeBook("short.txt", bookWithChapters({0, 2000, 2010, 6000}, 9000))));
     ASSERT_EQ(chapterOffsets(), (std::vector<int>{0, 2000, 2010, 6000}));
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
 
     click(tree(), chapter(1));
     EXPECT_EQ(renderer.pageStart, 2000);
@@ -646,7 +646,7 @@ TEST_F(PanesChapters, UpInTheListTurnsBackThenJumpsToTheChapterAbove)
 {
     ASSERT_TRUE(openBook(writeBook("long.txt", bookWithChapters({0, 3000, 30000}, 33000))));
     ASSERT_EQ(chapterOffsets(), (std::vector<int>{0, 3000, 30000}));
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     click(tree(), chapter(1));
     ASSERT_EQ(renderer.pageStart, 3000);
     for (int i = 0; i < 3; ++i)
@@ -663,7 +663,7 @@ TEST_F(PanesChapters, UpInTheListTurnsBackThenJumpsToTheChapterAbove)
 TEST_F(PanesChapters, RightClickJumpsAndItsMenuDoesNothing)
 {
     ASSERT_TRUE(openBook(writeBook("three.txt", bookWithChapters({0, 500, 1200}, 3000))));
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     int items = 0;
     const bool shown = rightClick(tree(), chapter(2), [&](QMenu* menu) {
         items = int(menu->actions().size());
@@ -673,7 +673,7 @@ TEST_F(PanesChapters, RightClickJumpsAndItsMenuDoesNothing)
     EXPECT_EQ(items, 7);
     EXPECT_EQ(renderer.pageStart, 1200);
     EXPECT_EQ(tree()->currentItem(), chapter(2));
-    EXPECT_EQ(testutil::U(bookText().title), "three");
+    EXPECT_EQ(testutil::U(theReader().book().title), "three");
 
     // A click on the pane's border stops there.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(0, 0), pane()->mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
@@ -687,18 +687,18 @@ TEST_F(PanesChapters, FollowsTheReaderThroughARealBook)
 {
     const std::string path = testutil::copyBook(books, "hongloumeng_pg24264.txt");
     ASSERT_TRUE(openBook(path));
-    readingSession().chooseEncoding(BookText::EncodingUtf8);
-    const uint32_t count = chapterMgr().chapterList().count();
+    theReader().session().chooseEncoding(BookText::EncodingUtf8);
+    const uint32_t count = theReader().chapters().chapterList().count();
     ASSERT_GE(count, 100u);
     ASSERT_EQ(uint32_t(root()->childCount()), count);
     EXPECT_TRUE(chapter(0)->text(0).startsWith(q("第一回")));
     EXPECT_TRUE(chapter(99)->text(0).contains(q("回")));
 
     click(tree(), chapter(4));
-    EXPECT_EQ(pageRenderer().pageStart, dataOf(chapter(4)));
+    EXPECT_EQ(theReader().renderer().pageStart, dataOf(chapter(4)));
     for (int i = 0; i < 30; ++i) {
         QTest::keyClick(r.view(), Qt::Key_Space);
-        const uint32_t next = chapterMgr().firstChapterAtOrAfter(pageRenderer().pageEnd);
+        const uint32_t next = theReader().chapters().firstChapterAtOrAfter(theReader().renderer().pageEnd);
         ASSERT_LT(next, count);
         EXPECT_EQ(tree()->currentItem(), chapter(int(std::max(next, 1u)) - 1)) << i;
     }
@@ -706,11 +706,11 @@ TEST_F(PanesChapters, FollowsTheReaderThroughARealBook)
 
 TEST(PanesNight, TreesAreWhiteOnBlackWhenCreatedAtNight)
 {
-    Reader r;
-    appConfig().nightMode = 1;
-    CFileView shelf;
-    CChapterView chapters;
-    appConfig().nightMode = 0;
+    ReaderWindow r;
+    theReader().config().nightMode = 1;
+    CFileView shelf(theReader());
+    CChapterView chapters(theReader());
+    theReader().config().nightMode = 0;
     for (QTreeWidget* tree : {shelf.tree(), chapters.tree()}) {
         EXPECT_EQ(tree->palette().color(QPalette::Text), QColor(Qt::white));
         EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(Qt::black));

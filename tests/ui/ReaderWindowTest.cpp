@@ -11,7 +11,7 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
@@ -47,13 +47,13 @@
 using testutil::fileExists;
 using testutil::readFile;
 using testutil::TempDir;
-using uitest::Reader;
+using uitest::ReaderWindow;
 
 namespace {
 
 const QString kSlogan = QString::fromUtf8("墨舟TXT阅读器  -  开心墨舟每一天");
 
-std::string stateFileOf(const Reader& r, const std::string& bookPath)
+std::string stateFileOf(const ReaderWindow& r, const std::string& bookPath)
 {
     return r.dataFile("bkcache/" + testutil::U(cacheFileName(io::utf8ToWideString(bookPath.c_str()))) + ".bst");
 }
@@ -75,7 +75,7 @@ QAction* actionWithId(QWidget* menuOrBar, int id)
 
 TEST(ReaderWindow, FirstStartShowsThePromptAndQuittingWritesOnlyTheBookList)
 {
-    Reader r;
+    ReaderWindow r;
     CMainFrame* frame = r.frame();
     EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(frame->windowTitle(), QString::fromUtf8("墨舟TXT阅读器 - 开心墨舟每一天"));
@@ -126,10 +126,10 @@ TEST(ReaderWindow, OpenFromTheCommandLinePageAndQuit)
 {
     TempDir books;
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
-    Reader r({QString::fromStdString(path)});
+    ReaderWindow r({QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
     CPaivoView* view = r.view();
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     EXPECT_EQ(r.frame()->windowTitle(), "xiyouji_gb18030 - " + kSlogan);
     EXPECT_TRUE(r.frame()->statusLabel()->text().startsWith(
         QString::fromUtf8("进度:0.00%,  书名:xiyouji_gb18030,  章节名:")));
@@ -231,10 +231,10 @@ TEST(ReaderWindow, ARelativePathFromTheCommandLineIsMadeAbsolute)
     char* here = ::getcwd(nullptr, 0);
     ASSERT_EQ(::chdir(books.path().c_str()), 0);
     {
-        Reader r({QStringLiteral("./aqzhengzhuan_pg25332.txt")});
+        ReaderWindow r({QStringLiteral("./aqzhengzhuan_pg25332.txt")});
         EXPECT_TRUE(uitest::waitForTitle("aqzhengzhuan_pg25332"));
-        EXPECT_EQ(testutil::U(bookText().path), books.file("aqzhengzhuan_pg25332.txt"));
-        EXPECT_EQ(testutil::U(bookList().history.head()->value.path), books.file("aqzhengzhuan_pg25332.txt"));
+        EXPECT_EQ(testutil::U(theReader().book().path), books.file("aqzhengzhuan_pg25332.txt"));
+        EXPECT_EQ(testutil::U(theReader().bookList().history.head()->value.path), books.file("aqzhengzhuan_pg25332.txt"));
         EXPECT_EQ(r.frame()->windowTitle(), "aqzhengzhuan_pg25332 - " + kSlogan);
     }
     ASSERT_EQ(::chdir(here), 0);
@@ -246,7 +246,7 @@ TEST(ReaderWindow, TextFromABookIsShownAsPlainText)
     TempDir books;
     const std::string name = "<h1><font color=red>X";
     testutil::writeFile(books.file(name + ".txt"), std::string("\xEF\xBB\xBF<b>第一章</b>\n正文\n"));
-    Reader r({QString::fromStdString(books.file(name + ".txt"))});
+    ReaderWindow r({QString::fromStdString(books.file(name + ".txt"))});
     ASSERT_TRUE(uitest::waitForTitle(name.c_str()));
     QLabel* status = r.frame()->statusLabel();
     EXPECT_TRUE(status->text().contains(QString::fromStdString(name)));
@@ -257,7 +257,7 @@ TEST(ReaderWindow, TextFromABookIsShownAsPlainText)
 
 TEST(ReaderWindow, MenuEntriesPromptInTheStatusBarAndQtSpeaksChinese)
 {
-    Reader r;
+    ReaderWindow r;
     QStatusBar* bar = r.frame()->statusBar();
     EXPECT_EQ(r.frame()->statusLabel()->text(), QString::fromUtf8("就绪"));
     QMenuBar* menus = r.frame()->menuBar();
@@ -276,7 +276,7 @@ TEST(ReaderWindow, MenuEntriesPromptInTheStatusBarAndQtSpeaksChinese)
     // With a book, the reading status comes back when the prompt ends, and
     // stays until the page writes it again.
     TempDir books;
-    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(books, "xiyouji_gb18030.txt").c_str())));
+    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(books, "xiyouji_gb18030.txt").c_str())));
     ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
     QLabel* status = r.frame()->statusLabel();
     const QString reading = status->text();
@@ -296,7 +296,7 @@ TEST(ReaderWindow, MenuEntriesPromptInTheStatusBarAndQtSpeaksChinese)
 
 TEST(ReaderWindow, EveryMenuEntryHasAnAccessKeyOfItsOwn)
 {
-    Reader r;
+    ReaderWindow r;
     // The letter after a single '&' in each entry of one menu (or of the bar).
     const auto checkKeys = [](const QList<QAction*>& actions, const QString& where) {
         std::map<QChar, QString> taken;
@@ -322,12 +322,12 @@ TEST(ReaderWindow, ARestartKeepsTheWindowInsideTheScreen)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     {
-        Reader r;
+        ReaderWindow r;
         r.frame()->showNormal();
         r.frame()->setGeometry(area.left() + 40, area.bottom() - 200, area.width() / 2, area.height() / 2);
         r.quit(); // keeps the window's geometry for the next start
     }
-    Reader r;
+    ReaderWindow r;
     const QRect g = r.frame()->geometry();
     EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
 }
@@ -340,7 +340,7 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
         ~ClockBack() { platform::setTickSource(nullptr); }
     } clockBack;
     TempDir books;
-    Reader r;
+    ReaderWindow r;
     CRightWebView* pane = r.frame()->webView();
     CBookCard* card = pane->card();
     ASSERT_NE(card, nullptr);
@@ -354,12 +354,12 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
             << label->text().toStdString();
 
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
-    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(path.c_str())));
+    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(path.c_str())));
     QTest::qWait(100); // the pane has painted: an engine would start now
     EXPECT_EQ(pane->webView(), nullptr);
     EXPECT_EQ(pane->child(), card);
     r.frame()->refreshWebPane();
-    const uint32_t chapters = chapterMgr().chapterList().count();
+    const uint32_t chapters = theReader().chapters().chapterList().count();
     ASSERT_GT(chapters, 1u);
     EXPECT_EQ(card->value("title"), "xiyouji_gb18030");
     EXPECT_EQ(card->value("file"), "xiyouji_gb18030.txt");
@@ -375,11 +375,11 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
     EXPECT_TRUE(card->value("readingTime").isEmpty());
 
     // The card follows the page: a jump into the last chapter but one.
-    const ChapterMgr::Chapter& chapter = chapterMgr().chapterList()[chapters - 2];
-    readingSession().goTo(chapter.offset);
-    ASSERT_GT(pageRenderer().progress, 50.0f);
-    EXPECT_EQ(card->value("progress"), QString::asprintf("%.2f%%", double(pageRenderer().progress)));
-    const QString title = toQString(trimmedTitle(chapterMgr().title(chapters - 2)));
+    const ChapterMgr::Chapter& chapter = theReader().chapters().chapterList()[chapters - 2];
+    theReader().session().goTo(chapter.offset);
+    ASSERT_GT(theReader().renderer().progress, 50.0f);
+    EXPECT_EQ(card->value("progress"), QString::asprintf("%.2f%%", double(theReader().renderer().progress)));
+    const QString title = toQString(trimmedTitle(theReader().chapters().title(chapters - 2)));
     EXPECT_TRUE(card->value("chapters").endsWith(QString::fromUtf8("，当前：") + title))
         << card->value("chapters").toStdString();
 
@@ -389,7 +389,7 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
         now += 20000;
     }
     QTest::keyClick(r.view(), Qt::Key_Space);
-    const BookReading* read = readingSession().readingStats().find(cacheFileName(io::utf8ToWideString(path.c_str())));
+    const BookReading* read = theReader().session().readingStats().find(cacheFileName(io::utf8ToWideString(path.c_str())));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(card->value("readingTime"), readingText(*read));
     EXPECT_FALSE(card->value("readingTime").isEmpty());
@@ -403,7 +403,7 @@ TEST(ReaderWindow, WithoutABookServiceTheRightPaneStartsNarrowUnlessALayoutWasSa
     };
     forgetLayout();
     {
-        Reader r;
+        ReaderWindow r;
         QDockWidget* web = r.frame()->webDock();
         EXPECT_GE(web->width(), 220);
         EXPECT_LE(web->width(), 260);
@@ -413,7 +413,7 @@ TEST(ReaderWindow, WithoutABookServiceTheRightPaneStartsNarrowUnlessALayoutWasSa
         ASSERT_TRUE(QTest::qWaitFor([&] { return web->width() == 360; }, 2000)) << web->width();
     }
     {
-        Reader r;
+        ReaderWindow r;
         EXPECT_NEAR(r.frame()->webDock()->width(), 360, 10);
     }
     forgetLayout();
@@ -425,19 +425,19 @@ TEST(ReaderWindow, ABookReadInTheWrongEncodingIsToldAlsoWhenTheEncodingIsForced)
     const testutil::Bytes utf8 = readFile(std::string(PAIVO_TESTDATA_DIR) + "/hongloumeng_pg24264.txt");
     const std::string path = books.file("big5.txt");
     testutil::writeFile(path, testutil::convertText("BIG5-HKSCS", "UTF-8", std::string(utf8.begin(), utf8.end()), true));
-    Reader r({QString::fromStdString(path)});
+    ReaderWindow r({QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("big5"));
     QStatusBar* bar = r.frame()->statusBar();
-    EXPECT_EQ(bookText().loadedEncoding(), BookText::EncodingBig5);
+    EXPECT_EQ(theReader().book().loadedEncoding(), BookText::EncodingBig5);
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 
     // GB18030 decodes these bytes without a single U+FFFD, into the wrong characters.
-    ASSERT_TRUE(readingSession().chooseEncoding(BookText::EncodingAnsi));
-    EXPECT_EQ(bookText().replacementCount(), 0u);
+    ASSERT_TRUE(theReader().session().chooseEncoding(BookText::EncodingAnsi));
+    EXPECT_EQ(theReader().book().replacementCount(), 0u);
     EXPECT_TRUE(bar->currentMessage().contains(QString::fromUtf8("不少字无法识别"))) << bar->currentMessage().toStdString();
 
     bar->clearMessage();
-    ASSERT_TRUE(readingSession().chooseEncoding(BookText::EncodingBig5));
+    ASSERT_TRUE(theReader().session().chooseEncoding(BookText::EncodingBig5));
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 }
 
@@ -448,7 +448,7 @@ TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
     TempDir books;
     const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
     {
-        Reader r({QString::fromStdString(path)});
+        ReaderWindow r({QString::fromStdString(path)});
         ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
         QLabel* status = r.frame()->statusLabel();
         EXPECT_FALSE(status->text().contains(QString::fromUtf8("全书约"))) << "no speed known yet";
@@ -473,7 +473,7 @@ TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
         EXPECT_TRUE(status->text().contains(QString::fromUtf8(",  本章约"))) << status->text().toStdString();
         EXPECT_TRUE(status->text().contains(QString::fromUtf8(",  全书约"))) << status->text().toStdString();
         EXPECT_TRUE(status->text().contains(QString::fromUtf8("小时")));
-        const BookReading* read = readingSession().readingStats().find(cacheFileName(io::utf8ToWideString(path.c_str())));
+        const BookReading* read = theReader().session().readingStats().find(cacheFileName(io::utf8ToWideString(path.c_str())));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->ms, 3 * 20000 + 120000);
         EXPECT_EQ(read->days, 1);
@@ -504,11 +504,11 @@ TEST(ReaderWindow, ABookWhoseNameIsNotUtf8OpensFromTheCommandLineAndADrop)
     const bs::wstring wide = io::pathToWide(path);
     {
         // As the reader's main hands its arguments over.
-        Reader r({QString::fromUtf16(wide.data(), qsizetype(wide.length()))});
-        EXPECT_TRUE(QTest::qWaitFor([] { return !bookText().text.empty(); }, 5000));
-        EXPECT_EQ(io::wideToPath(bookText().path), path);
+        ReaderWindow r({QString::fromUtf16(wide.data(), qsizetype(wide.length()))});
+        EXPECT_TRUE(QTest::qWaitFor([] { return !theReader().book().text.empty(); }, 5000));
+        EXPECT_EQ(io::wideToPath(theReader().book().path), path);
     }
-    Reader r;
+    ReaderWindow r;
     auto* mime = new QMimeData;
     QUrl url;
     url.setScheme(QStringLiteral("file"));
@@ -518,8 +518,8 @@ TEST(ReaderWindow, ABookWhoseNameIsNotUtf8OpensFromTheCommandLineAndADrop)
     QApplication::sendEvent(r.view(), &enter);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(r.view(), &drop);
-    EXPECT_EQ(io::wideToPath(bookText().path), path);
-    EXPECT_EQ(testutil::U(bookText().text), "正文\n");
+    EXPECT_EQ(io::wideToPath(theReader().book().path), path);
+    EXPECT_EQ(testutil::U(theReader().book().text), "正文\n");
     delete mime;
 }
 
@@ -528,7 +528,7 @@ TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)
     TempDir books;
     for (const char* name : {"a.doc", "B.TXT", "c.txt"})
         testutil::writeFile(books.file(name), std::string("\xE6\xAD\xA3\xE6\x96\x87\n"));
-    Reader r;
+    ReaderWindow r;
     CPaivoView* view = r.view();
 
     auto* mime = new QMimeData;
@@ -540,7 +540,7 @@ TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &drop);
-    EXPECT_EQ(testutil::U(bookText().fileName), "B.TXT");
+    EXPECT_EQ(testutil::U(theReader().book().fileName), "B.TXT");
     delete mime;
 
     // Open through the file dialog, answered here.
@@ -548,13 +548,13 @@ TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)
         uitest::chooseFile(d, books.file("c.txt"));
     });
     view->openCommand();
-    EXPECT_EQ(testutil::U(bookText().fileName), "c.txt");
+    EXPECT_EQ(testutil::U(theReader().book().fileName), "c.txt");
     EXPECT_EQ(r.frame()->windowTitle(), "c - " + kSlogan);
     EXPECT_EQ(r.frame()->focusWidget(), view);
 
     // The end page: a click there asks for a book; a cancelled dialog changes nothing.
     QTest::keyClick(view, Qt::Key_Space);
-    ASSERT_TRUE(pageRenderer().lines.empty());
+    ASSERT_TRUE(theReader().renderer().lines.empty());
     bool asked = false;
     uitest::answerNextModal<QFileDialog>([&](QFileDialog* d) {
         asked = true;
@@ -562,12 +562,12 @@ TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)
     });
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     EXPECT_TRUE(asked);
-    EXPECT_EQ(testutil::U(bookText().fileName), "c.txt");
+    EXPECT_EQ(testutil::U(theReader().book().fileName), "c.txt");
 }
 
 TEST(ReaderWindow, ContextMenuGreysBookCommandsWithoutABook)
 {
-    Reader r;
+    ReaderWindow r;
     std::unique_ptr<QMenu> menu(r.view()->buildContextMenu());
     EXPECT_EQ(menu->title(), QString::fromUtf8("主视图"));
     const std::pair<int, bool> expected[] = {
@@ -584,10 +584,10 @@ TEST(ReaderWindow, ContextMenuGreysBookCommandsWithoutABook)
 
 TEST(ReaderWindow, NightModeSwitchesColoursAndIsSaved)
 {
-    Reader r;
+    ReaderWindow r;
     r.view()->toggleMode();
-    EXPECT_EQ(pageRenderer().textColor, 0xFFFFFFu);
-    EXPECT_EQ(pageRenderer().backColor, 0u);
+    EXPECT_EQ(theReader().renderer().textColor, 0xFFFFFFu);
+    EXPECT_EQ(theReader().renderer().backColor, 0u);
     EXPECT_EQ(r.frame()->chapterTree()->palette().color(QPalette::Base), QColor(Qt::black));
     const testutil::Bytes night = readFile(r.dataFile("bkcache/sys.cfg"));
     ASSERT_EQ(night.size(), 161u);
@@ -601,14 +601,14 @@ TEST(ReaderWindow, NightModeSwitchesColoursAndIsSaved)
     EXPECT_EQ(cardPixel(card), 0u);
     EXPECT_EQ(card->palette().color(QPalette::WindowText), QColor(Qt::white));
     {
-        CRightWebView another;
+        CRightWebView another(theReader());
         ASSERT_NE(another.card(), nullptr);
         another.resize(200, 200);
         EXPECT_EQ(cardPixel(another.card()), 0u);
     }
     // The expand arrows of the bookshelf's branches show on the black base.
     TempDir books;
-    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(books, "aqzhengzhuan_pg25332.txt").c_str())));
+    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(books, "aqzhengzhuan_pg25332.txt").c_str())));
     QTreeWidget* shelf = r.frame()->bookshelfTree();
     shelf->topLevelItem(1)->setExpanded(false); // a closed branch shows its arrow too
     const QRect row = shelf->visualItemRect(shelf->topLevelItem(1));
@@ -620,8 +620,8 @@ TEST(ReaderWindow, NightModeSwitchesColoursAndIsSaved)
     EXPECT_GT(light, 3) << "no arrow to be seen";
 
     r.view()->toggleMode();
-    EXPECT_EQ(pageRenderer().textColor, 0u);
-    EXPECT_EQ(pageRenderer().backColor, 0xFFFFFFu);
+    EXPECT_EQ(theReader().renderer().textColor, 0u);
+    EXPECT_EQ(theReader().renderer().backColor, 0xFFFFFFu);
     EXPECT_GT(qGray(cardPixel(card)), 128);
     EXPECT_EQ(card->palette().color(QPalette::WindowText), QApplication::palette().color(QPalette::WindowText));
     EXPECT_EQ(readFile(r.dataFile("bkcache/sys.cfg"))[156], 0);

@@ -10,7 +10,7 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/ReadingState.h"
 #include "ui/Commands.h"
 #include "ui/SpeechUi.h"
@@ -28,7 +28,7 @@
 #include <gtest/gtest.h>
 
 using testutil::FakeSpeechEngine;
-using uitest::Reader;
+using uitest::ReaderWindow;
 
 namespace {
 
@@ -59,11 +59,11 @@ QAction* actionWithId(QWidget* menuOrBar, int id)
     return nullptr;
 }
 
-std::string openBook(Reader& r, const testutil::TempDir& dir, const char* name)
+std::string openBook(ReaderWindow& r, const testutil::TempDir& dir, const char* name)
 {
     const std::string path = testutil::copyBook(dir, name);
-    bookText().openBook(io::utf8ToWideString(path.c_str()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !pageRenderer().lines.empty(); }, 5000));
+    theReader().book().openBook(io::utf8ToWideString(path.c_str()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !theReader().renderer().lines.empty(); }, 5000));
     (void)r;
     return path;
 }
@@ -73,7 +73,7 @@ std::string openBook(Reader& r, const testutil::TempDir& dir, const char* name)
 TEST(Speech, ReadAloudEntriesAndTheirKey)
 {
     FakeEngineInstalled fake;
-    Reader r;
+    ReaderWindow r;
     CMainFrame* frame = r.frame();
     QMenu* options = nullptr;
     for (QAction* a : frame->menuBar()->actions())
@@ -104,11 +104,11 @@ TEST(Speech, ReadAloudEntriesAndTheirKey)
 TEST(Speech, ThePageAndHighlightFollowTheVoiceAndSpaceEscWork)
 {
     FakeEngineInstalled fake;
-    Reader r;
+    ReaderWindow r;
     testutil::TempDir dir;
     openBook(r, dir, "xiyouji_gb18030.txt");
     CPaivoView* view = r.view();
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     view->setFocus();
     const int firstPage = renderer.pageStart;
 
@@ -126,7 +126,7 @@ TEST(Speech, ThePageAndHighlightFollowTheVoiceAndSpaceEscWork)
     EXPECT_EQ(renderer.pageStart, firstPage);
     EXPECT_LT(renderer.spokenStart, renderer.spokenEnd);
     const QRgb highlight = [] {
-        const platform::ColorRef c = PageRenderer::spokenColorFor(pageRenderer().backColor);
+        const platform::ColorRef c = PageRenderer::spokenColorFor(theReader().renderer().backColor);
         return qRgb(platform::redOf(c), platform::greenOf(c), platform::blueOf(c));
     }();
     EXPECT_TRUE(QTest::qWaitFor(
@@ -169,7 +169,7 @@ TEST(Speech, ThePageAndHighlightFollowTheVoiceAndSpaceEscWork)
 TEST(Speech, AFailingEngineGivesOneMessageAndTheReaderGoesOn)
 {
     FakeEngineInstalled fake;
-    Reader r;
+    ReaderWindow r;
     testutil::TempDir dir;
     openBook(r, dir, "aqzhengzhuan_pg25332.txt");
     CPaivoView* view = r.view();
@@ -189,10 +189,10 @@ TEST(Speech, AFailingEngineGivesOneMessageAndTheReaderGoesOn)
     EXPECT_FALSE(boxes[0]->isModal());
 
     // The reader pages on.
-    const int page = pageRenderer().pageStart;
+    const int page = theReader().renderer().pageStart;
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Right);
-    EXPECT_NE(pageRenderer().pageStart, page);
+    EXPECT_NE(theReader().renderer().pageStart, page);
     boxes[0]->close();
 }
 
@@ -204,12 +204,12 @@ TEST(Speech, QuittingWhileListeningReopensAtTheSentenceSpoken)
     int spokenPage = -1;
     bs::wstring root;
     {
-        Reader r({QString::fromStdString(path)});
-        ASSERT_TRUE(QTest::qWaitFor([] { return !pageRenderer().lines.empty(); }, 5000));
+        ReaderWindow r({QString::fromStdString(path)});
+        ASSERT_TRUE(QTest::qWaitFor([] { return !theReader().renderer().lines.empty(); }, 5000));
         r.view()->setFocus();
         QTest::keyClick(r.view(), Qt::Key_F5);
         fake.engine->ready();
-        PageRenderer& renderer = pageRenderer();
+        PageRenderer& renderer = theReader().renderer();
         const int first = renderer.pageStart;
         for (int pages = 0; pages < 3;) {
             const int before = renderer.pageStart;
@@ -243,9 +243,9 @@ TEST(Speech, TheRealEngineReadsAcrossChaptersWithNoAction)
     }
     const std::string path = dir.file("xiyou.txt");
     testutil::writeFile(path, text);
-    Reader r({QString::fromStdString(path)});
-    ASSERT_TRUE(QTest::qWaitFor([] { return !pageRenderer().lines.empty(); }, 5000));
-    ASSERT_EQ(chapterMgr().chapterList().count(), 3u);
+    ReaderWindow r({QString::fromStdString(path)});
+    ASSERT_TRUE(QTest::qWaitFor([] { return !theReader().renderer().lines.empty(); }, 5000));
+    ASSERT_EQ(theReader().chapters().chapterList().count(), 3u);
     r.view()->setFocus();
     QTest::keyClick(r.view(), Qt::Key_F5);
     CSpeechUi* speech = r.frame()->speechUi();
@@ -257,8 +257,8 @@ TEST(Speech, TheRealEngineReadsAcrossChaptersWithNoAction)
         [&] {
             const Sentence s = speech->controller()->current();
             if (s.end > s.start) {
-                pages.insert(pageRenderer().pageStart);
-                chaptersHeard.insert(int(chapterMgr().firstChapterAtOrAfter(s.start + 1)));
+                pages.insert(theReader().renderer().pageStart);
+                chaptersHeard.insert(int(theReader().chapters().firstChapterAtOrAfter(s.start + 1)));
             }
             return !speech->active();
         },
@@ -273,7 +273,7 @@ TEST(Speech, TheRealEngineReadsAcrossChaptersWithNoAction)
 TEST(Speech, VoicesAreListedWhenTheirListIsFirstOpened)
 {
     FakeEngineInstalled fake;
-    Reader r;
+    ReaderWindow r;
     testutil::TempDir dir;
     openBook(r, dir, "aqzhengzhuan_pg25332.txt");
     r.view()->setFocus();

@@ -8,7 +8,7 @@
 #include "book/ChapterMgr.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/DisplayPrefs.h"
 #include "ui/Commands.h"
 #include "ui/DlgSysSeting.h"
@@ -37,7 +37,7 @@ CDlgSysSeting* openSettings(CMainFrame* frame)
 
 bool anyLineIndented()
 {
-    for (const CLine& line : pageRenderer().lines)
+    for (const CLine& line : theReader().renderer().lines)
         if (line.x > 0)
             return true;
     return false;
@@ -60,7 +60,7 @@ TEST(Typeset, DialogShowsAtOnceClosingTakesBackAndOkKeeps)
         CPaivoView* view = r.frame()->view();
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(view, Qt::Key_Space);
-        PageRenderer& renderer = pageRenderer();
+        PageRenderer& renderer = theReader().renderer();
         const int start = renderer.pageStart;
         const int firstLines = int(renderer.lines.count());
         const QImage plain = uitest::grabView(view);
@@ -101,8 +101,8 @@ TEST(Typeset, DialogShowsAtOnceClosingTakesBackAndOkKeeps)
     }
     ReaderOn again(data, {QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
-    EXPECT_EQ(pageRenderer().typesetOptions().indent, TypesetOptions::IndentNormalised);
-    EXPECT_EQ(pageRenderer().typesetOptions().paragraphSpacing, 10);
+    EXPECT_EQ(theReader().renderer().typesetOptions().indent, TypesetOptions::IndentNormalised);
+    EXPECT_EQ(theReader().renderer().typesetOptions().paragraphSpacing, 10);
     EXPECT_TRUE(anyLineIndented());
 }
 
@@ -116,7 +116,7 @@ TEST(Typeset, ScriptMenuConvertsPageStatusAndChaptersAndIsKept)
         CPaivoView* view = r.frame()->view();
         for (int i = 0; i < 40; ++i)
             QTest::keyClick(view, Qt::Key_Space);
-        PageRenderer& renderer = pageRenderer();
+        PageRenderer& renderer = theReader().renderer();
         const int start = renderer.pageStart;
         auto pageText = [&] {
             std::string all;
@@ -139,14 +139,14 @@ TEST(Typeset, ScriptMenuConvertsPageStatusAndChaptersAndIsKept)
         ASSERT_NE(tree, nullptr);
         const QTreeWidgetItem* first = tree->topLevelItem(0)->child(0);
         ASSERT_NE(first, nullptr);
-        const bs::wstring original = chapterMgr().title(0);
+        const bs::wstring original = theReader().chapters().title(0);
         EXPECT_EQ(first->text(0).toStdString(), U(renderer.shownText(original)));
         EXPECT_NE(first->text(0).toStdString(), U(original)) << "第一回　甄士隱夢幻識通靈 becomes simplified";
         // So does the book card's chapter line.
         const QLabel* chapters = r.frame()->findChild<QLabel*>("chapters");
         ASSERT_NE(chapters, nullptr);
         if (chapters->isVisible()) {
-            const bs::wstring current = chapterMgr().currentChapterTitle(renderer.pageEnd);
+            const bs::wstring current = theReader().chapters().currentChapterTitle(renderer.pageEnd);
             EXPECT_NE(chapters->text().toStdString().find(U(renderer.shownText(current))), std::string::npos)
                 << chapters->text().toStdString();
         }
@@ -158,8 +158,8 @@ TEST(Typeset, ScriptMenuConvertsPageStatusAndChaptersAndIsKept)
     EXPECT_EQ(saved.script, Script::Simplified);
     ReaderOn again(data, {QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
-    EXPECT_EQ(pageRenderer().script(), Script::Simplified);
+    EXPECT_EQ(theReader().renderer().script(), Script::Simplified);
     EXPECT_TRUE(uitest::actionWithId(again.frame(), cmd::ScriptSimplified)->isChecked());
     uitest::actionWithId(again.frame(), cmd::ScriptOriginal)->trigger();
-    EXPECT_EQ(pageRenderer().script(), Script::Original);
+    EXPECT_EQ(theReader().renderer().script(), Script::Original);
 }

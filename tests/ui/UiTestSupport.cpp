@@ -2,31 +2,70 @@
 
 #include "book/BookText.h"
 #include "platform/DataRoot.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 
 #include <QAction>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace uitest {
 
-Reader::Reader(const QStringList& arguments)
+namespace {
+
+// The applications started and not yet quit, the latest last.
+std::vector<CPaivoApp*>& liveApps()
+{
+    static std::vector<CPaivoApp*> apps;
+    return apps;
+}
+
+void started(CPaivoApp& app) { liveApps().push_back(&app); }
+
+void quitting(CPaivoApp& app)
+{
+    auto& apps = liveApps();
+    apps.erase(std::remove(apps.begin(), apps.end(), &app), apps.end());
+}
+
+} // namespace
+
+} // namespace uitest
+
+::Reader& testutil::theReader()
+{
+    using namespace uitest;
+    for (auto it = liveApps().rbegin(); it != liveApps().rend(); ++it)
+        if ((*it)->reader())
+            return *(*it)->reader();
+    ADD_FAILURE() << "no reader window is running";
+    static ::Reader idle;
+    return idle;
+}
+
+namespace uitest {
+
+ReaderWindow::ReaderWindow(const QStringList& arguments)
 {
     platform::setDataRoot(io::utf8ToWideString(data_.path().c_str()));
+    started(app_);
     app_.initInstance(arguments);
     if (!QTest::qWaitForWindowExposed(frame()))
         ADD_FAILURE() << "the main window did not show";
 }
 
-Reader::~Reader()
+ReaderWindow::~ReaderWindow()
 {
     quit();
     platform::setDataRoot(bs::wstring());
 }
 
-void Reader::quit()
+void ReaderWindow::quit()
 {
+    quitting(app_);
     if (!app_.mainFrame())
         return;
     app_.mainFrame()->close();
@@ -35,7 +74,7 @@ void Reader::quit()
 
 bool waitForTitle(const char* title, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return testutil::U(bookText().title) == title; }, timeoutMs);
+    return QTest::qWaitFor([&] { return testutil::U(theReader().book().title) == title; }, timeoutMs);
 }
 
 QAction* actionWithId(QWidget* menuOrBar, int id)
@@ -78,6 +117,7 @@ int countPixels(const QImage& image, const QRect& rect, QRgb rgb)
 ReaderOn::ReaderOn(const testutil::TempDir& data, const QStringList& arguments)
 {
     platform::setDataRoot(testutil::W(data.path().c_str()));
+    started(app_);
     app_.initInstance(arguments);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(app_.mainFrame()));
 }
@@ -90,6 +130,7 @@ ReaderOn::~ReaderOn()
 
 void ReaderOn::quit()
 {
+    quitting(app_);
     if (!app_.mainFrame())
         return;
     app_.mainFrame()->close();

@@ -16,13 +16,20 @@
 
 #include <functional>
 
+class Reader;
+
+namespace testutil {
+// The reader of the latest reader window started and still running.
+::Reader& theReader();
+} // namespace testutil
+
 namespace uitest {
 
 // A reader started on a fresh data root; quit() ends it like closing the window.
-class Reader {
+class ReaderWindow {
 public:
-    explicit Reader(const QStringList& arguments = {});
-    ~Reader();
+    explicit ReaderWindow(const QStringList& arguments = {});
+    ~ReaderWindow();
 
     CMainFrame* frame() const { return app_.mainFrame(); }
     CPaivoView* view() const { return frame()->view(); }
@@ -83,3 +90,6 @@ QImage grabView(CPaivoView* view);
 int countPixels(const QImage& image, const QRect& rect, QRgb rgb);
 
 } // namespace uitest
+
+// The window tests use it throughout.
+using testutil::theReader;

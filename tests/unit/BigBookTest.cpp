@@ -8,7 +8,7 @@
 #include "book/ChapterMgr.h"
 #include "platform/CellDeviceContext.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
@@ -128,7 +128,7 @@ uint64_t freeDiskBytes(const std::string& dir)
 // The page in terminal cells, as the command-line tool lays it out.
 void setUpPage()
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     platform::CellDeviceContext cells;
     r.updateMetrics(kClient);
     r.measureGlyphs(cells);
@@ -149,19 +149,19 @@ TEST_F(BigBookTest, AOneGiBBookOpensWholeAndPagesFromItsLastChapterToTheEndAndBa
     ASSERT_EQ(testutil::fileExists(big.path), true);
 
     setUpPage();
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     ASSERT_TRUE(book.openBook(W(big.path.c_str())));
     EXPECT_EQ(book.loadedEncoding(), BookText::EncodingAnsi);
     ASSERT_EQ(book.text.length(), big.units);
-    const auto& chapters = chapterMgr().chapterList();
+    const auto& chapters = theReader().chapters().chapterList();
     ASSERT_EQ(chapters.count(), big.chapters);
     EXPECT_EQ(chapters[0].offset, 0);
-    EXPECT_EQ(U(chapterMgr().title(0)), "第1章 标题1");
+    EXPECT_EQ(U(theReader().chapters().title(0)), "第1章 标题1");
     EXPECT_EQ(chapters[chapters.count() - 1].offset, big.lastChapterOffset);
-    EXPECT_EQ(U(chapterMgr().title(chapters.count() - 1)), big.lastTitle);
+    EXPECT_EQ(U(theReader().chapters().title(chapters.count() - 1)), big.lastTitle);
 
     // Forward from the last chapter's heading to the end page.
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.pageStart = big.lastChapterOffset;
     r.layoutPage(false);
     ASSERT_FALSE(r.lines.empty());
@@ -188,7 +188,7 @@ TEST_F(BigBookTest, AOneGiBBookOpensWholeAndPagesFromItsLastChapterToTheEndAndBa
     }
     EXPECT_EQ(back, starts.size());
     EXPECT_GT(r.pageStart, chapters[chapters.count() - 2].offset);
-    EXPECT_EQ(U(chapterMgr().currentChapterTitle(r.pageEnd)), "") << "the page ends in the last chapter";
+    EXPECT_EQ(U(theReader().chapters().currentChapterTitle(r.pageEnd)), "") << "the page ends in the last chapter";
 }
 
 TEST_F(BigBookTest, FilesOf2GiBOrMoreAreRefusedAndTheBookOnScreenStays)
@@ -196,13 +196,13 @@ TEST_F(BigBookTest, FilesOf2GiBOrMoreAreRefusedAndTheBookOnScreenStays)
     testutil::TempDir books;
     const std::string small = testutil::copyBook(books, "aqzhengzhuan_pg25332.txt");
     setUpPage();
-    BookText& book = bookText();
-    PageRenderer& r = pageRenderer();
+    BookText& book = theReader().book();
+    PageRenderer& r = theReader().renderer();
     ASSERT_TRUE(book.openBook(W(small.c_str())));
     r.layoutPage(true);
     const int pageStart = r.pageStart;
     const uint32_t length = book.text.length();
-    const uint32_t chapters = chapterMgr().chapterList().count();
+    const uint32_t chapters = theReader().chapters().chapterList().count();
 
     // Sparse files: 2 GiB, one byte less (its text could reach 2^31 units,
     // one past the largest text offset), and one whose size in the low 32 bits
@@ -219,7 +219,7 @@ TEST_F(BigBookTest, FilesOf2GiBOrMoreAreRefusedAndTheBookOnScreenStays)
         EXPECT_EQ(U(book.title), "aqzhengzhuan_pg25332");
         EXPECT_EQ(U(book.path), small);
         EXPECT_EQ(book.text.length(), length);
-        EXPECT_EQ(chapterMgr().chapterList().count(), chapters);
+        EXPECT_EQ(theReader().chapters().chapterList().count(), chapters);
         EXPECT_EQ(r.pageStart, pageStart);
         EXPECT_FALSE(r.lines.empty());
         EXPECT_FALSE(book.file.isOpen());

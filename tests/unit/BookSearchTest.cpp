@@ -23,12 +23,12 @@ protected:
     void SetUp() override
     {
         RenderFixture::SetUp();
-        readingSession().reset();
+        endReader();
     }
     void TearDown() override
     {
-        bookSearch().clear();
-        readingSession().reset();
+        theReader().search().clear();
+        endReader();
         RenderFixture::TearDown();
     }
 
@@ -38,20 +38,20 @@ protected:
     {
         std::mutex lock;
         std::vector<Searcher::Report> reports;
-        ASSERT_TRUE(bookSearch().start(W(query), SearchOptions(), [&](Searcher::Report& r) {
+        ASSERT_TRUE(theReader().search().start(W(query), SearchOptions(), [&](Searcher::Report& r) {
             std::lock_guard<std::mutex> hold(lock);
             reports.push_back(std::move(r));
         }));
-        bookSearch().wait();
+        theReader().search().wait();
         for (Searcher::Report& r : reports)
-            EXPECT_TRUE(bookSearch().take(r));
-        EXPECT_FALSE(bookSearch().running());
+            EXPECT_TRUE(theReader().search().take(r));
+        EXPECT_FALSE(theReader().search().running());
     }
 
     static std::vector<uint32_t> offsets()
     {
         std::vector<uint32_t> out;
-        for (const SearchHit& h : bookSearch().hits())
+        for (const SearchHit& h : theReader().search().hits())
             out.push_back(h.offset);
         return out;
     }
@@ -60,9 +60,9 @@ protected:
     // from the start of its line, or from `from` (a page that showed it).
     static void expectOnPage(uint32_t i, int from = -1)
     {
-        const PageRenderer& r = pageRenderer();
-        const int at = int(bookSearch().hits()[i].offset);
-        EXPECT_EQ(bookSearch().current(), int(i));
+        const PageRenderer& r = theReader().renderer();
+        const int at = int(theReader().search().hits()[i].offset);
+        EXPECT_EQ(theReader().search().current(), int(i));
         EXPECT_LE(r.pageStart, at);
         EXPECT_LT(at, r.pageEnd);
         EXPECT_EQ(r.pageStart, from >= 0 ? from : r.lineStartAt(at)) << "hit " << i;
@@ -101,22 +101,22 @@ TEST_F(BookSearchTest, ReportsOfAnotherSearchAreDropped)
 
     // A report made by the search before is not taken by the next one.
     Searcher::Report stale;
-    stale.searchId = bookSearch().searchId();
+    stale.searchId = theReader().search().searchId();
     stale.hits.append(SearchHit{1, 1});
-    ASSERT_TRUE(bookSearch().start(W("字字"), SearchOptions(), [](Searcher::Report&) {}));
-    EXPECT_TRUE(bookSearch().hits().empty());
-    EXPECT_FALSE(bookSearch().take(stale));
-    bookSearch().stop();
+    ASSERT_TRUE(theReader().search().start(W("字字"), SearchOptions(), [](Searcher::Report&) {}));
+    EXPECT_TRUE(theReader().search().hits().empty());
+    EXPECT_FALSE(theReader().search().take(stale));
+    theReader().search().stop();
     Searcher::Report late; // posted before the stop
     late.searchId = stale.searchId + 1;
-    EXPECT_FALSE(bookSearch().take(late));
+    EXPECT_FALSE(theReader().search().take(late));
 
     // An invalid pattern: no search, a reason.
     SearchOptions regex;
     regex.regex = true;
-    EXPECT_FALSE(bookSearch().start(W("孙("), regex, [](Searcher::Report&) {}));
-    EXPECT_FALSE(bookSearch().error().empty());
-    EXPECT_EQ(bookSearch().searchId(), 0u);
+    EXPECT_FALSE(theReader().search().start(W("孙("), regex, [](Searcher::Report&) {}));
+    EXPECT_FALSE(theReader().search().error().empty());
+    EXPECT_EQ(theReader().search().searchId(), 0u);
 }
 
 TEST_F(BookSearchTest, StepsGoFromThePageOnScreenAndAroundTheEnds)
@@ -127,7 +127,7 @@ TEST_F(BookSearchTest, StepsGoFromThePageOnScreenAndAroundTheEnds)
     r.pageStart = 0;
     r.layoutPage(false);
     searchAll("孙悟空");
-    BookSearch& search = bookSearch();
+    BookSearch& search = theReader().search();
 
     // Forward from the first page: hit 0, laid out from its line; its two
     // neighbours on that page follow without moving it, then on through the
@@ -161,13 +161,13 @@ TEST_F(BookSearchTest, StepsGoFromThePageOnScreenAndAroundTheEnds)
     EXPECT_EQ(search.step(true), BookSearch::Step::Found);
     const int atFourth = r.pageStart;
     EXPECT_NE(atFourth, before);
-    EXPECT_TRUE(readingSession().goBack());
+    EXPECT_TRUE(theReader().session().goBack());
     EXPECT_EQ(r.pageStart, before);
     EXPECT_EQ(search.step(true), BookSearch::Step::Found);
     expectOnPage(1, before);
     EXPECT_EQ(search.step(true), BookSearch::Step::Found);
     expectOnPage(2, before);
-    EXPECT_TRUE(readingSession().goForward());
+    EXPECT_TRUE(theReader().session().goForward());
     EXPECT_EQ(r.pageStart, atFourth);
 
     // A hit that starts on the page but ends on the next one moves it.
@@ -184,7 +184,7 @@ TEST_F(BookSearchTest, StepsWaitForHitsNotFoundYet)
     PageRenderer& r = measured(dc, 160, 3);
     r.pageStart = 10 * int(kParagraph);
     r.layoutPage(false);
-    BookSearch& search = bookSearch();
+    BookSearch& search = theReader().search();
     // A search whose reports are made up here, to hold it half-way.
     ASSERT_TRUE(search.start(W("孙悟空"), SearchOptions(), [](Searcher::Report&) {}));
     search.wait();
@@ -233,17 +233,17 @@ TEST_F(BookSearchTest, AnotherBookForgetsTheHits)
     FakeWindow window;
     writeFile(dir.file("a.txt"), "\xEF\xBB\xBF孙悟空\n");
     writeFile(dir.file("b.txt"), "\xEF\xBB\xBF孙悟空孙悟空\n");
-    ASSERT_TRUE(bookText().openBook(dir.wfile("a.txt")));
+    ASSERT_TRUE(theReader().book().openBook(dir.wfile("a.txt")));
     searchAll("孙悟空");
-    ASSERT_EQ(bookSearch().hits().count(), 1u);
-    const uint32_t id = bookSearch().searchId();
-    ASSERT_TRUE(bookText().openBook(dir.wfile("b.txt")));
-    EXPECT_TRUE(bookSearch().hits().empty());
-    EXPECT_TRUE(bookSearch().query().empty());
+    ASSERT_EQ(theReader().search().hits().count(), 1u);
+    const uint32_t id = theReader().search().searchId();
+    ASSERT_TRUE(theReader().book().openBook(dir.wfile("b.txt")));
+    EXPECT_TRUE(theReader().search().hits().empty());
+    EXPECT_TRUE(theReader().search().query().empty());
     Searcher::Report late;
     late.searchId = id;
     late.hits.append(SearchHit{0, 3});
-    EXPECT_FALSE(bookSearch().take(late));
+    EXPECT_FALSE(theReader().search().take(late));
     // The renderer marks the session's hits.
-    EXPECT_EQ(pageRenderer().highlights(), &bookSearch().hits());
+    EXPECT_EQ(theReader().renderer().highlights(), &theReader().search().hits());
 }

@@ -8,7 +8,7 @@
 #include "book/ChapterMgr.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,7 @@ protected:
     void SetUp() override { platform::setDataRoot(io::utf8ToWideString(data.path().c_str())); }
     void TearDown() override
     {
-        releaseBookText();
-        releaseChapterMgr();
-        releasePageRenderer();
+        endReader();
         platform::setDataRoot(bs::wstring());
     }
     TempDir data;
@@ -47,7 +45,7 @@ TEST_F(OpenBook, NamesWindowStepsAndClosedFile)
 {
     FakeWindow window;
     writeFile(books.file("小说.txt"), "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\nabc\n");
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     book.forcedEncoding = 1;
     ASSERT_TRUE(book.openBook(books.wfile("小说.txt")));
     EXPECT_EQ(U(book.title), "小说");
@@ -73,7 +71,7 @@ TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndClearsTheForcedEncoding)
 {
     FakeWindow window;
     writeFile(books.file("a.txt"), "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n");
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     ASSERT_TRUE(book.openBook(books.wfile("a.txt")));
     window.calls.clear();
 
@@ -82,7 +80,7 @@ TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndClearsTheForcedEncoding)
     EXPECT_FALSE(book.openBook(io::utf8ToWideString(books.path().c_str()))); // a folder
     EXPECT_EQ(U(book.title), "a");
     EXPECT_EQ(U(book.text), "第一章\n");
-    EXPECT_EQ(chapterMgr().chapterList().count(), 1u);
+    EXPECT_EQ(theReader().chapters().chapterList().count(), 1u);
     EXPECT_TRUE(window.calls.empty());
 
     // The encoding was forced for the book that could not be opened: the
@@ -96,7 +94,7 @@ TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndClearsTheForcedEncoding)
 TEST_F(OpenBook, BooksOf2GiBOrMoreAreRefused)
 {
     writeFile(books.file("small.txt"), std::string("small\n"));
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     ASSERT_TRUE(book.openBook(books.wfile("small.txt")));
     // A sparse file: no disk space is used.
     const std::string big = books.file("big.txt");
@@ -112,19 +110,19 @@ TEST_F(OpenBook, CaptionRuleAndNoFrame)
     writeFile(books.file("noext"), std::string("x\n"));
     {
         FakeWindow viewOnly(false); // no frame yet: only the view hears of the open
-        ASSERT_TRUE(bookText().openBook(books.wfile("noext")));
-        EXPECT_EQ(U(bookText().title), "noext");
+        ASSERT_TRUE(theReader().book().openBook(books.wfile("noext")));
+        EXPECT_EQ(U(theReader().book().title), "noext");
         EXPECT_EQ(viewOnly.calls, (std::vector<std::string>{"repaint", "timer1000", "focus"}));
     }
     FakeWindow window;
-    pageRenderer().windowTitle = u"我的书房";
-    ASSERT_TRUE(bookText().openBook(books.wfile("noext")));
+    theReader().renderer().windowTitle = u"我的书房";
+    ASSERT_TRUE(theReader().book().openBook(books.wfile("noext")));
     EXPECT_EQ(window.caption, "") << "a custom title leaves the caption alone";
-    EXPECT_EQ(U(defaultTitle()), "我的书房");
-    pageRenderer().windowTitle = u"";
-    EXPECT_EQ(U(defaultTitle()), "noext - 墨舟TXT阅读器  -  开心墨舟每一天");
-    releaseBookText();
-    EXPECT_EQ(U(defaultTitle()), "墨舟TXT阅读器  -  开心墨舟每一天");
+    EXPECT_EQ(U(theReader().defaultTitle()), "我的书房");
+    theReader().renderer().windowTitle = u"";
+    EXPECT_EQ(U(theReader().defaultTitle()), "noext - 墨舟TXT阅读器  -  开心墨舟每一天");
+    endReader();
+    EXPECT_EQ(U(theReader().defaultTitle()), "墨舟TXT阅读器  -  开心墨舟每一天");
 }
 
 TEST_F(OpenBook, ANameThatIsNotUtf8IsKeptWhole)
@@ -132,7 +130,7 @@ TEST_F(OpenBook, ANameThatIsNotUtf8IsKeptWhole)
     // 红楼梦.txt named in GBK, as archives made on Windows unpack.
     const std::string name = testutil::toGb18030("红楼梦") + ".txt";
     writeFile(books.file(name), "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\nabc\n");
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     ASSERT_TRUE(book.openBook(books.wfile(name)));
     EXPECT_EQ(io::wideToPath(book.path), books.file(name));
     EXPECT_EQ(io::wideToPath(book.fileName), name);
@@ -157,7 +155,7 @@ TEST_F(OpenBook, ANamedPipeIsRefusedAtOnce)
     ASSERT_EQ(WEXITSTATUS(status), 1) << "the usual cannot-open answer";
 
     writeFile(books.file("a.txt"), std::string("abc\n"));
-    BookText& book = bookText();
+    BookText& book = theReader().book();
     ASSERT_TRUE(book.openBook(books.wfile("a.txt")));
     EXPECT_FALSE(book.openBook(io::pathToWide(pipe)));
     EXPECT_EQ(U(book.title), "a");

@@ -12,7 +12,7 @@
 #include "StoreFixture.h"
 
 #include "foundation/bs/Path.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "store/ReadingState.h"
 #include "store/SettingsStore.h"
 
@@ -66,19 +66,19 @@ const Version kVersions[2] = {
 // Puts a version into the process-wide objects.
 void apply(const Version& v)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.margin = v.margin;
     r.textColor = v.textColor;
     r.windowTitle = W(v.windowTitle);
-    appConfig().nightMode = v.nightMode;
-    BookList& list = bookList();
+    theReader().config().nightMode = v.nightMode;
+    BookList& list = theReader().bookList();
     list.favourites.clear();
     list.history.clear();
     for (const char* path : v.favourites)
         list.addToFavourites(W(path));
     for (const char* path : v.history)
         list.addToHistory(bs::fileTitle(W(path)), bs::fileName(W(path)), W(path));
-    bookText().path = W(kBookPath);
+    theReader().book().path = W(kBookPath);
     r.pageStart = v.position;
     r.pageEnd = v.position + 1; // a page was laid out: the state is written
 }
@@ -87,11 +87,11 @@ void apply(const Version& v)
 void save(int file)
 {
     if (file == 0)
-        saveSettingsFile();
+        theReader().saveSettingsFile();
     else if (file == 1)
-        bookList().saveBookList();
+        theReader().bookList().saveBookList();
     else
-        saveReadingState();
+        theReader().saveReadingState();
 }
 
 // Which version a file loads as, by its values; -1 for neither.
@@ -105,9 +105,9 @@ int loadedVersion(bool (*matches)(const Version&))
 
 bool settingsMatch(const Version& v)
 {
-    const PageRenderer& r = pageRenderer();
+    const PageRenderer& r = theReader().renderer();
     return r.margin == v.margin && r.textColor == v.textColor && r.windowTitle == W(v.windowTitle) &&
-           appConfig().nightMode == v.nightMode;
+           theReader().config().nightMode == v.nightMode;
 }
 
 bool listMatches(const bs::listQ<BOOKLST>& list, const std::vector<const char*>& paths, bool newestFirst)
@@ -124,10 +124,10 @@ bool listMatches(const bs::listQ<BOOKLST>& list, const std::vector<const char*>&
 bool bookListMatches(const Version& v)
 {
     // Both lists put the newest entry at their head.
-    return listMatches(bookList().favourites, v.favourites, true) && listMatches(bookList().history, v.history, true);
+    return listMatches(theReader().bookList().favourites, v.favourites, true) && listMatches(theReader().bookList().history, v.history, true);
 }
 
-bool positionMatches(const Version& v) { return pageRenderer().pageStart == v.position; }
+bool positionMatches(const Version& v) { return theReader().renderer().pageStart == v.position; }
 
 std::vector<std::string> temporaryFiles(const std::string& dir)
 {
@@ -175,7 +175,7 @@ protected:
         // files start out as version 0.
         const auto started = std::chrono::steady_clock::now();
         for (int v : {1, 0}) {
-            testutil::releaseProcessObjects();
+            endReader();
             apply(kVersions[v]);
             for (int i = 0; i < kFiles; ++i) {
                 save(i);
@@ -201,7 +201,7 @@ protected:
     {
         // Fresh objects: a book list that was never loaded saves only when
         // told to, so the child writes whole versions and nothing between.
-        testutil::releaseProcessObjects();
+        endReader();
         for (int round = 1;; ++round) {
             apply(kVersions[round % 2]);
             for (int i = 0; i < kFiles; ++i) {
@@ -223,13 +223,13 @@ protected:
                                       << " bytes)";
             ++f.seen[byBytes[i]];
         }
-        testutil::releaseProcessObjects();
-        loadSettingsFile();
+        endReader();
+        theReader().loadSettingsFile();
         EXPECT_EQ(loadedVersion(settingsMatch), byBytes[0]) << "kill " << kill;
-        bookList().loadBookList();
+        theReader().bookList().loadBookList();
         EXPECT_EQ(loadedVersion(bookListMatches), byBytes[1]) << "kill " << kill;
-        bookText().path = W(kBookPath);
-        loadReadingState();
+        theReader().book().path = W(kBookPath);
+        theReader().loadReadingState();
         EXPECT_EQ(loadedVersion(positionMatches), byBytes[2]) << "kill " << kill;
     }
 
@@ -285,8 +285,8 @@ TEST_F(CrashSafety, FilesAreWholeOldOrNewVersionsWhenTheSaverIsKilledAtAnyMoment
     // The next start removes them.
     for (const std::string& name : left)
         makeOld(root.file(name));
-    testutil::releaseProcessObjects();
-    createSharedObjects();
+    endReader();
+    theReader().start();
     EXPECT_TRUE(temporaryFiles(root.path()).empty());
     EXPECT_TRUE(temporaryFiles(root.file("bkcache")).empty());
 }
@@ -338,7 +338,7 @@ TEST_F(CrashSafety, TheStartRemovesOnlyItsOwnStaleTemporaryFiles)
     ASSERT_EQ(::symlink("booklist.cfg", root.file("booklist.cfg.tmp-link00").c_str()), 0);
     makeOld(root.file("booklist.cfg.tmp-link00"));
 
-    createSharedObjects();
+    theReader().start();
     for (const Entry& e : entries)
         EXPECT_EQ(testutil::fileExists(root.file(e.name)), !e.removed) << e.name;
     EXPECT_TRUE(testutil::fileExists(root.file("booklist.cfg.tmp-fresh1")));

@@ -5,6 +5,7 @@
 #include "TestUtil.h"
 
 #include "platform/WindowInterfaces.h"
+#include "TestReader.h"
 #include "session/AppConfig.h"
 
 #include <string>
@@ -18,15 +19,15 @@ public:
     explicit FakeWindow(bool withFrame = true)
     {
         if (withFrame)
-            appConfig().mainFrame = this;
-        appConfig().viewWindow = this;
+            theReader().config().mainFrame = this;
+        theReader().config().viewWindow = this;
     }
     ~FakeWindow() override
     {
-        if (appConfig().mainFrame == this)
-            appConfig().mainFrame = nullptr;
-        if (appConfig().viewWindow == this)
-            appConfig().viewWindow = nullptr;
+        if (theReader().config().mainFrame == this)
+            theReader().config().mainFrame = nullptr;
+        if (theReader().config().viewWindow == this)
+            theReader().config().viewWindow = nullptr;
     }
 
     void setStatusText(const bs::wstring& text) override

@@ -4,7 +4,7 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "platform/CellDeviceContext.h"
 #include "platform/DataRoot.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include <climits>
 
@@ -35,9 +35,9 @@ std::string runCli(const std::string& args)
 
 TEST_P(RenderBooks, PageForwardToTheEndAndBackToZero)
 {
-    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(dir, GetParam()).c_str())));
-    const int L = int(bookText().text.length());
-    PageRenderer& r = pageRenderer();
+    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(dir, GetParam()).c_str())));
+    const int L = int(theReader().book().text.length());
+    PageRenderer& r = theReader().renderer();
     platform::CellDeviceContext cells;
     r.margin = 0;
     r.lineSpacing = 0;
@@ -112,8 +112,8 @@ TEST_F(RenderBooks, CliPrintsAPage)
 
 TEST_F(RenderBooks, CliPagesToTheEndAndBack)
 {
-    ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(dir, "aqzhengzhuan_pg25332.txt").c_str())));
-    const int L = int(bookText().text.length());
+    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(dir, "aqzhengzhuan_pg25332.txt").c_str())));
+    const int L = int(theReader().book().text.length());
     const std::string book = dir.file("aqzhengzhuan_pg25332.txt");
 
     const std::vector<std::string> end = linesOf(runCli("page " + book + " --next 100000"));

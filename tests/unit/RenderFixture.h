@@ -12,7 +12,7 @@
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,37 +22,27 @@ namespace testutil {
 
 class RenderFixture : public ::testing::Test {
 protected:
-    // Fresh objects, and a temporary data root: saving the settings (the
-    // font command) writes under it.
-    void SetUp() override
-    {
-        releaseAll();
-        platform::setDataRoot(dir.wfile("root"));
-    }
-    void TearDown() override
-    {
-        platform::setDataRoot(bs::wstring());
-        releaseAll();
-    }
+    // A fresh reader, made before the members of a derived fixture borrow
+    // it and ended after they are gone.
+    RenderFixture() { endReader(); }
+    ~RenderFixture() override { endReader(); }
 
-    static void releaseAll()
-    {
-        releasePageRenderer();
-        releaseBookText();
-        releaseChapterMgr();
-    }
+    // A temporary data root: saving the settings (the font command) writes
+    // under it.
+    void SetUp() override { platform::setDataRoot(dir.wfile("root")); }
+    void TearDown() override { platform::setDataRoot(bs::wstring()); }
 
     // Makes text the current book; lines shorter than 36 units are shown to
     // chapter detection with their offsets, as the loader does.
     static void setBook(const std::u16string& text, const char* fileName = "book.txt")
     {
-        BookText& book = bookText();
+        BookText& book = theReader().book();
         book.text = bs::wstring(text.data(), uint32_t(text.size()));
         book.fileName = W(fileName);
         std::string title = fileName;
         title = title.substr(0, title.rfind('.'));
         book.title = W(title.c_str());
-        ChapterMgr& chapters = chapterMgr();
+        ChapterMgr& chapters = theReader().chapters();
         chapters.resetKindCounts();
         size_t start = 0;
         while (start < text.size()) {
@@ -69,7 +59,7 @@ protected:
     // The renderer measured on dc, then given exactly this page.
     static PageRenderer& measured(FakeDeviceContext& dc, int lineWidth, int linesPerPage)
     {
-        PageRenderer& r = pageRenderer();
+        PageRenderer& r = theReader().renderer();
         r.measureGlyphs(dc);
         r.lineWidth = lineWidth;
         r.linesPerPage = linesPerPage;
@@ -80,7 +70,7 @@ protected:
     static std::vector<std::string> lineTexts()
     {
         std::vector<std::string> out;
-        for (const CLine& line : pageRenderer().lines)
+        for (const CLine& line : theReader().renderer().lines)
             out.push_back(U(line.text));
         return out;
     }

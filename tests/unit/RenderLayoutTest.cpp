@@ -3,7 +3,7 @@
 
 #include "FakeWindow.h"
 #include "RenderFixture.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include <random>
 
@@ -31,7 +31,7 @@ std::ostream& operator<<(std::ostream& os, const LineSpan& l)
 std::vector<LineSpan> spans()
 {
     std::vector<LineSpan> out;
-    for (const CLine& line : pageRenderer().lines)
+    for (const CLine& line : theReader().renderer().lines)
         out.push_back({testutil::U(line.text), line.start, line.end});
     return out;
 }
@@ -425,7 +425,7 @@ TEST_F(RenderLayout, RandomTextsPageForwardAndBackConsistently)
         }
         setBook(text);
         const int L = int(text.size());
-        pageRenderer().widthsMeasured = false;
+        theReader().renderer().widthsMeasured = false;
         dc.widthOf[0xE9] = 3;
         PageRenderer& r = measured(dc, 20 + int(rng() % 200), 1 + int(rng() % 8));
 
@@ -480,7 +480,7 @@ TEST_F(RenderLayout, LineStartAtAgreesWithForwardLayout)
         }
         setBook(text);
         const int L = int(text.size());
-        pageRenderer().widthsMeasured = false;
+        theReader().renderer().widthsMeasured = false;
         dc.widthOf[0xE9] = 3;
         PageRenderer& r = measured(dc, 20 + int(rng() % 200), 1);
 

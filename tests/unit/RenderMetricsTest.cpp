@@ -2,7 +2,7 @@
 // glyph-width cache and the page metrics.
 
 #include "RenderFixture.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 using testutil::FakeDeviceContext;
 
@@ -16,7 +16,7 @@ std::u16string faceOf(const platform::LogFont& f) { return std::u16string(f.face
 
 TEST_F(RenderMetrics, InitialValuesAndDefaultFonts)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     EXPECT_TRUE(r.fontsCreated);
     EXPECT_EQ(r.margin, 8);
     EXPECT_EQ(r.lineSpacing, -1);
@@ -58,7 +58,7 @@ TEST_F(RenderMetrics, InitialValuesAndDefaultFonts)
 
 TEST_F(RenderMetrics, CreateDefaultFontsRunsOnce)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.bodyFont.height = -33;
     r.createDefaultFonts();
     EXPECT_EQ(r.bodyFont.height, -33);
@@ -74,10 +74,10 @@ TEST_F(RenderMetrics, LineHeightFollowsTheSpacing)
         int lineHeight;
     } cases[] = {{-1, 28}, {-7, 28}, {0, 19}, {5, 24}};
     for (const Case& c : cases) {
-        releasePageRenderer();
+        endReader();
         FakeDeviceContext fake;
         fake.height = 19;
-        PageRenderer& r = pageRenderer();
+        PageRenderer& r = theReader().renderer();
         r.lineSpacing = c.spacing;
         r.measureGlyphs(fake);
         EXPECT_EQ(r.fontHeight, 19);
@@ -87,7 +87,7 @@ TEST_F(RenderMetrics, LineHeightFollowsTheSpacing)
 
 TEST_F(RenderMetrics, ClientAreaGivesLineWidthAndLinesPerPage)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc); // height 20: lineHeight 30
     r.updateMetrics({0, 0, 800, 600});
     EXPECT_EQ(r.lineHeight, 30);
@@ -107,7 +107,7 @@ TEST_F(RenderMetrics, ClientAreaGivesLineWidthAndLinesPerPage)
 
 TEST_F(RenderMetrics, ResizeBeforeTheFirstPaintDividesByNothing)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.updateMetrics({0, 0, 800, 600});
     EXPECT_EQ(r.lineHeight, 0);
     EXPECT_EQ(r.linesPerPage, 0);
@@ -117,7 +117,7 @@ TEST_F(RenderMetrics, ResizeBeforeTheFirstPaintDividesByNothing)
 
 TEST_F(RenderMetrics, MeasuringFillsAll256EntriesOnceAndSelectsTheBodyFont)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     dc.widthOf[0xE9] = 11;
     r.measureGlyphs(dc);
     EXPECT_TRUE(r.widthsMeasured);
@@ -151,7 +151,7 @@ TEST_F(RenderMetrics, MeasuringFillsAll256EntriesOnceAndSelectsTheBodyFont)
 
 TEST_F(RenderMetrics, ANewFontTakesEffectOnlyAtTheNextMeasurement)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     r.bodyFont.height = -40;
     dc.wideWidth = 40;
@@ -165,7 +165,7 @@ TEST_F(RenderMetrics, ANewFontTakesEffectOnlyAtTheNextMeasurement)
 
 TEST_F(RenderMetrics, WidthsBeforeTheFirstMeasurementAreZero)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     EXPECT_EQ(r.glyphWidth(u'a'), 0);
     EXPECT_EQ(r.glyphWidth(0), 0);
     EXPECT_EQ(r.glyphWidth(u'国'), 15);
@@ -173,7 +173,7 @@ TEST_F(RenderMetrics, WidthsBeforeTheFirstMeasurementAreZero)
 
 TEST_F(RenderMetrics, ResizeKeepsTheWidthsAndTheMarginAppliesAtTheNextComputation)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     r.updateMetrics({0, 0, 400, 300});
     dc.narrowWidth = 99;
@@ -190,7 +190,7 @@ TEST_F(RenderMetrics, ResizeKeepsTheWidthsAndTheMarginAppliesAtTheNextComputatio
 TEST_F(RenderMetrics, ExtremeSettingsDoNotOverflow)
 {
     // Values loaded from a file are taken without range checks.
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.margin = INT32_MIN;
     r.lineSpacing = INT32_MAX;
     dc.height = INT32_MAX;

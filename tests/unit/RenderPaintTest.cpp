@@ -4,7 +4,7 @@
 #include "FakeWindow.h"
 #include "RenderFixture.h"
 #include "book/Search.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 using testutil::FakeDeviceContext;
 using testutil::FakeWindow;
@@ -30,7 +30,7 @@ int lineOffset(const std::u16string& text, int line)
 
 TEST_F(RenderPaint, NoBookShowsTheOpenMessageCentred)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.updateMetrics({0, 0, 800, 600});
     r.paint(&dc);
     EXPECT_EQ(dc.ops(), (Ops{"backColor", "fill", "textColor", "font", "text"}));
@@ -47,7 +47,7 @@ TEST_F(RenderPaint, NoBookShowsTheOpenMessageCentred)
 
 TEST_F(RenderPaint, MessageCoordinatesTruncateTowardZero)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     struct Case {
         platform::Rect client;
         int x;
@@ -71,7 +71,7 @@ TEST_F(RenderPaint, MessageCoordinatesTruncateTowardZero)
 TEST_F(RenderPaint, EndOfTheBookShowsTheEndMessageWithoutProgress)
 {
     setBook(u"一二三\n");
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     r.updateMetrics({0, 0, 800, 600});
     FakeWindow window;
@@ -88,7 +88,7 @@ TEST_F(RenderPaint, EndOfTheBookShowsTheEndMessageWithoutProgress)
 TEST_F(RenderPaint, AWindowTooLowForALineShowsTheEndMessage)
 {
     setBook(u"一二三\n");
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     r.updateMetrics({0, 0, 800, 60});
     r.layoutPage(false);
@@ -99,7 +99,7 @@ TEST_F(RenderPaint, AWindowTooLowForALineShowsTheEndMessage)
 TEST_F(RenderPaint, LinesAndProgressFigure)
 {
     setBook(u"甲\n乙\n丙\n" + testutil::repeat(u'丁', 97) + u"\n");
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.textColor = 0x00112233;
     r.backColor = 0x00445566;
     r.measureGlyphs(dc); // fontHeight 20, lineHeight 30
@@ -135,7 +135,7 @@ TEST_F(RenderPaint, LinesAndProgressFigure)
 TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
 {
     setBook(std::u16string(u"一a\0b二三四五\n六七\n八九\n十\n", 17));
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc); // narrow 8, wide 16
     r.updateMetrics({0, 0, 800, 600});
     r.lineWidth = 64;
@@ -252,7 +252,7 @@ TEST_F(RenderPaint, TheHighlightReadsOnDayAndNightPages)
 TEST_F(RenderPaint, ProgressFigureFormat)
 {
     setBook(testutil::repeat(u'字', 199) + u"\n"); // L = 200
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     r.updateMetrics({0, 0, 800, 600});
     struct Case {
@@ -270,7 +270,7 @@ TEST_F(RenderPaint, ProgressFigureFormat)
 
 TEST_F(RenderPaint, NoDeviceContextDrawsNothing)
 {
-    pageRenderer().paint(nullptr);
+    theReader().renderer().paint(nullptr);
     SUCCEED();
 }
 
@@ -278,8 +278,8 @@ TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
 {
     const std::u16string text = kChapters;
     setBook(text, "西游记.txt");
-    ASSERT_EQ(chapterMgr().chapterList().count(), 3u);
-    PageRenderer& r = pageRenderer();
+    ASSERT_EQ(theReader().chapters().chapterList().count(), 3u);
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     r.updateMetrics({0, 0, 800, 600});
     r.linesPerPage = 2;
@@ -313,7 +313,7 @@ TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
 TEST_F(RenderPaint, StatusLineFormat)
 {
     setBook(testutil::repeat(u'字', 199) + u"\n", "书.txt");
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     r.updateMetrics({0, 0, 800, 600});
     FakeWindow window;
@@ -329,8 +329,8 @@ TEST_F(RenderPaint, StatusNamesTheChapterWithoutItsIndent)
     const std::u16string indented = u"前言\n\u3000\u3000第一回 灵根育孕源流出\u3000\n正文甲\n \t第二回 心性修持大道生 \r\n"
                                     u"正文乙\n\u3000第三回 四海千山皆拱伏\n正文丙\n";
     setBook(indented, "西游记.txt");
-    ASSERT_EQ(chapterMgr().chapterList().count(), 3u);
-    PageRenderer& r = pageRenderer();
+    ASSERT_EQ(theReader().chapters().chapterList().count(), 3u);
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     r.updateMetrics({0, 0, 800, 600});
     r.linesPerPage = 1;
@@ -345,7 +345,7 @@ TEST_F(RenderPaint, StatusNamesTheChapterWithoutItsIndent)
 TEST_F(RenderPaint, NoFrameNoStatus)
 {
     setBook(u"一二三\n");
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     r.updateMetrics({0, 0, 800, 600});
     FakeWindow viewOnly(false); // the view exists, the frame not yet
@@ -360,7 +360,7 @@ TEST_F(RenderPaint, TextBeingReadAloudOnItsHighlight)
     // NUL takes no place on the line.
     using namespace std::string_literals;
     setBook(u"甲乙\0丙丁\n戊己庚辛\n"s);
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc); // Han 16 px wide
     r.updateMetrics({0, 0, 800, 600});
     r.layoutPage(false);

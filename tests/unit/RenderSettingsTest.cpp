@@ -6,7 +6,7 @@
 #include "foundation/io/CFileW.h"
 #include "platform/DataRoot.h"
 #include "platform/FontPicker.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 
 #include <random>
 
@@ -108,12 +108,12 @@ TEST_F(RenderSettings, DefaultBlockBytes)
         0xFF, 0xFF, 0xFF, 0xFF,                         // end of the block
     };
     ASSERT_EQ(expected.size(), 144u); // offsets 8 to 151 of the 161-byte default sys.cfg
-    EXPECT_EQ(save(pageRenderer()), expected);
+    EXPECT_EQ(save(theReader().renderer()), expected);
 }
 
 TEST_F(RenderSettings, RoundTrip)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.bodyFont = customFont();
     r.margin = 12;
     r.lineSpacing = 6;
@@ -124,8 +124,8 @@ TEST_F(RenderSettings, RoundTrip)
     const Bytes bytes = save(r);
     EXPECT_EQ(bytes.size(), 144u + 2 * (4 - 2) + 2 * 300);
 
-    releasePageRenderer();
-    PageRenderer& back = pageRenderer();
+    endReader();
+    PageRenderer& back = theReader().renderer();
     EXPECT_EQ(load(back, bytes), 0);
     EXPECT_EQ(back.bodyFont, customFont());
     EXPECT_EQ(back.margin, 12);
@@ -139,7 +139,7 @@ TEST_F(RenderSettings, RoundTrip)
 
 TEST_F(RenderSettings, ReadingStopsAfterTheBlockEnd)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     ByteWriter w;
     w.raw(save(r)).i32(2).raw({1}).i32(-1); // the rest of sys.cfg
     EXPECT_EQ(load(r, w.bytes), 9);
@@ -147,7 +147,7 @@ TEST_F(RenderSettings, ReadingStopsAfterTheBlockEnd)
 
 TEST_F(RenderSettings, LoadingNeitherMeasuresNorLaysOut)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     ByteWriter w;
     w.i32(1).i32(1).logFont(customFont()).str(u"微软雅黑").i32(-1);
@@ -159,7 +159,7 @@ TEST_F(RenderSettings, LoadingNeitherMeasuresNorLaysOut)
 
 TEST_F(RenderSettings, FaceNameRecordWinsAndIsCutTo31Units)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     const std::u16string longFace = testutil::repeat(u'字', 40);
     ByteWriter w;
     w.i32(1).i32(1).logFont(customFont()).str(longFace).i32(-1);
@@ -178,7 +178,7 @@ TEST_F(RenderSettings, FaceNameRecordWinsAndIsCutTo31Units)
 
 TEST_F(RenderSettings, FirstTagNegativeChangesNothing)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     const Bytes before = save(r);
     ByteWriter w;
     w.i32(1).i32(-1).i32(2).i32(99).i32(99);
@@ -192,7 +192,7 @@ TEST_F(RenderSettings, FirstTagNegativeChangesNothing)
 
 TEST_F(RenderSettings, UnknownTagsCarryNoPayload)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     ByteWriter w;
     w.i32(1).i32(2).i32(20).i32(3).i32(7).i32(0).i32(3).i32(0x00AABBCC).i32(0x00010203).i32(-1);
     EXPECT_EQ(load(r, w.bytes), 0);
@@ -204,7 +204,7 @@ TEST_F(RenderSettings, UnknownTagsCarryNoPayload)
 
 TEST_F(RenderSettings, AValueTheFileEndsInsideOfKeepsItsPreviousValue)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     ByteWriter w;
     w.i32(1).i32(2).i32(30).raw({0x05, 0x00}); // lineSpacing cut short
     load(r, w.bytes);
@@ -225,7 +225,7 @@ TEST_F(RenderSettings, AValueTheFileEndsInsideOfKeepsItsPreviousValue)
 
 TEST_F(RenderSettings, OversizedCountsAreRefusedWithoutAllocating)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.windowTitle = bs::wstring(u"旧");
     for (int64_t count : {int64_t(0x7FFFFFFF), int64_t(0x40000000), int64_t(-1), int64_t(7)}) { // 7 units: 14 bytes, 6 remain
         ByteWriter w;
@@ -242,7 +242,7 @@ TEST_F(RenderSettings, OversizedCountsAreRefusedWithoutAllocating)
 
 TEST_F(RenderSettings, EveryTruncationLoadsAPrefix)
 {
-    PageRenderer& saved = pageRenderer();
+    PageRenderer& saved = theReader().renderer();
     saved.bodyFont = customFont();
     saved.margin = 3;
     saved.lineSpacing = 4;
@@ -251,8 +251,8 @@ TEST_F(RenderSettings, EveryTruncationLoadsAPrefix)
     saved.windowTitle = bs::wstring(u"标题");
     const Bytes full = save(saved);
     for (size_t n = 0; n <= full.size(); ++n) {
-        releasePageRenderer();
-        PageRenderer& r = pageRenderer();
+        endReader();
+        PageRenderer& r = theReader().renderer();
         load(r, Bytes(full.begin(), full.begin() + long(n)));
         // Each field is either its default or the saved value.
         EXPECT_TRUE(r.bodyFont.height == 20 || r.bodyFont == customFont()) << n;
@@ -279,8 +279,8 @@ TEST_F(RenderSettings, GarbageNeverCrashes)
             bytes[4] = uint8_t(1 + rng() % 4);
             bytes[5] = bytes[6] = bytes[7] = 0;
         }
-        releasePageRenderer();
-        PageRenderer& r = pageRenderer();
+        endReader();
+        PageRenderer& r = theReader().renderer();
         load(r, bytes);
         EXPECT_LE(r.bodyFont.faceLength(), 31u);
         // Whatever was loaded, measuring and laying out stay sane.
@@ -311,7 +311,7 @@ public:
 
 TEST_F(RenderSettings, ChooseFontCancelledChangesNothing)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     const platform::LogFont before = r.bodyFont;
     ScriptedPicker picker;
     picker.accept = false;
@@ -325,7 +325,7 @@ TEST_F(RenderSettings, ChooseFontCancelledChangesNothing)
 
 TEST_F(RenderSettings, ChooseFontTakesThePickedFontWithItsEffects)
 {
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.measureGlyphs(dc);
     ScriptedPicker picker;
     picker.answer = customFont();

@@ -205,7 +205,7 @@ TEST_F(RenderTypeset, AllOffIsThePlainLayout)
 TEST_F(RenderTypeset, NormalisedIndentHidesLeadingBlanksAndIndentsBodyParagraphs)
 {
     setBook(u"第一章 开端\n　　一二三四五六七八\n  \t甲乙丙\n丁戊\n　　\n");
-    ASSERT_EQ(bookText().chapters().chapterList().count(), 1u);
+    ASSERT_EQ(theReader().book().chapters().chapterList().count(), 1u);
     TypesetOptions o;
     o.indent = TypesetOptions::IndentNormalised;
     const struct {
@@ -233,7 +233,7 @@ TEST_F(RenderTypeset, NormalisedIndentHidesLeadingBlanksAndIndentsBodyParagraphs
         EXPECT_EQ(xs, c.xs) << c.ems;
         EXPECT_EQ(ys.back(), int(ys.size() - 1) * 30) << c.ems;
         EXPECT_EQ(r.lines[1].start, 7) << "the line begins at its paragraph's first blank";
-        EXPECT_EQ(r.pageEnd, int(bookText().text.length()));
+        EXPECT_EQ(r.pageEnd, int(theReader().book().text.length()));
     }
 }
 
@@ -482,11 +482,11 @@ class RenderTypesetBooks : public RenderTypeset, public ::testing::WithParamInte
 protected:
     void open()
     {
-        ASSERT_TRUE(bookText().openBook(io::utf8ToWideString(testutil::copyBook(dir, GetParam()).c_str())));
+        ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(dir, GetParam()).c_str())));
     }
     bool isHeading(int offset) const
     {
-        const ChapterMgr& chapters = bookText().chapters();
+        const ChapterMgr& chapters = theReader().book().chapters();
         const uint32_t i = chapters.firstChapterAtOrAfter(offset);
         return i < chapters.chapterList().count() && chapters.chapterList()[i].offset == offset;
     }
@@ -500,7 +500,7 @@ protected:
 TEST_P(RenderTypesetBooks, OnlyTheHardWrappedBookLooksHardWrapped)
 {
     open();
-    EXPECT_EQ(pageRenderer().looksHardWrapped(), std::string(GetParam()) == "hongloumeng_pg24264.txt");
+    EXPECT_EQ(theReader().renderer().looksHardWrapped(), std::string(GetParam()) == "hongloumeng_pg24264.txt");
 }
 
 // Every body paragraph starts with exactly the set indent and no blank,
@@ -508,7 +508,7 @@ TEST_P(RenderTypesetBooks, OnlyTheHardWrappedBookLooksHardWrapped)
 TEST_P(RenderTypesetBooks, NormalisedIndentOnEveryPage)
 {
     open();
-    const bs::wstring& text = bookText().text;
+    const bs::wstring& text = theReader().book().text;
     TypesetOptions o;
     o.indent = TypesetOptions::IndentNormalised;
     PageRenderer& r = page(600, 30, o);
@@ -546,11 +546,11 @@ TEST_P(RenderTypesetBooks, NormalisedIndentOnEveryPage)
 TEST_P(RenderTypesetBooks, NoContinuedLineStartsWithClosingPunctuation)
 {
     open();
-    const int L = int(bookText().text.length());
+    const int L = int(theReader().book().text.length());
     for (int wide : {16, 22, 30}) {
         dc.wideWidth = wide;
         dc.narrowWidth = wide / 2;
-        pageRenderer().widthsMeasured = false;
+        theReader().renderer().widthsMeasured = false;
         PageRenderer& r = page(600, 30, TypesetOptions::recommended());
         r.lineHeight = wide * 3 / 2;
         r.margin = 0; // no room to hang a mark: the character before it moves down
@@ -583,7 +583,7 @@ TEST_P(RenderTypesetBooks, NoContinuedLineStartsWithClosingPunctuation)
 TEST_P(RenderTypesetBooks, EveryCombinationPagesForwardAndBack)
 {
     open();
-    const int L = int(bookText().text.length());
+    const int L = int(theReader().book().text.length());
     // Each combination in one of the scripts, in turn; and each script with
     // every option off.
     // (Grouped by script: a change of script loads OpenCC's dictionaries.)

@@ -86,7 +86,7 @@ protected:
     // The page starts paging from the first page gives.
     static std::vector<int> pagingStarts()
     {
-        PageRenderer& r = pageRenderer();
+        PageRenderer& r = theReader().renderer();
         const int saved = r.pageStart;
         std::vector<int> starts;
         r.pageStart = 0;
@@ -107,11 +107,11 @@ protected:
         engine.ready();
     }
 
-    std::string sentenceText(const Sentence& s) const { return U(SentenceSplitter(bookText().text).spokenText(s)); }
+    std::string sentenceText(const Sentence& s) const { return U(SentenceSplitter(theReader().book().text).spokenText(s)); }
 
     uint32_t now = 1000;
     FakeSpeechEngine engine;
-    SpeechController controller{engine};
+    SpeechController controller{theReader(), engine};
     RecordingObserver observer;
     testutil::FakeWindow window;
 };
@@ -141,15 +141,15 @@ TEST_F(SpeechControl, StartsAtThePagesFirstSentenceWithTextsQueuedAhead)
     EXPECT_EQ(engine.texts[1].piece(0), "第二章 发展 ");
     EXPECT_EQ(first.marks.size(), 1u + 3u * 29u) << "one mark a sentence: the rest of the paragraph, 29 more";
     EXPECT_EQ(controller.state(), State::Starting) << "nothing heard yet";
-    EXPECT_EQ(pageRenderer().spokenEnd, 0) << "no highlight before the voice";
+    EXPECT_EQ(theReader().renderer().spokenEnd, 0) << "no highlight before the voice";
 
     ASSERT_TRUE(engine.step());
     EXPECT_EQ(controller.state(), State::Speaking);
     const Sentence s = controller.current();
     EXPECT_EQ(sentenceText(s), "子丑寅卯辰。");
-    EXPECT_EQ(pageRenderer().spokenStart, s.start);
-    EXPECT_EQ(pageRenderer().spokenEnd, s.end);
-    EXPECT_EQ(pageRenderer().pageStart, pageStart) << "the page holding it stays";
+    EXPECT_EQ(theReader().renderer().spokenStart, s.start);
+    EXPECT_EQ(theReader().renderer().spokenEnd, s.end);
+    EXPECT_EQ(theReader().renderer().pageStart, pageStart) << "the page holding it stays";
 }
 
 TEST_F(SpeechControl, ReadsToTheEndOfTheBookWithThePageFollowing)
@@ -175,7 +175,7 @@ TEST_F(SpeechControl, ReadsToTheEndOfTheBookWithThePageFollowing)
     }
     // Every sentence of the book in order, from the first page to the last.
     std::vector<std::string> expected;
-    const SentenceSplitter splitter(bookText().text);
+    const SentenceSplitter splitter(theReader().book().text);
     Sentence s;
     for (int p = 0; splitter.next(p, s); p = s.end)
         expected.push_back(sentenceText(s));
@@ -244,7 +244,7 @@ TEST_F(SpeechControl, PauseAndResume)
     // Paused before the engine was there: what is queued is held.
     controller.stop();
     FakeSpeechEngine late;
-    SpeechController second(late);
+    SpeechController second(theReader(), late);
     ASSERT_TRUE(second.start());
     second.pause();
     late.ready();
@@ -336,14 +336,14 @@ TEST_F(SpeechControl, ReaderTurningThePageRestartsThere)
     open(threeChapters());
     startSpeaking();
     engine.step();
-    PageRenderer& r = pageRenderer();
+    PageRenderer& r = theReader().renderer();
     r.layoutPage(true);
     r.layoutPage(true);
     const int page = r.pageStart;
     controller.tick();
     EXPECT_EQ(engine.countOf("cancel"), 1u);
     Sentence first;
-    ASSERT_TRUE(SentenceSplitter(bookText().text).firstOnPage(r.pageStart, r.pageEnd, first));
+    ASSERT_TRUE(SentenceSplitter(theReader().book().text).firstOnPage(r.pageStart, r.pageEnd, first));
     EXPECT_EQ(engine.texts[engine.liveFrom()].piece(0).rfind(sentenceText(first), 0), 0u);
     engine.step();
     EXPECT_EQ(controller.current(), first);
@@ -401,8 +401,8 @@ TEST_F(SpeechControl, SpeechNoLongerHeardIsGivenUpOnceWithAMessage)
     auto readAtPace = [&](int rate, uint32_t msPerUnit) {
         SCOPED_TRACE(rate);
         controller.setRate(rate);
-        pageRenderer().pageStart = 0;
-        pageRenderer().layoutPage(false);
+        theReader().renderer().pageStart = 0;
+        theReader().renderer().layoutPage(false);
         startSpeaking();
         while (engine.step()) {
             const uint32_t ms = units(engine.lastPiece()) * msPerUnit;
@@ -421,8 +421,8 @@ TEST_F(SpeechControl, SpeechNoLongerHeardIsGivenUpOnceWithAMessage)
     // minute, once, with a message.
     readAtPace(0, 0);
     controller.setRate(0);
-    pageRenderer().pageStart = 0;
-    pageRenderer().layoutPage(false);
+    theReader().renderer().pageStart = 0;
+    theReader().renderer().layoutPage(false);
     startSpeaking();
     ASSERT_TRUE(engine.step());
     ASSERT_LE(units(engine.lastPiece()), 20u);
@@ -438,7 +438,7 @@ TEST_F(SpeechControl, SpeechNoLongerHeardIsGivenUpOnceWithAMessage)
     now += 3600 * 1000;
     controller.tick();
     EXPECT_EQ(observer.failures.size(), 1u);
-    EXPECT_EQ(pageRenderer().spokenEnd, 0) << "the highlight goes";
+    EXPECT_EQ(theReader().renderer().spokenEnd, 0) << "the highlight goes";
     ASSERT_TRUE(controller.start());
     EXPECT_EQ(engine.calls.back(), "open") << "opened again: it may have to connect anew";
 }
@@ -471,7 +471,7 @@ TEST_F(SpeechControl, PositionFollowsSpeechAndTheBookLeftStopsIt)
 {
     const std::u16string text = threeChapters();
     PageRenderer& r = open(text);
-    bookText().path = dir.wfile("book.txt");
+    theReader().book().path = dir.wfile("book.txt");
     startSpeaking();
     const int third = int(text.find(u"第三章"));
     while (controller.current().start < third)
@@ -480,11 +480,11 @@ TEST_F(SpeechControl, PositionFollowsSpeechAndTheBookLeftStopsIt)
     EXPECT_GT(page, 0);
 
     // Quitting saves the page holding the sentence being spoken.
-    readingSession().leavingBook(bookText());
+    theReader().session().leavingBook(theReader().book());
     EXPECT_EQ(controller.state(), State::Stopped);
     EXPECT_EQ(controller.lastStopReason(), Reason::Reader);
     r.resetPosition();
-    loadReadingState();
+    theReader().loadReadingState();
     EXPECT_EQ(r.pageStart, page);
 }
 
@@ -532,7 +532,7 @@ protected:
     testutil::SpeechdSandbox& sandbox = testutil::SpeechdSandbox::forProcess();
     testutil::SpeechPostQueue queue;
     platform::SpeechDispatcherEngine engine{queue.poster()};
-    SpeechController controller{engine};
+    SpeechController controller{theReader(), engine};
     testutil::FakeWindow window;
 };
 
@@ -550,7 +550,7 @@ TEST_F(SpeechControlAloud, EveryOrderOfStartPauseResumeAndStopEndsInSpeech)
         "SPXSPR", "SXPRS", // pause and resume do nothing while stopped
         "SPrXS",
     };
-    const SentenceSplitter splitter(bookText().text);
+    const SentenceSplitter splitter(theReader().book().text);
     auto heardOn = [&](const Sentence& from) {
         return runUntil([&] {
             const Sentence s = controller.current();

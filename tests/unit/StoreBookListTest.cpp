@@ -4,7 +4,7 @@
 #include "StoreFixture.h"
 
 #include "foundation/bs/Path.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "store/BookList.h"
 
 #include <gtest/gtest.h>
@@ -199,12 +199,12 @@ TEST_F(StoreBookList, AFileThatCouldNotBeReadIsNotWrittenInThatRunEvenOnceItCanB
         testutil::UnreadableFile unreadable(root.file("booklist.cfg"));
         if (!unreadable.unreadable())
             GTEST_SKIP() << "this process reads files of mode 0";
-        EXPECT_FALSE(bookList().loadBookList());
+        EXPECT_FALSE(theReader().bookList().loadBookList());
     }
     // Readable again (the permission was mended while the reader ran): the
     // lists of this run never saw the stored ones, so they are not written.
-    openedBook(bookList(), "/b.txt");
-    releaseSharedObjects();
+    openedBook(theReader().bookList(), "/b.txt");
+    quitReader();
     EXPECT_EQ(readFile(root.file("booklist.cfg")), stored);
 }
 
@@ -305,11 +305,11 @@ TEST_F(StoreBookList, AMissingFileLeavesTheListsAsTheyAre)
 TEST_F(StoreBookList, OpeningBooksFillsTheHistoryAndItsFile)
 {
     testutil::TempDir books;
-    EXPECT_FALSE(bookList().loadBookList());
+    EXPECT_FALSE(theReader().bookList().loadBookList());
     for (int i = 1; i <= 31; ++i) {
         const std::string name = "b" + std::to_string(i) + ".txt";
         writeFile(books.file(name), std::string("abc\n"));
-        ASSERT_TRUE(bookText().openBook(books.wfile(name)));
+        ASSERT_TRUE(theReader().book().openBook(books.wfile(name)));
     }
     BookList stored;
     ASSERT_TRUE(stored.loadBookList());
@@ -338,9 +338,9 @@ TEST_F(StoreBookList, ABookWhoseNameIsNotUtf8IsStoredAndOpensFromTheList)
     testutil::TempDir books;
     const std::string name = testutil::toGb18030("红楼梦") + ".txt";
     writeFile(books.file(name), std::string("abc\n"));
-    EXPECT_FALSE(bookList().loadBookList());
-    ASSERT_TRUE(bookText().openBook(books.wfile(name)));
-    bookList().addToFavourites(bookText().path);
+    EXPECT_FALSE(theReader().bookList().loadBookList());
+    ASSERT_TRUE(theReader().book().openBook(books.wfile(name)));
+    theReader().bookList().addToFavourites(theReader().book().path);
 
     BookList stored;
     ASSERT_TRUE(stored.loadBookList());
@@ -349,11 +349,11 @@ TEST_F(StoreBookList, ABookWhoseNameIsNotUtf8IsStoredAndOpensFromTheList)
         const BOOKLST& entry = list->head()->value;
         EXPECT_EQ(io::wideToPath(entry.path), books.file(name));
         EXPECT_EQ(io::wideToPath(entry.fileName), name);
-        EXPECT_TRUE(entry.title == bookText().title);
+        EXPECT_TRUE(entry.title == theReader().book().title);
     }
-    releaseBookText();
-    ASSERT_TRUE(bookText().openBook(stored.favourites.head()->value.path));
-    EXPECT_EQ(U(bookText().text), "abc\n");
+    endReader();
+    ASSERT_TRUE(theReader().book().openBook(stored.favourites.head()->value.path));
+    EXPECT_EQ(U(theReader().book().text), "abc\n");
 }
 
 TEST_F(StoreBookList, TwoReadersOnOneDataRootKeepEachOthersEntries)

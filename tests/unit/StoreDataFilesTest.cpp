@@ -6,7 +6,7 @@
 #include "StoreFixture.h"
 
 #include "foundation/bs/Path.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "store/BookFile.h"
 #include "store/DisplayPrefs.h"
 #include "store/ReaderPrefs.h"
@@ -29,7 +29,7 @@ const char kBookPath[] = "/books/西游记.txt";
 void openedBook(const char* path)
 {
     const bs::wstring p = W(path);
-    bookList().addToHistory(bs::fileTitle(p), bs::fileName(p), p);
+    theReader().bookList().addToHistory(bs::fileTitle(p), bs::fileName(p), p);
 }
 
 // One data file: a whole version, two damaged ones, how the reader loads it,
@@ -67,19 +67,19 @@ std::vector<DataFileCase> dataFileCases()
          FileBytes().i32(1).i32(2).u8(1).i32(-1).bytes,
          {FileBytes().i32(1).i32(1).i32(1).i32(4).i32(0x7FFFFFFF).units(W("title")).bytes, // title length
           FileBytes().i32(1).i32(2).u8(1).bytes},                                         // no end mark
-         [] { loadSettingsFile(); },
+         [] { theReader().loadSettingsFile(); },
          [] {
-             pageRenderer().margin = 33;
-             saveSettingsFile();
+             theReader().renderer().margin = 33;
+             theReader().saveSettingsFile();
          }},
         {"booklist.cfg",
          "booklist.cfg",
          FileBytes().i32(1).i32(1).i32(1).str("a").str("a.txt").str("/a.txt").i32(2).i32(0).i32(-1).bytes,
          {eight.bytes, FileBytes().i32(1).i32(1).i32(3).str("a").str("a.txt").str("/a.txt").bytes},
-         [] { bookList().loadBookList(); },
+         [] { theReader().bookList().loadBookList(); },
          [] {
              openedBook("/books/new.txt");
-             releaseSharedObjects();
+             quitReader();
          }},
         {"readstats.cfg",
          "readstats.cfg",
@@ -97,12 +97,12 @@ std::vector<DataFileCase> dataFileCases()
          {FileBytes().i32(1).i32(1).u8(77).bytes,   // position cut
           FileBytes().i32(1).i32(1).i32(55).bytes}, // no end mark
          [] {
-             bookText().path = W(kBookPath);
-             loadReadingState();
+             theReader().book().path = W(kBookPath);
+             theReader().loadReadingState();
          },
          [] {
-             pageRenderer().pageEnd = 10; // a page laid out: the quit saves the position
-             releaseSharedObjects();
+             theReader().renderer().pageEnd = 10; // a page laid out: the quit saves the position
+             quitReader();
          }},
         {"display.cfg",
          "display.cfg",
@@ -158,7 +158,7 @@ TEST_F(StoreDataFiles, AFileThatExistsButCannotBeReadIsNeverReplaced)
             testutil::UnreadableFile unreadable(path);
             if (!unreadable.unreadable())
                 GTEST_SKIP() << "this process reads files of mode 0";
-            testutil::releaseProcessObjects();
+            endReader();
             c.load();
             c.changeAndSave();
             c.changeAndSave();
@@ -183,7 +183,7 @@ TEST_F(StoreDataFiles, ADamagedFileIsKeptBesideItBeforeTheFirstSaveReplacesIt)
         dataFile("");
         // A whole file is replaced without a copy.
         writeNew(path, c.whole);
-        testutil::releaseProcessObjects();
+        endReader();
         c.load();
         c.changeAndSave();
         EXPECT_FALSE(testutil::fileExists(path + ".damaged"));
@@ -191,13 +191,13 @@ TEST_F(StoreDataFiles, ADamagedFileIsKeptBesideItBeforeTheFirstSaveReplacesIt)
         // One copy, of the newest damaged file.
         for (const Bytes& damaged : c.damaged) {
             writeNew(path, damaged);
-            testutil::releaseProcessObjects();
+            endReader();
             c.load();
             c.changeAndSave();
             EXPECT_EQ(readFile(path + ".damaged"), damaged);
             EXPECT_NE(readFile(path), damaged);
             // The file now reads whole: later saves leave the copy alone.
-            testutil::releaseProcessObjects();
+            endReader();
             c.load();
             c.changeAndSave();
             EXPECT_EQ(readFile(path + ".damaged"), damaged);

@@ -1,7 +1,6 @@
 #pragma once
-// Shared by the store tests: a fresh temporary data root with every
-// process-wide object released before and after each test, and a builder for
-// the expected bytes of the data files.
+// Shared by the store tests: a fresh temporary data root and a reader of its
+// own for each test, and a builder for the expected bytes of the data files.
 
 #include "TestUtil.h"
 
@@ -10,7 +9,7 @@
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "store/BookList.h"
 
 #include <gtest/gtest.h>
@@ -29,25 +28,17 @@
 
 namespace testutil {
 
-inline void releaseProcessObjects()
-{
-    releaseBookText();
-    releaseChapterMgr();
-    releasePageRenderer();
-    releaseBookList();
-    releaseAppConfig();
-}
-
 class StoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        releaseProcessObjects();
-        platform::setDataRoot(W(root.path().c_str()));
-    }
+    // A fresh reader, made before the members of a derived fixture borrow
+    // it and ended after they are gone.
+    StoreTest() { endReader(); }
+    ~StoreTest() override { endReader(); }
+
+    void SetUp() override { platform::setDataRoot(W(root.path().c_str())); }
     void TearDown() override
     {
-        releaseProcessObjects();
+        endReader(); // nothing it holds may be saved into the next test's root
         platform::setDataRoot(bs::wstring());
     }
 

@@ -5,7 +5,7 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "store/ReadingState.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +77,9 @@ TEST_F(StoreReadingState, AShortPathWithASeparatorStaysInsideTheDataFolder)
         EXPECT_FALSE(name.empty()) << path;
         EXPECT_EQ(name.find_first_not_of(kAlphabet), std::string::npos) << path;
     }
-    bookText().path = W("../");
-    pageRenderer().pageEnd = 10;
-    saveReadingState();
+    theReader().book().path = W("../");
+    theReader().renderer().pageEnd = 10;
+    theReader().saveReadingState();
     EXPECT_EQ(filesIn(root.path()), (std::vector<std::string>{"bkcache"}));
     EXPECT_EQ(filesIn(root.file("bkcache")), (std::vector<std::string>{U(cacheFileName(W("../"))) + ".bst"}));
 }
@@ -87,16 +87,16 @@ TEST_F(StoreReadingState, AShortPathWithASeparatorStaysInsideTheDataFolder)
 TEST_F(StoreReadingState, TheStateFileHasTheExactBytesAndRestoresThePosition)
 {
     // No book open: nothing is written, not even the data folder.
-    pageRenderer().pageEnd = 10;
-    saveReadingState();
+    theReader().renderer().pageEnd = 10;
+    theReader().saveReadingState();
     EXPECT_TRUE(filesIn(root.path()).empty());
 
-    BookText& book = bookText();
-    PageRenderer& renderer = pageRenderer();
+    BookText& book = theReader().book();
+    PageRenderer& renderer = theReader().renderer();
     book.path = W("C:\\books\\abc.txt");
     renderer.pageStart = 1234;
     renderer.pageEnd = 1500;
-    saveReadingState(); // creates the missing data folder
+    theReader().saveReadingState(); // creates the missing data folder
     const std::string file = dataFile("1XT0L@1K6TVQ$S18XYT#178WGIRWU%WJ.bst");
     const Bytes expected = {1, 0, 0, 0,           // version
                             1, 0, 0, 0,           // tag: position follows
@@ -105,13 +105,13 @@ TEST_F(StoreReadingState, TheStateFileHasTheExactBytesAndRestoresThePosition)
     EXPECT_EQ(readFile(file), expected);
 
     renderer.pageStart = 0;
-    loadReadingState();
+    theReader().loadReadingState();
     EXPECT_EQ(renderer.pageStart, 1234);
 
     // No page laid out: the older file stays as it is.
     renderer.pageStart = 99;
     renderer.pageEnd = 0;
-    saveReadingState();
+    theReader().saveReadingState();
     EXPECT_EQ(readFile(file), expected);
 }
 
@@ -133,14 +133,14 @@ TEST_F(StoreReadingState, DamagedStateFilesGiveWhatTheyHoldWhole)
         {"negative position is taken", FileBytes().i32(1).i32(1).i32(-5).i32(-1).bytes, -5},
         {"the last position wins", FileBytes().i32(1).i32(1).i32(5).i32(1).i32(77).i32(-1).bytes, 77},
     };
-    bookText().path = W("/books/damaged.txt");
-    const std::string file = dataFile(U(cacheFileName(bookText().path)) + ".bst");
+    theReader().book().path = W("/books/damaged.txt");
+    const std::string file = dataFile(U(cacheFileName(theReader().book().path)) + ".bst");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeNew(file, c.bytes);
-        pageRenderer().pageStart = kUntouched;
-        loadReadingState();
-        EXPECT_EQ(pageRenderer().pageStart, c.position);
+        theReader().renderer().pageStart = kUntouched;
+        theReader().loadReadingState();
+        EXPECT_EQ(theReader().renderer().pageStart, c.position);
     }
 }
 
@@ -160,12 +160,12 @@ protected:
         writeFile(books.file("book.txt"), text);
     }
 
-    bool open(const char* name) { return bookText().openBook(books.wfile(name)); }
+    bool open(const char* name) { return theReader().book().openBook(books.wfile(name)); }
     // Paging as the reader does it: a page at start that ends at end.
     void pageTo(int start, int end)
     {
-        pageRenderer().pageStart = start;
-        pageRenderer().pageEnd = end;
+        theReader().renderer().pageStart = start;
+        theReader().renderer().pageEnd = end;
     }
 
     TempDir books;
@@ -175,7 +175,7 @@ protected:
 
 TEST_F(StoreOpenBook, ReopeningABookShowsThePageItWasLeftAt)
 {
-    PageRenderer& renderer = pageRenderer();
+    PageRenderer& renderer = theReader().renderer();
     ASSERT_TRUE(open("Book.txt"));
     EXPECT_EQ(renderer.pageStart, 0);
     pageTo(300, 420);
@@ -194,14 +194,14 @@ TEST_F(StoreOpenBook, ReopeningABookShowsThePageItWasLeftAt)
     pageTo(90, 160);
     EXPECT_FALSE(open("missing.txt"));
     renderer.pageStart = 0;
-    loadReadingState();
+    theReader().loadReadingState();
     EXPECT_EQ(renderer.pageStart, 90);
 }
 
 TEST_F(StoreOpenBook, APositionBeyondTheTextOrNegativeOpensTheBook)
 {
     ASSERT_TRUE(open("Book.txt"));
-    const int length = int(bookText().text.length());
+    const int length = int(theReader().book().text.length());
     const std::string file = dataFile(U(cacheFileName(books.wfile("Book.txt"))) + ".bst");
     for (int position : {length, length + 1000, -5}) {
         SCOPED_TRACE(position);
@@ -209,9 +209,9 @@ TEST_F(StoreOpenBook, APositionBeyondTheTextOrNegativeOpensTheBook)
         const Bytes stored = FileBytes().i32(1).i32(1).i32(position).i32(-1).bytes;
         writeNew(file, stored);
         ASSERT_TRUE(open("Book.txt"));
-        EXPECT_EQ(pageRenderer().pageStart, position);
+        EXPECT_EQ(theReader().renderer().pageStart, position);
         // Nothing is laid out there, so leaving the book writes no new state.
-        EXPECT_EQ(pageRenderer().pageEnd, 0);
+        EXPECT_EQ(theReader().renderer().pageEnd, 0);
         ASSERT_TRUE(open("book.txt"));
         EXPECT_EQ(readFile(file), stored);
     }
@@ -221,10 +221,10 @@ TEST_F(StoreOpenBook, ABookWhoseNameIsNotUtf8KeepsItsPlace)
 {
     const std::string name = testutil::toGb18030("红楼梦") + ".txt";
     writeFile(books.file(name), readFile(books.file("Book.txt")));
-    ASSERT_TRUE(bookText().openBook(books.wfile(name)));
+    ASSERT_TRUE(theReader().book().openBook(books.wfile(name)));
     pageTo(300, 420);
     ASSERT_TRUE(open("Book.txt"));
     EXPECT_TRUE(testutil::fileExists(dataFile(U(cacheFileName(books.wfile(name))) + ".bst")));
-    ASSERT_TRUE(bookText().openBook(books.wfile(name)));
-    EXPECT_EQ(pageRenderer().pageStart, 300);
+    ASSERT_TRUE(theReader().book().openBook(books.wfile(name)));
+    EXPECT_EQ(theReader().renderer().pageStart, 300);
 }

@@ -5,7 +5,7 @@
 
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "TestReader.h"
 #include "store/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ protected:
     // Every setting that the file stores changed from its default.
     void changeEverySetting()
     {
-        PageRenderer& r = pageRenderer();
+        PageRenderer& r = theReader().renderer();
         r.bodyFont.height = -24;
         r.bodyFont.weight = 700;
         r.bodyFont.italic = 1;
@@ -34,13 +34,13 @@ protected:
         r.textColor = 0x00102030;
         r.backColor = 0x00C0D0E0;
         r.windowTitle = bs::wstring(std::u16string(300, u'题').c_str()); // no length limit
-        appConfig().nightMode = 1;
+        theReader().config().nightMode = 1;
     }
 
     void expectRendererDefaults() const
     {
         const PageRenderer defaults;
-        const PageRenderer& r = pageRenderer();
+        const PageRenderer& r = theReader().renderer();
         EXPECT_TRUE(r.bodyFont == defaults.bodyFont);
         EXPECT_EQ(r.margin, defaults.margin);
         EXPECT_EQ(r.lineSpacing, defaults.lineSpacing);
@@ -55,11 +55,11 @@ protected:
 TEST_F(StoreSettings, TheDefaultFileHasTheExactBytesAndTheFirstSaveMakesTheDataFolder)
 {
     ASSERT_FALSE(testutil::fileExists(root.file("bkcache")));
-    loadSettingsFile(); // nothing there: the defaults stay
+    theReader().loadSettingsFile(); // nothing there: the defaults stay
     expectRendererDefaults();
-    EXPECT_EQ(appConfig().nightMode, 0);
+    EXPECT_EQ(theReader().config().nightMode, 0);
 
-    ASSERT_TRUE(saveSettingsFile());
+    ASSERT_TRUE(theReader().saveSettingsFile());
     const Bytes expected = FileBytes()
                                .i32(1)                  // 0: file version
                                .i32(1)                  // 4: the renderer block follows
@@ -88,13 +88,13 @@ TEST_F(StoreSettings, TheDefaultFileHasTheExactBytesAndTheFirstSaveMakesTheDataF
 TEST_F(StoreSettings, EverySettingRoundTrips)
 {
     changeEverySetting();
-    const platform::LogFont font = pageRenderer().bodyFont;
-    ASSERT_TRUE(saveSettingsFile());
+    const platform::LogFont font = theReader().renderer().bodyFont;
+    ASSERT_TRUE(theReader().saveSettingsFile());
     EXPECT_EQ(readFile(settingsFile()).size(), 157u + 2 * 4 + 2 * 300); // 4-unit face, 300-unit title
 
-    testutil::releaseProcessObjects();
-    loadSettingsFile();
-    const PageRenderer& r = pageRenderer();
+    endReader();
+    theReader().loadSettingsFile();
+    const PageRenderer& r = theReader().renderer();
     EXPECT_TRUE(r.bodyFont == font);
     EXPECT_EQ(U(bs::wstring(r.bodyFont.faceName)), "微软雅黑");
     EXPECT_EQ(r.margin, 12);
@@ -102,7 +102,7 @@ TEST_F(StoreSettings, EverySettingRoundTrips)
     EXPECT_EQ(r.textColor, 0x00102030u);
     EXPECT_EQ(r.backColor, 0x00C0D0E0u);
     EXPECT_EQ(r.windowTitle.length(), 300u);
-    EXPECT_EQ(appConfig().nightMode, 1);
+    EXPECT_EQ(theReader().config().nightMode, 1);
 }
 
 TEST_F(StoreSettings, DamagedFilesApplyTheRecordsTheyHoldWhole)
@@ -131,11 +131,11 @@ TEST_F(StoreSettings, DamagedFilesApplyTheRecordsTheyHoldWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testutil::releaseProcessObjects();
+        endReader();
         writeNew(dataFile("sys.cfg"), c.bytes);
-        appConfig().nightMode = kUntouched;
-        loadSettingsFile();
-        EXPECT_EQ(appConfig().nightMode, c.night);
+        theReader().config().nightMode = kUntouched;
+        theReader().loadSettingsFile();
+        EXPECT_EQ(theReader().config().nightMode, c.night);
         expectRendererDefaults();
     }
 }
@@ -156,13 +156,13 @@ TEST_F(StoreSettings, ValuesOutOfRangeAreHeldToWhatTheDialogOffers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testutil::releaseProcessObjects();
+        endReader();
         FileBytes file;
         file.i32(1).i32(1).i32(1).i32(1).i32(c.height).i32(0).i32(0).i32(0).i32(400).units(W(""), 36).str("宋体");
         file.i32(2).i32(c.margin).i32(c.spacing).i32(-1).i32(-1);
         writeNew(dataFile("sys.cfg"), file.bytes);
-        loadSettingsFile();
-        const PageRenderer& r = pageRenderer();
+        theReader().loadSettingsFile();
+        const PageRenderer& r = theReader().renderer();
         EXPECT_EQ(r.bodyFont.height, c.heldHeight);
         EXPECT_EQ(r.margin, c.heldMargin);
         EXPECT_EQ(r.lineSpacing, c.heldSpacing);
@@ -172,7 +172,7 @@ TEST_F(StoreSettings, ValuesOutOfRangeAreHeldToWhatTheDialogOffers)
 TEST_F(StoreSettings, ATruncatedFileAppliesExactlyTheValuesItHoldsWhole)
 {
     changeEverySetting();
-    ASSERT_TRUE(saveSettingsFile());
+    ASSERT_TRUE(theReader().saveSettingsFile());
     const Bytes full = readFile(settingsFile());
     // Where the values end: margin and spacing after the font record and the
     // 4-unit face name, the title's last unit 5 bytes before the end, the
@@ -183,35 +183,35 @@ TEST_F(StoreSettings, ATruncatedFileAppliesExactlyTheValuesItHoldsWhole)
 
     for (size_t cut = 0; cut <= full.size(); ++cut) {
         SCOPED_TRACE(cut);
-        testutil::releaseProcessObjects();
+        endReader();
         writeNew(settingsFile(), Bytes(full.begin(), full.begin() + cut));
-        loadSettingsFile();
-        const PageRenderer& r = pageRenderer();
+        theReader().loadSettingsFile();
+        const PageRenderer& r = theReader().renderer();
         EXPECT_EQ(U(bs::wstring(r.bodyFont.faceName)), cut >= faceEnd ? "微软雅黑" : "宋体");
         EXPECT_EQ(r.margin, cut >= marginEnd ? 12 : 8);
         EXPECT_EQ(r.lineSpacing, cut >= spacingEnd ? 4 : -1);
         EXPECT_EQ(r.windowTitle.length(), cut >= titleEnd ? 300u : 0u);
-        EXPECT_EQ(appConfig().nightMode, cut >= nightEnd ? 1 : 0);
+        EXPECT_EQ(theReader().config().nightMode, cut >= nightEnd ? 1 : 0);
     }
 }
 
 TEST_F(StoreSettings, AFailedSaveKeepsTheOldFileAndTheSettings)
 {
-    ASSERT_TRUE(saveSettingsFile());
+    ASSERT_TRUE(theReader().saveSettingsFile());
     const Bytes before = readFile(settingsFile());
     changeEverySetting();
     {
         FileSizeLimit limit(200); // the new file needs 761 bytes
-        EXPECT_FALSE(saveSettingsFile());
+        EXPECT_FALSE(theReader().saveSettingsFile());
     }
     EXPECT_EQ(readFile(settingsFile()), before);
-    EXPECT_EQ(pageRenderer().margin, 12);
-    EXPECT_EQ(appConfig().nightMode, 1);
+    EXPECT_EQ(theReader().renderer().margin, 12);
+    EXPECT_EQ(theReader().config().nightMode, 1);
 
     // A data folder that cannot be made: the save fails and makes nothing.
     testutil::TempDir other;
     writeFile(other.file("bkcache"), std::string("a file, not a folder"));
     platform::setDataRoot(W(other.path().c_str()));
-    EXPECT_FALSE(saveSettingsFile());
+    EXPECT_FALSE(theReader().saveSettingsFile());
     EXPECT_EQ(readFile(other.file("bkcache")).size(), 20u);
 }

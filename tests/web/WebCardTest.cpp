@@ -7,7 +7,7 @@
 #include "WebReader.h"
 
 #include "book/BookText.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "web/BookCard.h"
 #include "web/ViewWeb.h"
 
@@ -64,7 +64,7 @@ TEST(NoService, TheCardShowsAndNoEngineProcessStarts)
     TempDir books;
     const std::string book = testutil::copyBook(books, "aqzhengzhuan_pg25332.txt");
     WebReader r(kPlaceholder, {{QString::fromStdString(book)}, {}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return U(bookText().title) == "aqzhengzhuan_pg25332"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return U(theReader().book().title) == "aqzhengzhuan_pg25332"; }, 5000));
     // Past the first paint and the web refresh a second after the open.
     QTest::qWait(2500);
     EXPECT_EQ(r.pane()->webView(), nullptr);

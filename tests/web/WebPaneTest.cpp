@@ -9,7 +9,7 @@
 
 #include "book/BookText.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "ui/Commands.h"
 #include "web/ServiceAddress.h"
 #include "web/ViewWeb.h"
@@ -52,7 +52,7 @@ std::string writeBook(const TempDir& dir, const std::string& name)
 
 bool waitForTitle(const char* title)
 {
-    return QTest::qWaitFor([&] { return U(bookText().title) == title; }, 5000);
+    return QTest::qWaitFor([&] { return U(theReader().book().title) == title; }, 5000);
 }
 
 void switchMode(CPaivoView* view)
@@ -86,14 +86,13 @@ TEST(TitleCode, FourBase32DigitsPerUnitLeastSignificantFirst)
 
 TEST(TitleCode, SearchAddressKeepsThePrefixItBuiltFirst)
 {
-    releaseAppConfig();
-    appConfig().serviceBase = W("http://127.0.0.1:1/novel/");
-    EXPECT_EQ(U(indexAddress()), "http://127.0.0.1:1/novel/web/softindex");
-    EXPECT_EQ(U(searchAddress(W("abc"), 300, false)), "http://127.0.0.1:1/novel/web/sschbooks?title=130023003300&w=300&ym=0");
-    EXPECT_EQ(U(appConfig().searchPrefix), "http://127.0.0.1:1/novel/web/sschbooks?title=");
-    appConfig().serviceBase = W("http://127.0.0.1:2/novel/");
-    EXPECT_EQ(U(searchAddress(u"", 0, true)), "http://127.0.0.1:1/novel/web/sschbooks?title=&w=0&ym=1");
-    releaseAppConfig();
+    AppConfig config;
+    config.serviceBase = W("http://127.0.0.1:1/novel/");
+    EXPECT_EQ(U(indexAddress(config)), "http://127.0.0.1:1/novel/web/softindex");
+    EXPECT_EQ(U(searchAddress(config, W("abc"), 300, false)), "http://127.0.0.1:1/novel/web/sschbooks?title=130023003300&w=300&ym=0");
+    EXPECT_EQ(U(config.searchPrefix), "http://127.0.0.1:1/novel/web/sschbooks?title=");
+    config.serviceBase = W("http://127.0.0.1:2/novel/");
+    EXPECT_EQ(U(searchAddress(config, u"", 0, true)), "http://127.0.0.1:1/novel/web/sschbooks?title=&w=0&ym=1");
 }
 
 TEST(WebPane, TheEngineStartsAfterTheFirstPaintAndLoadsTheIndexOnce)
@@ -160,7 +159,7 @@ TEST(WebPane, OpenAndModeSwitchLoadTheSearchPageASecondLater)
 
         const Clock::time_point switched = Clock::now();
         switchMode(r.view());
-        ASSERT_EQ(appConfig().nightMode, 1);
+        ASSERT_EQ(theReader().config().nightMode, 1);
         ASSERT_TRUE(server.waitForRequests(kSearch, 2));
         EXPECT_EQ(server.requestsFor(kSearch)[1].target, prefix + "&w=300&ym=1");
         EXPECT_GE(msBetween(switched, server.requestsFor(kSearch)[1].at), 900);

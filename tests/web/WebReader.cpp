@@ -4,7 +4,7 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/SharedObjects.h"
+#include "session/Reader.h"
 #include "store/SettingsStore.h"
 
 #include <QApplication>
@@ -23,18 +23,21 @@ namespace {
 constexpr int kFrameWidth = 1200;
 constexpr int kFrameHeight = 800;
 
+WebReader* latest = nullptr;
+
 } // namespace
 
 WebReader::WebReader(const QString& serviceBase, const Options& options)
 {
     platform::setDataRoot(io::utf8ToWideString(data_.path().c_str()));
     if (!options.windowTitle.isEmpty()) {
-        pageRenderer().windowTitle = toWide(options.windowTitle);
-        if (!saveSettingsFile())
+        Reader before;
+        before.renderer().windowTitle = toWide(options.windowTitle);
+        if (!before.saveSettingsFile())
             ADD_FAILURE() << "the settings file was not written";
-        releasePageRenderer();
     }
-    appConfig().serviceBase = toWide(serviceBase);
+    app_.readerMade = [base = toWide(serviceBase)](Reader& reader) { reader.config().serviceBase = base; };
+    latest = this;
     app_.initInstance(options.arguments);
     // Without a window manager a maximised window keeps its own size: give it one.
     frame()->resize(kFrameWidth, kFrameHeight);
@@ -44,6 +47,8 @@ WebReader::WebReader(const QString& serviceBase, const Options& options)
 
 WebReader::~WebReader()
 {
+    if (latest == this)
+        latest = nullptr;
     if (frame())
         frame()->close();
     app_.exitInstance();
@@ -100,4 +105,14 @@ int WebReader::engineProcessCount()
             }
     }
     return count;
+}
+
+Reader& testutil::theReader()
+{
+    if (!latest || !latest->frame()) {
+        ADD_FAILURE() << "no reader window is running";
+        static Reader idle;
+        return idle;
+    }
+    return latest->reader();
 }

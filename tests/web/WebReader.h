@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+class Reader;
+
 class WebReader {
 public:
     struct Options {
@@ -24,6 +26,8 @@ public:
     explicit WebReader(const QString& serviceBase) : WebReader(serviceBase, Options()) {}
     ~WebReader();
 
+    // The reader of the window (while it runs).
+    Reader& reader() const { return *app_.reader(); }
     CMainFrame* frame() const { return app_.mainFrame(); }
     CPaivoView* view() const { return frame()->view(); }
     CRightWebView* pane() const { return frame()->webView(); }
@@ -41,3 +45,9 @@ private:
     testutil::TempDir data_;
     CPaivoApp app_;
 };
+
+namespace testutil {
+// The reader of the latest WebReader still running.
+Reader& theReader();
+} // namespace testutil
+using testutil::theReader;

@@ -1,0 +1,63 @@
+#include "session/Reader.h"
+
+#include "store/DataFiles.h"
+#include "store/DisplayPrefs.h"
+#include "store/ReadingState.h"
+#include "store/SettingsStore.h"
+
+Reader::Reader()
+    : book_(chapters_), search_(book_, renderer_),
+      session_(ReaderParts{config_, chapters_, book_, renderer_, list_, search_, events_})
+{
+    book_.setObserver(&session_);
+    renderer_.attach(&book_);
+    renderer_.setObserver(&session_);
+    renderer_.setHighlights(&search_.hits(), &search_.current());
+    search_.setJump([this](int offset) { session_.goTo(offset); });
+}
+
+Reader::~Reader()
+{
+    renderer_.setHighlights(nullptr);
+    search_.clear(); // its worker reads the book's text
+}
+
+void Reader::start()
+{
+    removeStaleTemporaryFiles(); // what saves cut short by a kill left behind
+    loadSettingsFile();
+    loadDisplayChoices();
+    session_.readingStats();
+}
+
+void Reader::shutdown()
+{
+    saveReadingState();
+    session_.saveReadingTime();
+    list_.saveIfLoaded();
+}
+
+bool Reader::saveReadingState() { return ::saveReadingState(book_.path, renderer_); }
+
+void Reader::loadReadingState() { ::loadReadingState(book_.path, renderer_); }
+
+void Reader::loadSettingsFile() { ::loadSettingsFile(renderer_, config_.nightMode); }
+
+bool Reader::saveSettingsFile() { return ::saveSettingsFile(renderer_, config_.nightMode); }
+
+void Reader::loadDisplayChoices()
+{
+    DisplayPrefs prefs;
+    loadDisplayPrefs(prefs);
+    renderer_.setTypeset(prefs.typeset);
+    renderer_.setScript(prefs.script);
+}
+
+bool Reader::saveDisplayChoices()
+{
+    DisplayPrefs prefs;
+    loadDisplayPrefs(prefs);
+    prefs.typeset = renderer_.typesetOptions();
+    prefs.script = renderer_.script();
+    return saveDisplayPrefs(prefs);
+}
