@@ -8,6 +8,7 @@
 #include "book/BookText.h"
 #include "book/Search.h"
 #include "platform/qt/QtDeviceContext.h"
+#include "render/Decorations.h"
 #include "render/PageRenderer.h"
 #include "TestReader.h"
 
@@ -122,13 +123,14 @@ void PaintPageMarked(benchmark::State& state)
     bs::array<SearchHit> hits;
     for (uint32_t at = 0; at + 2 < theReader().book().text.length(); at += uint32_t(state.range(0)))
         hits.append(SearchHit{at, 2});
-    r.setHighlights(&hits);
+    HitMarks hitMarks(&hits);
+    r.addDecoration(&hitMarks);
     for (auto _ : state) {
         QPainter painter(&image);
         platform::QtDeviceContext dc(&painter);
         r.paint(&dc);
     }
-    r.setHighlights(nullptr);
+    r.removeDecoration(&hitMarks);
     state.counters["hits/page"] = double(firstHitAtOrAfter(hits, uint32_t(r.pageEnd)) -
                                          firstHitAtOrAfter(hits, uint32_t(r.pageStart)));
 }

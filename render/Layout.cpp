@@ -23,7 +23,6 @@ void PageRenderer::resetPosition()
     progress = 0.0f;
     pageStart = 0;
     pageEnd = 0;
-    spokenStart = spokenEnd = 0;
     lines.clear();
 }
 

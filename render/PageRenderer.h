@@ -26,10 +26,11 @@
 #include <vector>
 
 class BookText;
+class PageDecoration;
 class PageObserver;
 class ScriptConverter;
-struct SearchHit;
 struct ShownParagraph;
+struct TextMark;
 
 namespace io {
 class CFileW;
@@ -174,28 +175,16 @@ public:
 
     // ---- Painting and status -------------------------------------
 
-    // Draws the whole client area: the page and its progress figure, or the
-    // centred message. A null device context draws nothing.
+    // Draws the whole client area: the page with the marks of its
+    // decorations and its progress figure, or the centred message; then what
+    // the decorations draw over it. A null device context draws nothing.
     void paint(platform::DeviceContext* dc);
-    // Search hits to mark on the page: none by default. The array (in text
-    // order, as a search finds them) is borrowed: it may grow between paints
-    // but must outlive the renderer or be unset first. current, borrowed the
-    // same way, is the index of the hit the reader was taken to, drawn in a
-    // colour of its own; -1 (or none) while there is no such hit.
-    void setHighlights(const bs::array<SearchHit>* hits, const int* current = nullptr)
-    {
-        highlights_ = hits;
-        currentHit_ = current;
-    }
-    const bs::array<SearchHit>* highlights() const { return highlights_; }
-    // The background of marked hits on a page of background `back`: a
-    // strong yellow on light pages, a dark amber on dark ones, so that the
-    // text colour of either mode reads on it; another hue where the page
-    // itself is close to that one.
-    static platform::ColorRef highlightColorFor(platform::ColorRef back);
-    // The background of the current hit: orange on light pages, a deep
-    // red-orange on dark ones, apart from the other hits' colour.
-    static platform::ColorRef currentHitColorFor(platform::ColorRef back);
+    // Decorations (Decorations.h), borrowed: each must outlive the renderer
+    // or be removed first. Painted in the order added; adding one twice adds
+    // it once.
+    void addDecoration(const PageDecoration* decoration);
+    void removeDecoration(const PageDecoration* decoration);
+    const std::vector<const PageDecoration*>& decorations() const { return decorations_; }
     // The centred "end of book" or "open a book" message.
     void paintMessage(platform::DeviceContext& dc);
     // The text of that message: "<点击打开TXT>" without a book, else "这个TXT结束了".
@@ -209,10 +198,6 @@ public:
     // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at
     // pageEnd and trimmed; without the chapter field where there is no title.
     bs::wstring statusText() const;
-    // The cell colour behind the text being read aloud, for a page colour:
-    // pale blue on light pages, dark blue on dark ones (green on a page of
-    // about that blue), apart from the search hits' colour.
-    static platform::ColorRef spokenColorFor(platform::ColorRef page);
 
     // ---- Fields, in the order of the design ---------------------------------
 
@@ -231,8 +216,6 @@ public:
     bs::array<CLine> lines;          // the page on screen, top to bottom
     int pageStart = 0;               // reading position: the page's first unit
     int pageEnd = 0;                 // where the next page starts
-    int spokenStart = 0;             // text being read aloud, [spokenStart, spokenEnd):
-    int spokenEnd = 0;               //   drawn on spokenColorFor(backColor); none when empty
     float progress = 0.0f;           // pageStart in percent of the text length
     bs::wstring lineBuffer;          // scratch of layoutLine
     bool widthsMeasured = false;     // widths and metrics belong to bodyFont
@@ -260,13 +243,14 @@ private:
     // Puts a shown paragraph's units into the script (cached per piece).
     void convertShown(ShownParagraph& paragraph) const;
 
-    // Draws line (at y) in runs: those inside search hits on the highlight
-    // colour (the current hit on its own), the rest of the spoken range on
-    // the spoken colour; firstHit is the first hit that ends after the
-    // line's start.
-    void paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y, uint32_t firstHit);
-    // The search hits to mark, or none.
-    const bs::array<SearchHit>& hits() const;
+    // The marks of each decoration that meet the page, one list a
+    // decoration, in the order they were added.
+    std::vector<std::vector<TextMark>> pageMarks() const;
+    // Draws line (at y) in runs of one cell colour each: a unit inside a
+    // mark is on the colour of the last decoration that marks it.
+    // cursors[d] is the first mark of layers[d] that may meet the line.
+    void paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y,
+                         const std::vector<std::vector<TextMark>>& layers, std::vector<size_t>& cursors);
     // The attached book's text, or an empty one.
     const bs::wstring& text() const;
 
@@ -295,8 +279,7 @@ private:
     static constexpr uint32_t kConvertedPieces = 48;
     mutable std::vector<ConvertedPiece> converted_;
     mutable uint32_t convertedNext_ = 0;
-    const bs::array<SearchHit>* highlights_ = nullptr;
-    const int* currentHit_ = nullptr;
+    std::vector<const PageDecoration*> decorations_;
 
     // glyphWidths as a flat table, so that the layout loops index instead of
     // searching the tree; measureGlyphs writes both.

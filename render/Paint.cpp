@@ -1,14 +1,16 @@
-// Painting the page and publishing the status line. Positions come
-// from margin and lineHeight only: nothing is measured while painting,
-// except the runs of a line that holds search hits or text being read aloud
-// (see paintMarkedLine).
+// Painting the page with its decorations, and publishing the status line.
+// Positions come from margin and lineHeight only: nothing is measured while
+// painting, except the runs of a line that a decoration marks (see
+// paintMarkedLine).
 
 #include "render/PageRenderer.h"
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
-#include "book/Search.h"
+#include "render/Decorations.h"
 #include "render/PageObserver.h"
+
+#include <algorithm>
 
 #include <climits>
 #include <cstdlib>
@@ -54,6 +56,33 @@ int PageRenderer::lineY(const CLine& line, uint32_t index) const
     return saturate(int64_t(margin) + (line.y >= 0 ? int64_t(line.y) : int64_t(index) * lineHeight));
 }
 
+void PageRenderer::addDecoration(const PageDecoration* decoration)
+{
+    if (decoration && std::find(decorations_.begin(), decorations_.end(), decoration) == decorations_.end())
+        decorations_.push_back(decoration);
+}
+
+void PageRenderer::removeDecoration(const PageDecoration* decoration)
+{
+    decorations_.erase(std::remove(decorations_.begin(), decorations_.end(), decoration), decorations_.end());
+}
+
+std::vector<std::vector<TextMark>> PageRenderer::pageMarks() const
+{
+    std::vector<std::vector<TextMark>> layers;
+    if (!book_ || lines.empty())
+        return layers;
+    const int64_t from = lines[0].start;
+    const int64_t to = lines[lines.count() - 1].end;
+    for (const PageDecoration* decoration : decorations_) {
+        std::vector<TextMark> marks;
+        decoration->marks(from, to, backColor, marks);
+        if (!marks.empty())
+            layers.push_back(std::move(marks));
+    }
+    return layers;
+}
+
 void PageRenderer::paint(platform::DeviceContext* dc)
 {
     if (!dc)
@@ -63,72 +92,57 @@ void PageRenderer::paint(platform::DeviceContext* dc)
     dc->setTextColor(textColor);
     if (lines.empty()) {
         paintMessage(*dc);
-        return;
-    }
-    dc->selectFont(bodyFont);
-    const bool spoken = spokenStart < spokenEnd && book_;
-    if ((!highlights_ || highlights_->empty() || !book_) && !spoken) {
-        for (uint32_t i = 0; i < lines.count(); ++i) {
-            const CLine& line = lines[i];
-            dc->textOut(lineX(line), lineY(line, i), line.text.data(), line.text.length());
-        }
     } else {
-        const bs::array<SearchHit>& hits = this->hits();
-        // The first hit that ends after the page's start: a hit can begin on
-        // the line above (wrapped) and go on at the top of the page.
-        uint32_t h = firstHitAtOrAfter(hits, uint32_t(lines[0].start));
-        if (h > 0 && uint64_t(hits[h - 1].offset) + hits[h - 1].length > uint64_t(uint32_t(lines[0].start)))
-            --h;
+        dc->selectFont(bodyFont);
+        const std::vector<std::vector<TextMark>> layers = pageMarks();
+        std::vector<size_t> cursors(layers.size(), 0);
         for (uint32_t i = 0; i < lines.count(); ++i) {
             const CLine& line = lines[i];
             const int y = lineY(line, i);
-            while (h < hits.count() && int64_t(hits[h].offset) + hits[h].length <= line.start)
-                ++h;
-            const bool lineHasHit = h < hits.count() && int64_t(hits[h].offset) < line.end;
-            const bool lineSpoken = spoken && spokenStart < line.end && spokenEnd > line.start;
-            if (lineHasHit || lineSpoken)
-                paintMarkedLine(*dc, line, y, h);
-            else
+            if (layers.empty())
                 dc->textOut(lineX(line), y, line.text.data(), line.text.length());
+            else
+                paintMarkedLine(*dc, line, y, layers, cursors);
         }
+        const bs::wstring figure = percentText(progress);
+        dc->textOut(margin, saturate(int64_t(clientRect.bottom) - fontHeight - margin), figure.data(),
+                    figure.length());
     }
-    const bs::wstring figure = percentText(progress);
-    dc->textOut(margin, saturate(int64_t(clientRect.bottom) - fontHeight - margin), figure.data(), figure.length());
+    for (const PageDecoration* decoration : decorations_)
+        decoration->drawOver(*dc, clientRect);
 }
 
-const bs::array<SearchHit>& PageRenderer::hits() const
+void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y,
+                                   const std::vector<std::vector<TextMark>>& layers, std::vector<size_t>& cursors)
 {
-    static const bs::array<SearchHit> kNoHits;
-    return highlights_ ? *highlights_ : kNoHits;
-}
-
-void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y, uint32_t firstHit)
-{
-    const bs::array<SearchHit>& hits = this->hits();
     const bs::wstring& text = book_->text;
     const int64_t end = line.end < int64_t(text.length()) ? line.end : int64_t(text.length());
-    // The cell colour of each kind of run; a search hit inside the spoken
-    // range stays a hit, the current hit has a colour of its own.
-    enum Mark { Plain, Hit, CurrentHit, Spoken };
-    const platform::ColorRef colours[] = {backColor, highlightColorFor(backColor), currentHitColorFor(backColor),
-                                          spokenColorFor(backColor)};
-    const int64_t current = currentHit_ ? *currentHit_ : -1;
+    // The marks that end before the line are behind it for good.
+    bool marked = false;
+    for (size_t d = 0; d < layers.size(); ++d) {
+        while (cursors[d] < layers[d].size() && layers[d][cursors[d]].end <= line.start)
+            ++cursors[d];
+        marked = marked || (cursors[d] < layers[d].size() && layers[d][cursors[d]].start < line.end);
+    }
+    if (!marked) {
+        dc.textOut(lineX(line), y, line.text.data(), line.text.length());
+        return;
+    }
     // k follows the text position p of each of the line's units: a typeset
     // line lists them (offsets); otherwise they are those of [start, end)
     // without line feeds and without U+0000 (never placed). A run ends where
-    // the mark of p changes.
+    // the cell colour of p changes.
     const uint32_t placed = line.text.length();
-    uint32_t h = firstHit;
     uint32_t k = 0;
     uint32_t runStart = 0;
-    Mark runMark = Plain;
+    platform::ColorRef runCell = backColor;
     int x = lineX(line);
     auto flush = [&](uint32_t runEnd) {
         if (runEnd == runStart)
             return;
         const char16_t* run = line.text.data() + runStart;
         const uint32_t n = runEnd - runStart;
-        dc.setBackgroundColor(colours[runMark]);
+        dc.setBackgroundColor(runCell);
         dc.textOut(x, y, run, n);
         // The next run starts where this one's glyphs end as drawn: the
         // sum of the layout's per-unit widths can differ from the shaped
@@ -137,17 +151,23 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
             x = saturate(int64_t(x) + dc.textExtent(run, n).cx);
         runStart = runEnd;
     };
-    // The mark of text offset p; a run ends where it changes.
+    // The cell of text offset p: that of the last decoration marking it.
+    auto cellOf = [&](int64_t p) {
+        platform::ColorRef cell = backColor;
+        for (size_t d = 0; d < layers.size(); ++d) {
+            size_t& c = cursors[d];
+            while (c < layers[d].size() && layers[d][c].end <= p)
+                ++c;
+            if (c < layers[d].size() && layers[d][c].start <= p)
+                cell = layers[d][c].cell;
+        }
+        return cell;
+    };
     auto markUnit = [&](int64_t p) {
-        while (h < hits.count() && int64_t(hits[h].offset) + hits[h].length <= p)
-            ++h;
-        const bool inHit = h < hits.count() && int64_t(hits[h].offset) <= p;
-        const Mark mark = inHit ? (int64_t(h) == current ? CurrentHit : Hit)
-                          : (p >= spokenStart && p < spokenEnd) ? Spoken
-                                                                : Plain;
-        if (mark != runMark) {
+        const platform::ColorRef cell = cellOf(p);
+        if (cell != runCell) {
             flush(k);
-            runMark = mark;
+            runCell = cell;
         }
         ++k;
     };
@@ -164,52 +184,6 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
     }
     flush(placed);
     dc.setBackgroundColor(backColor);
-}
-
-namespace {
-
-// A mark's cell colour on a page of colour back: the light or the dark pair
-// by the page's brightness, so that the text colour of either mode reads on
-// it; the pair's first colour, or its other one where the page itself is
-// close to the first.
-struct MarkColours {
-    platform::ColorRef lightFirst, lightOther, darkFirst, darkOther;
-};
-
-platform::ColorRef markColourOn(platform::ColorRef back, const MarkColours& c)
-{
-    const int r = platform::redOf(back);
-    const int g = platform::greenOf(back);
-    const int b = platform::blueOf(back);
-    const bool light = r * 299 + g * 587 + b * 114 >= 128 * 1000;
-    const platform::ColorRef first = light ? c.lightFirst : c.darkFirst;
-    const int distance = std::abs(r - platform::redOf(first)) + std::abs(g - platform::greenOf(first)) +
-                         std::abs(b - platform::blueOf(first));
-    return distance < 120 ? (light ? c.lightOther : c.darkOther) : first;
-}
-
-} // namespace
-
-platform::ColorRef PageRenderer::highlightColorFor(platform::ColorRef back)
-{
-    return markColourOn(back, {platform::makeColorRef(255, 214, 0), platform::makeColorRef(140, 200, 255),
-                               platform::makeColorRef(140, 92, 0), platform::makeColorRef(0, 84, 140)});
-}
-
-platform::ColorRef PageRenderer::currentHitColorFor(platform::ColorRef back)
-{
-    // Orange (a deep red-orange on dark pages) beside the other hits' gold;
-    // blue on a page of about that orange.
-    return markColourOn(back, {platform::makeColorRef(255, 140, 0), platform::makeColorRef(96, 160, 255),
-                               platform::makeColorRef(196, 64, 0), platform::makeColorRef(0, 64, 196)});
-}
-
-platform::ColorRef PageRenderer::spokenColorFor(platform::ColorRef back)
-{
-    // Pale blue (dark blue on dark pages), apart from the search hits' gold;
-    // green on a page of that blue.
-    return markColourOn(back, {platform::makeColorRef(204, 228, 255), platform::makeColorRef(204, 240, 204),
-                               platform::makeColorRef(32, 56, 112), platform::makeColorRef(24, 88, 40)});
 }
 
 const char16_t* PageRenderer::pageMessage() const

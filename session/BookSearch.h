@@ -18,6 +18,7 @@
 #include "book/Searcher.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/String.h"
+#include "render/Decorations.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,8 @@ public:
     // The hit the reader was last taken to; -1: none. A reference, so that
     // the renderer can borrow it to mark that hit as it borrows the hits.
     const int& current() const { return current_; }
+    // The hits as the page marks them, the current one in its own colour.
+    const PageDecoration& decoration() const { return marks_; }
 
     enum class Step {
         Found, // index is the hit to go to
@@ -100,4 +103,5 @@ private:
     uint32_t searched_ = 0;
     bool running_ = false;
     int current_ = -1;
+    HitMarks marks_{&hits_, &current_};
 };

@@ -7,18 +7,20 @@
 
 Reader::Reader()
     : book_(chapters_), search_(book_, renderer_),
-      session_(ReaderParts{config_, chapters_, book_, renderer_, list_, search_, events_})
+      session_(ReaderParts{config_, chapters_, book_, renderer_, list_, search_, events_}),
+      bookmarkCorner_([this] { return session_.pageHasBookmark(); })
 {
     book_.setObserver(&session_);
     renderer_.attach(&book_);
     renderer_.setObserver(&session_);
-    renderer_.setHighlights(&search_.hits(), &search_.current());
+    renderer_.addDecoration(&spoken_);
+    renderer_.addDecoration(&search_.decoration());
+    renderer_.addDecoration(&bookmarkCorner_);
     search_.setJump([this](int offset) { session_.goTo(offset); });
 }
 
 Reader::~Reader()
 {
-    renderer_.setHighlights(nullptr);
     search_.clear(); // its worker reads the book's text
 }
 

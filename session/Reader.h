@@ -14,6 +14,7 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "foundation/bs/String.h"
+#include "render/Decorations.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
@@ -42,6 +43,9 @@ public:
     BookSearch& search() { return search_; }
     ReadingSession& session() { return session_; }
     ReaderEvents& events() { return events_; }
+    // The sentence being read aloud, marked on the page (under the search's
+    // hits); empty while nothing is read.
+    SpokenMark& spoken() { return spoken_; }
     ReaderParts parts() { return {config_, chapters_, book_, renderer_, list_, search_, events_}; }
 
     // Removes the temporary files that saves cut short left in the data
@@ -81,4 +85,7 @@ private:
     BookSearch search_;
     BookList list_;
     ReadingSession session_;
+    // What the page shows besides its text, in the order painted.
+    SpokenMark spoken_;
+    CornerMark bookmarkCorner_;
 };

@@ -309,11 +309,9 @@ void SpeechController::restartAtPage()
 void SpeechController::showSentence(const Sentence& sentence)
 {
     current_ = sentence;
-    PageRenderer& renderer = reader_.renderer();
-    renderer.spokenStart = sentence.start;
-    renderer.spokenEnd = sentence.end;
+    reader_.spoken().set(sentence.start, sentence.end);
     reader_.session().showPageHolding(sentence.start);
-    lastPageStart_ = renderer.pageStart;
+    lastPageStart_ = reader_.renderer().pageStart;
 }
 
 void SpeechController::finish(StopReason reason)
@@ -328,8 +326,7 @@ void SpeechController::finish(StopReason reason)
     sleepTimerOn_ = false;
     chapterLimit_ = -1;
     current_ = Sentence{};
-    PageRenderer& renderer = reader_.renderer();
-    renderer.spokenStart = renderer.spokenEnd = 0;
+    reader_.spoken().clear();
     repaintView(reader_.config());
     stopReason_ = reason;
     setState(State::Stopped);

@@ -37,7 +37,6 @@ CPaivoView* readingView = nullptr;
 namespace {
 
 constexpr int kTimerDelayMs = 1000;
-constexpr int kBookmarkMarkSize = 14; // the corner mark of a page with a bookmark
 
 // The TXT file dialog (open) and the book file dialog (reopen without a book).
 QString askForBook(QWidget* parent, const QString& title, const QString& filter)
@@ -166,15 +165,6 @@ void CPaivoView::paintEvent(QPaintEvent*)
     PageRenderer& renderer = reader_.renderer();
     renderer.measureGlyphs(dc);
     renderer.paint(&dc);
-    // A page that holds a bookmark carries a small mark in its top right corner.
-    if (reader_.session().pageHasBookmark()) {
-        const int s = kBookmarkMarkSize;
-        const QPoint corner(width() - 1, 0);
-        const QPolygon triangle({corner, corner - QPoint(s, 0), corner + QPoint(0, s)});
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(200, 40, 40));
-        painter.drawPolygon(triangle);
-    }
 }
 
 void CPaivoView::resizeEvent(QResizeEvent* event)

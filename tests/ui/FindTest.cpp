@@ -88,13 +88,13 @@ QRgb rgbOf(platform::ColorRef c) { return qRgb(platform::redOf(c), platform::gre
 int highlightPixels(CPaivoView* view)
 {
     const QImage page = uitest::grabView(view);
-    return uitest::countPixels(page, page.rect(), rgbOf(PageRenderer::highlightColorFor(theReader().renderer().backColor)));
+    return uitest::countPixels(page, page.rect(), rgbOf(HitMarks::hitColorFor(theReader().renderer().backColor)));
 }
 
 int currentHitPixels(CPaivoView* view)
 {
     const QImage page = uitest::grabView(view);
-    return uitest::countPixels(page, page.rect(), rgbOf(PageRenderer::currentHitColorFor(theReader().renderer().backColor)));
+    return uitest::countPixels(page, page.rect(), rgbOf(HitMarks::currentColorFor(theReader().renderer().backColor)));
 }
 
 QAction* actionWithId(QWidget* menuOrBar, int id)
@@ -235,7 +235,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     // The hits on the page are marked in a colour that reads on the page,
     // the current one in a colour of its own.
     ASSERT_TRUE(QTest::qWaitFor([&] { return currentHitPixels(view) > 50; }, kWaitMs));
-    EXPECT_NE(PageRenderer::currentHitColorFor(page.backColor), PageRenderer::highlightColorFor(page.backColor));
+    EXPECT_NE(HitMarks::currentColorFor(page.backColor), HitMarks::hitColorFor(page.backColor));
     // On to a hit with the next one on its page too.
     for (int i = theReader().search().current() + 1; i < count; ++i) {
         const SearchHit next = theReader().search().hits()[uint32_t(i)];
@@ -260,7 +260,7 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
 
     // Night mode: the marks change colour with the page and still show.
     view->toggleMode();
-    EXPECT_NE(PageRenderer::currentHitColorFor(page.backColor), PageRenderer::highlightColorFor(page.backColor));
+    EXPECT_NE(HitMarks::currentColorFor(page.backColor), HitMarks::hitColorFor(page.backColor));
     ASSERT_TRUE(QTest::qWaitFor([&] { return currentHitPixels(view) > 50; }, kWaitMs));
     view->toggleMode();
 

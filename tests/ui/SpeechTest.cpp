@@ -124,9 +124,9 @@ TEST(Speech, ThePageAndHighlightFollowTheVoiceAndSpaceEscWork)
     // Sentences are heard: the first is highlighted on the page on screen.
     ASSERT_TRUE(fake.engine->step());
     EXPECT_EQ(renderer.pageStart, firstPage);
-    EXPECT_LT(renderer.spokenStart, renderer.spokenEnd);
+    EXPECT_LT(theReader().spoken().start(), theReader().spoken().end());
     const QRgb highlight = [] {
-        const platform::ColorRef c = PageRenderer::spokenColorFor(theReader().renderer().backColor);
+        const platform::ColorRef c = SpokenMark::colorFor(theReader().renderer().backColor);
         return qRgb(platform::redOf(c), platform::greenOf(c), platform::blueOf(c));
     }();
     EXPECT_TRUE(QTest::qWaitFor(
@@ -140,8 +140,8 @@ TEST(Speech, ThePageAndHighlightFollowTheVoiceAndSpaceEscWork)
     // sentence being spoken.
     while (renderer.pageStart == firstPage)
         ASSERT_TRUE(fake.engine->step());
-    EXPECT_LT(renderer.pageStart, renderer.spokenEnd);
-    EXPECT_LT(renderer.spokenStart, renderer.pageEnd);
+    EXPECT_LT(renderer.pageStart, theReader().spoken().end());
+    EXPECT_LT(theReader().spoken().start(), renderer.pageEnd);
 
     // Space pauses and resumes instead of paging; Esc stops.
     const int page = renderer.pageStart;
@@ -160,7 +160,7 @@ TEST(Speech, ThePageAndHighlightFollowTheVoiceAndSpaceEscWork)
     EXPECT_EQ(fake.engine->calls.back(), "cancel");
     EXPECT_FALSE(speech->readAloudAction()->isChecked());
     EXPECT_FALSE(speech->panel()->isVisible());
-    EXPECT_EQ(renderer.spokenEnd, 0);
+    EXPECT_EQ(theReader().spoken().end(), 0);
     EXPECT_EQ(renderer.pageStart, page) << "the page stays where the voice was";
     QTest::keyClick(view, Qt::Key_Space);
     EXPECT_NE(renderer.pageStart, page) << "Space pages again";
@@ -218,7 +218,7 @@ TEST(Speech, QuittingWhileListeningReopensAtTheSentenceSpoken)
         }
         ASSERT_GT(renderer.pageStart, first);
         spokenPage = renderer.pageStart;
-        ASSERT_LT(spokenPage, renderer.spokenEnd) << "the page holds the sentence spoken";
+        ASSERT_LT(spokenPage, theReader().spoken().end()) << "the page holds the sentence spoken";
         r.quit();
         // The next start reads the position from the reading-state file.
         PageRenderer reopened;

@@ -245,5 +245,6 @@ TEST_F(BookSearchTest, AnotherBookForgetsTheHits)
     late.hits.append(SearchHit{0, 3});
     EXPECT_FALSE(theReader().search().take(late));
     // The renderer marks the session's hits.
-    EXPECT_EQ(theReader().renderer().highlights(), &theReader().search().hits());
+    const auto& decorations = theReader().renderer().decorations();
+    EXPECT_NE(std::find(decorations.begin(), decorations.end(), &theReader().search().decoration()), decorations.end());
 }

@@ -148,8 +148,8 @@ TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
     for (const SearchHit& h : {SearchHit{3, 1}, SearchHit{5, 2}, SearchHit{10, 1}})
         hits.append(h);
     const platform::ColorRef plain = r.backColor;
-    const platform::ColorRef marked = PageRenderer::highlightColorFor(plain);
-    const platform::ColorRef current = PageRenderer::currentHitColorFor(plain);
+    const platform::ColorRef marked = HitMarks::hitColorFor(plain);
+    const platform::ColorRef current = HitMarks::currentColorFor(plain);
     ASSERT_NE(marked, plain);
     ASSERT_NE(current, plain);
     ASSERT_NE(current, marked);
@@ -163,10 +163,11 @@ TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
     // The runs drawn with the hit of index currentHit as the current one
     // (none: no current hit given; -1 or past the hits: none is).
     auto runsWith = [&](const int* currentHit) {
-        r.setHighlights(&hits, currentHit);
+        HitMarks hitMarks(&hits, currentHit);
+        r.addDecoration(&hitMarks);
         dc.calls.clear();
         r.paint(&dc);
-        r.setHighlights(nullptr);
+        r.removeDecoration(&hitMarks);
         std::vector<Run> runs;
         platform::ColorRef back = 0xFFFFFFFF;
         for (const auto& c : dc.calls) {
@@ -212,10 +213,11 @@ TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
         bs::array<SearchHit> far;
         if (!none)
             far.append(SearchHit{15, 1}); // 十, below the page
-        r.setHighlights(&far);
+        HitMarks hitMarks2(&far);
+        r.addDecoration(&hitMarks2);
         dc.calls.clear();
         r.paint(&dc);
-        r.setHighlights(nullptr);
+        r.removeDecoration(&hitMarks2);
         EXPECT_EQ(dc.ops(), (Ops{"backColor", "fill", "textColor", "font", "text", "text", "text", "text", "text"}));
     }
 }
@@ -236,8 +238,8 @@ TEST_F(RenderPaint, TheHighlightReadsOnDayAndNightPages)
         return platform::redOf(c) * 299 + platform::greenOf(c) * 587 + platform::blueOf(c) * 114;
     };
     for (platform::ColorRef page : pages) {
-        const platform::ColorRef marks[] = {PageRenderer::highlightColorFor(page),
-                                            PageRenderer::currentHitColorFor(page)};
+        const platform::ColorRef marks[] = {HitMarks::hitColorFor(page),
+                                            HitMarks::currentColorFor(page)};
         for (platform::ColorRef mark : marks) {
             // Light pages (dark text) get a light mark, dark pages a dark
             // one, and the mark stands out from the page.
@@ -245,7 +247,7 @@ TEST_F(RenderPaint, TheHighlightReadsOnDayAndNightPages)
             EXPECT_GE(distance(mark, page), 120) << std::hex << page << " " << mark;
         }
         EXPECT_GE(distance(marks[0], marks[1]), 60) << "hit and current hit on " << std::hex << page;
-        EXPECT_NE(marks[1], PageRenderer::spokenColorFor(page)) << std::hex << page;
+        EXPECT_NE(marks[1], SpokenMark::colorFor(page)) << std::hex << page;
     }
 }
 
@@ -364,11 +366,10 @@ TEST_F(RenderPaint, TextBeingReadAloudOnItsHighlight)
     r.measureGlyphs(dc); // Han 16 px wide
     r.updateMetrics({0, 0, 800, 600});
     r.layoutPage(false);
-    r.spokenStart = 3;
-    r.spokenEnd = 8;
+    theReader().spoken().set(3, 8);
     dc.calls.clear();
     r.paint(&dc);
-    const platform::ColorRef highlight = PageRenderer::spokenColorFor(r.backColor);
+    const platform::ColorRef highlight = SpokenMark::colorFor(r.backColor);
     EXPECT_NE(highlight, r.backColor);
     const auto texts = dc.callsOf("text");
     ASSERT_EQ(texts.size(), 5u); // two runs on each line, and the figure
@@ -383,7 +384,7 @@ TEST_F(RenderPaint, TextBeingReadAloudOnItsHighlight)
         EXPECT_EQ(texts[i].y, runs[i].y);
     }
     // Each run on its colour, the page colour back after each line.
-    const platform::ColorRef hit = PageRenderer::highlightColorFor(r.backColor);
+    const platform::ColorRef hit = HitMarks::hitColorFor(r.backColor);
     auto order = [&] {
         std::vector<std::string> out;
         for (const auto& c : dc.calls)
@@ -399,12 +400,13 @@ TEST_F(RenderPaint, TextBeingReadAloudOnItsHighlight)
     // A search hit inside the spoken range stays a hit (丁, offset 4).
     bs::array<SearchHit> hits;
     hits.append(SearchHit{4, 1});
-    r.setHighlights(&hits);
+    HitMarks hitMarks3(&hits);
+    r.addDecoration(&hitMarks3);
     dc.calls.clear();
     r.paint(&dc);
-    r.setHighlights(nullptr);
+    r.removeDecoration(&hitMarks3);
     EXPECT_EQ(order(), (std::vector<std::string>{"page", "page", "甲乙", "spoken", "丙", "hit", "丁", "page", "spoken",
                                                  "戊己", "page", "庚辛", "page", "0.00%"}));
-    EXPECT_NE(PageRenderer::spokenColorFor(r.backColor), PageRenderer::highlightColorFor(r.backColor));
-    EXPECT_EQ(PageRenderer::spokenColorFor(0x00000000), platform::makeColorRef(32, 56, 112)) << "night pages";
+    EXPECT_NE(SpokenMark::colorFor(r.backColor), HitMarks::hitColorFor(r.backColor));
+    EXPECT_EQ(SpokenMark::colorFor(0x00000000), platform::makeColorRef(32, 56, 112)) << "night pages";
 }

@@ -444,10 +444,11 @@ TEST_F(RenderTypeset, HitsAreMarkedOnTheUnitsThatShowThem)
         h.append(SearchHit{8, 3}); // 丙, the joined line feed, 丁
         return h;
     }();
-    r.setHighlights(&hits);
+    HitMarks hitMarks(&hits);
+    r.addDecoration(&hitMarks);
     dc.calls.clear();
     r.paint(&dc);
-    r.setHighlights(nullptr);
+    r.removeDecoration(&hitMarks);
     // The runs of the second line, with the cell colour each is drawn on.
     std::vector<std::string> runs;
     std::vector<int> xs;
@@ -456,7 +457,7 @@ TEST_F(RenderTypeset, HitsAreMarkedOnTheUnitsThatShowThem)
         if (c.op == "backColor")
             back = c.color;
         if (c.op == "text" && c.y == 8 + 30 + 30) { // below the heading and a line of spacing
-            runs.push_back(c.text + (back == PageRenderer::highlightColorFor(r.backColor) ? "*" : ""));
+            runs.push_back(c.text + (back == HitMarks::hitColorFor(r.backColor) ? "*" : ""));
             xs.push_back(c.x);
         }
     }

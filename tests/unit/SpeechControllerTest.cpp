@@ -141,14 +141,14 @@ TEST_F(SpeechControl, StartsAtThePagesFirstSentenceWithTextsQueuedAhead)
     EXPECT_EQ(engine.texts[1].piece(0), "第二章 发展 ");
     EXPECT_EQ(first.marks.size(), 1u + 3u * 29u) << "one mark a sentence: the rest of the paragraph, 29 more";
     EXPECT_EQ(controller.state(), State::Starting) << "nothing heard yet";
-    EXPECT_EQ(theReader().renderer().spokenEnd, 0) << "no highlight before the voice";
+    EXPECT_EQ(theReader().spoken().end(), 0) << "no highlight before the voice";
 
     ASSERT_TRUE(engine.step());
     EXPECT_EQ(controller.state(), State::Speaking);
     const Sentence s = controller.current();
     EXPECT_EQ(sentenceText(s), "子丑寅卯辰。");
-    EXPECT_EQ(theReader().renderer().spokenStart, s.start);
-    EXPECT_EQ(theReader().renderer().spokenEnd, s.end);
+    EXPECT_EQ(theReader().spoken().start(), s.start);
+    EXPECT_EQ(theReader().spoken().end(), s.end);
     EXPECT_EQ(theReader().renderer().pageStart, pageStart) << "the page holding it stays";
 }
 
@@ -184,7 +184,7 @@ TEST_F(SpeechControl, ReadsToTheEndOfTheBookWithThePageFollowing)
     EXPECT_EQ(std::vector<int>(pagesShown.begin(), pagesShown.end()), paging);
     EXPECT_EQ(controller.state(), State::Stopped);
     EXPECT_EQ(controller.lastStopReason(), Reason::EndOfBook);
-    EXPECT_EQ(r.spokenEnd, 0) << "the highlight goes with the voice";
+    EXPECT_EQ(theReader().spoken().end(), 0) << "the highlight goes with the voice";
 }
 
 TEST_F(SpeechControl, ASentenceRunningPastThePageTurnsItAtTheFirstPauseBeyond)
@@ -204,12 +204,12 @@ TEST_F(SpeechControl, ASentenceRunningPastThePageTurnsItAtTheFirstPauseBeyond)
     ASSERT_TRUE(engine.step());
     ASSERT_TRUE(engine.step()); // the long sentence begins on the first page
     EXPECT_EQ(r.pageStart, 0);
-    EXPECT_EQ(r.spokenStart, 11);
+    EXPECT_EQ(theReader().spoken().start(), 11);
     ASSERT_TRUE(engine.step()); // after the first comma: still on the page
     EXPECT_EQ(r.pageStart, 0);
     ASSERT_TRUE(engine.step()); // after the second comma: the voice has left the page
     EXPECT_EQ(r.pageStart, 31);
-    EXPECT_EQ(r.spokenStart, 11) << "the same sentence stays highlighted on the new page";
+    EXPECT_EQ(theReader().spoken().start(), 11) << "the same sentence stays highlighted on the new page";
 }
 
 TEST_F(SpeechControl, PauseAndResume)
@@ -438,7 +438,7 @@ TEST_F(SpeechControl, SpeechNoLongerHeardIsGivenUpOnceWithAMessage)
     now += 3600 * 1000;
     controller.tick();
     EXPECT_EQ(observer.failures.size(), 1u);
-    EXPECT_EQ(theReader().renderer().spokenEnd, 0) << "the highlight goes";
+    EXPECT_EQ(theReader().spoken().end(), 0) << "the highlight goes";
     ASSERT_TRUE(controller.start());
     EXPECT_EQ(engine.calls.back(), "open") << "opened again: it may have to connect anew";
 }
