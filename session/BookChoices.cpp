@@ -6,7 +6,7 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
-#include "platform/WindowInterfaces.h"
+#include "session/ReaderEvents.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 
@@ -89,8 +89,7 @@ void ReadingSession::installChapterRules(BookText& book)
     } else if (rules.kind == ChapterRules::Custom) {
         bs::wstring message;
         if (!buildChapterList(book, rules, message))
-            if (platform::MainFrameInterface* frame = parts_.config.mainFrame)
-                frame->showNotice(bs::wstring(u"章节规则无效，已使用基本规则：") + message);
+            parts_.events.notice(bs::wstring(u"章节规则无效，已使用基本规则：") + message);
     }
 }
 
@@ -123,8 +122,7 @@ void ReadingSession::applyChapterList(const ChapterRules& rules, bool asDefault,
         return true;
     });
     // The page stays; the pane and the status line show the new list.
-    if (platform::MainFrameInterface* frame = parts_.config.mainFrame)
-        frame->fillChapters();
+    parts_.events.chaptersChanged();
     moveTo(parts_.renderer.pageStart);
 }
 
@@ -159,14 +157,7 @@ BookFileUpdate ReadingSession::updateBookFile(const std::function<bool(BookFileD
 }
 
 // The bookmarks pane and the page's corner follow a change of the bookmarks.
-void ReadingSession::showBookmarks(bool page)
-{
-    if (platform::MainFrameInterface* frame = parts_.config.mainFrame)
-        frame->refreshBookmarks();
-    if (page)
-        if (platform::ReadingViewInterface* view = parts_.config.viewWindow)
-            view->requestRepaint();
-}
+void ReadingSession::showBookmarks() { parts_.events.bookmarksChanged(); }
 
 bool ReadingSession::addBookmark()
 {
@@ -194,10 +185,9 @@ bool ReadingSession::addBookmark()
             data.addBookmark(mark);
         return !full;
     });
-    showBookmarks(true);
+    showBookmarks();
     if (full)
-        if (platform::MainFrameInterface* frame = parts_.config.mainFrame)
-            frame->showNotice(bs::wstring(u"书签已满（每本书最多10000个），请先删除不用的书签"));
+        parts_.events.notice(bs::wstring(u"书签已满（每本书最多10000个），请先删除不用的书签"));
     return update == BookFileUpdate::Saved;
 }
 
@@ -226,7 +216,7 @@ bool ReadingSession::removeBookmark(size_t index)
         data.bookmarks.erase(at);
         return true;
     });
-    showBookmarks(true);
+    showBookmarks();
     return update == BookFileUpdate::Saved;
 }
 
@@ -242,7 +232,7 @@ bool ReadingSession::renameBookmark(size_t index, const bs::wstring& name)
         at->name = name;
         return true;
     });
-    showBookmarks(false);
+    showBookmarks();
     return update == BookFileUpdate::Saved;
 }
 

@@ -4,6 +4,8 @@
 // what concerns it; the reading session tells the events as they happen and
 // does not know who listens.
 
+#include "foundation/bs/String.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -12,10 +14,14 @@ public:
     // The book on screen is about to be left (another opens, the reader shuts
     // down): whatever works on its text stops now.
     virtual void bookClosing() {}
-    // A book was loaded and its place restored.
+    // A book was loaded, its place restored and its page laid out.
     virtual void bookOpened() {}
-    // A page was laid out: a turn, a jump, a new size or font.
+    // A page was laid out: a turn, a jump, a new size or font (the status
+    // line and the chapter selection follow it). Not told for the end page.
     virtual void positionChanged() {}
+    // The page on screen is to be drawn again: it moved, or its marks
+    // changed.
+    virtual void pageUpdated() {}
     // The bookmarks of the book on screen changed.
     virtual void bookmarksChanged() {}
     // The chapter list of the book on screen was rebuilt.
@@ -24,6 +30,8 @@ public:
     virtual void hitsChanged() {}
     // The display settings (fonts, colours, spacing, typesetting) changed.
     virtual void settingsChanged() {}
+    // Something the reader should be told once, without a modal box.
+    virtual void notice(const bs::wstring& text) { (void)text; }
 
 protected:
     ~ReaderListener() = default;
@@ -45,21 +53,31 @@ public:
     void bookClosing() { tell(&ReaderListener::bookClosing); }
     void bookOpened() { tell(&ReaderListener::bookOpened); }
     void positionChanged() { tell(&ReaderListener::positionChanged); }
+    void pageUpdated() { tell(&ReaderListener::pageUpdated); }
     void bookmarksChanged() { tell(&ReaderListener::bookmarksChanged); }
     void chaptersChanged() { tell(&ReaderListener::chaptersChanged); }
     void hitsChanged() { tell(&ReaderListener::hitsChanged); }
     void settingsChanged() { tell(&ReaderListener::settingsChanged); }
+    void notice(const bs::wstring& text)
+    {
+        tellEach([&text](ReaderListener& listener) { listener.notice(text); });
+    }
 
 private:
+    void tell(void (ReaderListener::*event)())
+    {
+        tellEach([event](ReaderListener& listener) { (listener.*event)(); });
+    }
     // In the order of subscription, over a copy: a listener may subscribe or
     // unsubscribe another while it is told; one that unsubscribed before its
     // turn is not told.
-    void tell(void (ReaderListener::*event)())
+    template <typename Tell>
+    void tellEach(const Tell& tellOne)
     {
         const std::vector<ReaderListener*> listeners = listeners_;
         for (ReaderListener* listener : listeners)
             if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end())
-                (listener->*event)();
+                tellOne(*listener);
     }
 
     std::vector<ReaderListener*> listeners_;

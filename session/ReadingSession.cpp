@@ -3,7 +3,6 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "platform/Clock.h"
-#include "platform/WindowInterfaces.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
@@ -37,43 +36,27 @@ void ReadingSession::bookLoaded(BookText& book)
     renderer.resetPosition();
     loadReadingState(book.path, renderer);
     renderer.layoutPage(false);
-
-    AppConfig& config = parts_.config;
-    if (config.viewWindow)
-        config.viewWindow->requestRepaint();
     parts_.bookList.addToHistory(book.title, book.fileName, book.path);
-
-    if (platform::MainFrameInterface* frame = config.mainFrame) {
-        frame->fillChapters();
-        frame->refreshBookshelf();
-        if (renderer.windowTitle.empty())
-            frame->setCaption(defaultTitle());
-    }
-    if (platform::ReadingViewInterface* view = config.viewWindow) {
-        view->startWebRefreshTimer(1000);
-        view->takeFocus();
-    }
-    if (platform::MainFrameInterface* frame = config.mainFrame) {
-        frame->selectChapterAt(renderer.pageEnd);
-        frame->refreshBookmarks();
-        // Detected or forced, a book read in the wrong encoding is told.
-        if (book.looksMisread())
-            frame->showNotice(u"这本书有不少字无法识别，可能不是这种编码：请在页面右键菜单的“编码”中另选一种。");
-    }
+    parts_.events.pageUpdated();
+    parts_.events.bookOpened();
+    // Detected or forced, a book read in the wrong encoding is told.
+    if (book.looksMisread())
+        parts_.events.notice(u"这本书有不少字无法识别，可能不是这种编码：请在页面右键菜单的“编码”中另选一种。");
 }
 
 void ReadingSession::pageLaidOut(const PageRenderer& renderer)
 {
-    platform::MainFrameInterface* frame = parts_.config.mainFrame;
-    if (!frame)
-        return; // no window: nobody reads
     // The same page laid out again (a resize, a font) keeps its time.
     if (renderer.pageStart != pageStart_ || pageBook_.empty())
         startPage(renderer, platform::tickCount());
-    bs::wstring status = renderer.statusText();
-    status.append(timeLeftText(renderer));
-    frame->setStatusText(status);
-    frame->selectChapterAt(renderer.pageEnd);
+    parts_.events.positionChanged();
+}
+
+bs::wstring ReadingSession::statusLine() const
+{
+    bs::wstring status = parts_.renderer.statusText();
+    status.append(timeLeftText(parts_.renderer));
+    return status;
 }
 
 namespace {
@@ -296,8 +279,7 @@ void ReadingSession::moveTo(int offset)
     PageRenderer& renderer = parts_.renderer;
     renderer.pageStart = offset;
     renderer.layoutPage(false);
-    if (platform::ReadingViewInterface* view = parts_.config.viewWindow)
-        view->requestRepaint();
+    parts_.events.pageUpdated();
 }
 
 void ReadingSession::showPageHolding(int offset)
@@ -313,6 +295,5 @@ void ReadingSession::showPageHolding(int offset)
         moveTo(offset);
         return;
     }
-    if (platform::ReadingViewInterface* view = parts_.config.viewWindow)
-        view->requestRepaint();
+    parts_.events.pageUpdated();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// ReadingSession: the one reading session of the reader window. It carries
-// out what follows from the core's news (a book left, a book loaded, a page
-// laid out, a font chosen) on the process-wide objects and the window
-// interfaces published in AppConfig, and it is the one place for a jump.
+// ReadingSession: the reading session of a reader. It carries out what
+// follows from the core's news (a book left, a book loaded, a page laid out,
+// a font chosen) on the reader's objects, tells the reader's events, and is
+// the one place for a jump.
 
 #include "book/BookObserver.h"
 #include "book/ChapterRules.h"
@@ -34,8 +34,11 @@ public:
     // panes, the caption, the web-refresh timer, the focus, the chapter
     // selection, in this order.
     void bookLoaded(BookText& book) override;
-    // The status line and the chapter selection follow the page.
+    // The page's reading time starts; the window hears of the new page.
     void pageLaidOut(const PageRenderer& renderer) override;
+    // "进度:…,  书名:…,  章节名:…" of the page laid out with the reading time
+    // left: the status line.
+    bs::wstring statusLine() const;
     // The settings file is written with the new font.
     void fontChosen(const PageRenderer& renderer) override;
 
@@ -137,7 +140,7 @@ private:
     // Changes the book's file as stored now (another reader's changes stay)
     // and makes the result the one on screen.
     BookFileUpdate updateBookFile(const std::function<bool(BookFileData&)>& change);
-    void showBookmarks(bool page);
+    void showBookmarks();
 
     BookFileData bookFile_;    // of the book on screen
     BookFileData openingFile_; // of the book being opened

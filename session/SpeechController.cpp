@@ -3,7 +3,6 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "platform/Clock.h"
-#include "platform/WindowInterfaces.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/Reader.h"
@@ -39,11 +38,6 @@ bool isChineseText(const bs::wstring& text, int from)
     return han >= latin;
 }
 
-void repaintView(AppConfig& config)
-{
-    if (platform::ReadingViewInterface* view = config.viewWindow)
-        view->requestRepaint();
-}
 
 } // namespace
 
@@ -327,7 +321,7 @@ void SpeechController::finish(StopReason reason)
     chapterLimit_ = -1;
     current_ = Sentence{};
     reader_.spoken().clear();
-    repaintView(reader_.config());
+    reader_.events().pageUpdated();
     stopReason_ = reason;
     setState(State::Stopped);
 }

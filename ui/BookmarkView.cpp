@@ -19,6 +19,7 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 
 CBookmarkView::CBookmarkView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
+    reader_.events().subscribe(this);
     tree_ = new QTreeWidget;
     tree_->setObjectName("bookmarkTree");
     tree_->setHeaderHidden(true);
@@ -38,6 +39,8 @@ CBookmarkView::CBookmarkView(Reader& reader, QWidget* parent) : PaneFrame(parent
     connect(tree_, &QWidget::customContextMenuRequested, this, &CBookmarkView::showContextMenu);
     refresh();
 }
+
+CBookmarkView::~CBookmarkView() { reader_.events().unsubscribe(this); }
 
 void CBookmarkView::applyColours(bool night) { applyTreeColours(tree_, night); }
 

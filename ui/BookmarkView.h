@@ -4,16 +4,18 @@
 // page's first characters) with its chapter; a click goes there (a jump the
 // way back returns from); its menu renames and deletes.
 
+#include "session/ReaderEvents.h"
 #include "platform/qt/PaneFrame.h"
 
 class Reader;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CBookmarkView : public PaneFrame {
+class CBookmarkView : public PaneFrame, private ReaderListener {
     Q_OBJECT
 public:
     explicit CBookmarkView(Reader& reader, QWidget* parent = nullptr);
+    ~CBookmarkView() override;
 
     // Rebuilds the list from the session's bookmarks.
     void refresh();
@@ -24,6 +26,9 @@ public:
 
 private:
     Reader& reader_;
+
+    void bookOpened() override { refresh(); }
+    void bookmarksChanged() override { refresh(); }
     void showContextMenu(const QPoint& pos);
 
     QTreeWidget* tree_ = nullptr;

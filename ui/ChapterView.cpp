@@ -8,7 +8,6 @@
 #include "session/AppConfig.h"
 #include "session/ReadingSession.h"
 #include "session/Reader.h"
-#include "ui/PaivoView.h"
 #include "ui/TreeColours.h"
 #include "ui/ViewTree.h"
 
@@ -52,6 +51,7 @@ bool swallowedBy(bool& guard, uint32_t since)
 
 CChapterView::CChapterView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
+    reader_.events().subscribe(this);
     tree_ = new CViewTree;
     tree_->setObjectName("chapterTree");
     // Every row is one line of text: lets a list of tens of thousands of
@@ -65,6 +65,8 @@ CChapterView::CChapterView(Reader& reader, QWidget* parent) : PaneFrame(parent),
     connect(tree_, &CViewTree::contextMenuAsked, this, &CChapterView::showContextMenu);
     FillChapters();
 }
+
+CChapterView::~CChapterView() { reader_.events().unsubscribe(this); }
 
 QTreeWidget* CChapterView::tree() const { return tree_; }
 
@@ -195,3 +197,11 @@ void CChapterView::showContextMenu(QTreeWidgetItem* item, const QPoint& globalPo
 }
 
 void CChapterView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void CChapterView::bookOpened()
+{
+    FillChapters();
+    SelectChapterAt(reader_.renderer().pageEnd);
+}
+
+void CChapterView::positionChanged() { SelectChapterAt(reader_.renderer().pageEnd); }

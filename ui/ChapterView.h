@@ -5,6 +5,7 @@
 // holds the page's end. Each direction would set off the other, so each side
 // ignores the other once, for 200 ms, after it acted.
 
+#include "session/ReaderEvents.h"
 #include "platform/qt/PaneFrame.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class CViewTree;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CChapterView : public PaneFrame {
+class CChapterView : public PaneFrame, private ReaderListener {
     Q_OBJECT
 public:
     // The items of the context menu (the action's data). None of them does
@@ -38,6 +39,7 @@ public:
     static constexpr uint32_t kFillStep = 5000;
 
     explicit CChapterView(Reader& reader, QWidget* parent = nullptr);
+    ~CChapterView() override;
 
     // Rebuilds the tree from the current book's title and chapter list; no
     // item is selected afterwards.
@@ -57,6 +59,12 @@ protected:
 
 private:
     Reader& reader_;
+
+    // The list follows the book and its chapter rules; the selection follows
+    // the page.
+    void bookOpened() override;
+    void chaptersChanged() override { FillChapters(); }
+    void positionChanged() override;
     void onCurrentItemChanged(QTreeWidgetItem* current);
     void showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
     // Appends items for the next count chapters under root.

@@ -4,7 +4,6 @@
 #include "render/PageRenderer.h"
 #include "session/ReadingSession.h"
 #include "session/Reader.h"
-#include "ui/PaivoView.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

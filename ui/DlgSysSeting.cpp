@@ -7,7 +7,6 @@
 #include "store/DisplayPrefs.h"
 #include "ui/Commands.h"
 #include "ui/FontPicker.h"
-#include "ui/PaivoView.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -427,8 +426,7 @@ void CDlgSysSeting::putTypeset(const TypesetOptions& options)
         return;
     renderer.setTypeset(options);
     renderer.layoutPage(false); // the page keeps its first line
-    if (platform::ReadingViewInterface* view = reader_.config().viewWindow)
-        view->requestRepaint();
+    reader_.events().pageUpdated();
 }
 
 void CDlgSysSeting::closeEvent(QCloseEvent* event)

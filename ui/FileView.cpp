@@ -28,6 +28,7 @@ int entryIdOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::Use
 
 CFileView::CFileView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
+    reader_.events().subscribe(this);
     tree_ = new CViewTree;
     tree_->setObjectName("bookshelfTree");
     setChild(tree_);
@@ -41,6 +42,8 @@ CFileView::CFileView(Reader& reader, QWidget* parent) : PaneFrame(parent), reade
     reader_.bookList().loadBookList();
     refresh();
 }
+
+CFileView::~CFileView() { reader_.events().unsubscribe(this); }
 
 QTreeWidget* CFileView::tree() const { return tree_; }
 

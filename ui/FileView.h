@@ -4,6 +4,7 @@
 // The context menu "左键菜单" adds a book, makes a history entry a favourite,
 // removes an entry, clears either list and shows an entry's file information.
 
+#include "session/ReaderEvents.h"
 #include "platform/qt/PaneFrame.h"
 
 #include <QPersistentModelIndex>
@@ -14,7 +15,7 @@ class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class CFileView : public PaneFrame {
+class CFileView : public PaneFrame, private ReaderListener {
     Q_OBJECT
 public:
     // Context menu commands (the action's data).
@@ -29,6 +30,7 @@ public:
 
     // Loads the book list and shows it.
     explicit CFileView(Reader& reader, QWidget* parent = nullptr);
+    ~CFileView() override;
 
     // Rebuilds the tree from the book list; no item is selected afterwards.
     void refresh();
@@ -47,6 +49,9 @@ public slots:
 
 private:
     Reader& reader_;
+
+    // A book opened is in the history now.
+    void bookOpened() override { refresh(); }
     void onCurrentItemChanged(QTreeWidgetItem* current);
     // Opens the entry of item once the tree has finished with the event.
     void openEntry(QTreeWidgetItem* item);

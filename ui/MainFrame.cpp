@@ -20,8 +20,10 @@
 #include "ui/FileView.h"
 #include "ui/FindBar.h"
 #include "ui/PaivoView.h"
+#include "ui/PaivoViewAccessible.h"
 #include "ui/SearchResultsView.h"
 #include "ui/SpeechUi.h"
+#include "ui/ViewTree.h"
 #include "web/RightWebView.h"
 #include "web/ServiceAddress.h"
 
@@ -70,6 +72,7 @@ static void initUiResources() { Q_INIT_RESOURCE(resources); }
 CMainFrame::CMainFrame(Reader& reader, QWidget* parent) : QMainWindow(parent), reader_(reader)
 {
     initUiResources();
+    installReadingViewAccessibility();
     setObjectName("mainFrame");
     setWindowIcon(QIcon(QStringLiteral(":/icons/paivo.png")));
     // The view first: its creation publishes it in AppConfig. The find bar
@@ -92,16 +95,13 @@ CMainFrame::CMainFrame(Reader& reader, QWidget* parent) : QMainWindow(parent), r
     createStatusBar();
     createPanes();
     connectSearch();
-    reader_.config().mainFrame = this;
+    connectView();
+    reader_.events().subscribe(this);
     setWindowTitle(u8(texts::kFrameTitle) + " - " + u8(texts::kDocumentTitle));
     reader_.session().setWindowActive(true); // about to be shown as the active window
 }
 
-CMainFrame::~CMainFrame()
-{
-    if (reader_.config().mainFrame == this)
-        reader_.config().mainFrame = nullptr;
-}
+CMainFrame::~CMainFrame() { reader_.events().unsubscribe(this); }
 
 int CMainFrame::webPaneWidthFor(int screenWidth, bool withService)
 {
@@ -261,6 +261,21 @@ void CMainFrame::createStatusBar()
 
 // ---- Panes ---------------------------------------------------------------------
 
+void CMainFrame::connectView()
+{
+    ViewPeers peers;
+    peers.speech = speechUi_;
+    peers.findBar = findBar_;
+    peers.toggleNightMode = [this] { toggleNightMode(); };
+    peers.refreshBookshelf = [this] { refreshBookshelf(); };
+    peers.refreshWebPane = [this] { refreshWebPane(); };
+    view_->setPeers(std::move(peers));
+    // Page keys in the panes' trees turn the page.
+    for (QTreeWidget* tree : {fileView_->tree(), chapterView_->tree()})
+        if (auto* pageKeys = qobject_cast<CViewTree*>(tree))
+            connect(pageKeys, &CViewTree::pageKeyPressed, view_, &CPaivoView::pageKeyFromPane);
+}
+
 void CMainFrame::createPanes()
 {
     fileView_ = new CFileView(reader_); // loads the book list
@@ -313,14 +328,21 @@ QTreeWidget* CMainFrame::chapterTree() const { return chapterView_->tree(); }
 
 void CMainFrame::setStatusText(const bs::wstring& text) { statusLabel_->setText(toQString(text)); }
 
-void CMainFrame::fillChapters()
+void CMainFrame::searchOrChapters()
 {
-    chapterView_->FillChapters();
-    // Called for every book loaded: the search of the last one is gone.
     findBar_->searchChanged();
     if (reader_.search().hits().empty())
         chapterDock_->raise();
 }
+
+void CMainFrame::bookOpened()
+{
+    searchOrChapters();
+    if (reader_.renderer().windowTitle.empty())
+        setWindowTitle(toQString(reader_.defaultTitle()));
+}
+
+void CMainFrame::positionChanged() { setStatusText(reader_.session().statusLine()); }
 
 void CMainFrame::showInScript(Script script)
 {
@@ -340,11 +362,7 @@ void CMainFrame::selectChapterAt(int position) { chapterView_->SelectChapterAt(p
 
 void CMainFrame::refreshBookshelf() { fileView_->refresh(); }
 
-void CMainFrame::setCaption(const bs::wstring& text) { setWindowTitle(toQString(text)); }
-
 void CMainFrame::showNotice(const bs::wstring& text) { statusBar()->showMessage(toQString(text), kNoticeMs); }
-
-void CMainFrame::refreshBookmarks() { bookmarkView_->refresh(); }
 
 void CMainFrame::refreshWebPane() { webView_->refreshForCurrentBook(); }
 

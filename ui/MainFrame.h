@@ -7,8 +7,8 @@
 // creation brings the process-wide objects into being; it is the core's
 // window interface.
 
+#include "session/ReaderEvents.h"
 #include "book/Script.h"
-#include "platform/WindowInterfaces.h"
 
 #include <QMainWindow>
 
@@ -26,21 +26,21 @@ class QLabel;
 class Reader;
 class QTreeWidget;
 
-class CMainFrame : public QMainWindow, public platform::MainFrameInterface {
+class CMainFrame : public QMainWindow, private ReaderListener {
     Q_OBJECT
 public:
     // A window on reader, which must outlive it.
     explicit CMainFrame(Reader& reader, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // Core window interface.
-    void setStatusText(const bs::wstring& text) override;
-    void fillChapters() override;
-    void selectChapterAt(int position) override;
-    void refreshBookshelf() override;
-    void setCaption(const bs::wstring& text) override;
-    void showNotice(const bs::wstring& text) override;
-    void refreshBookmarks() override;
+    // Shows the reading status line in the status bar's message pane.
+    void setStatusText(const bs::wstring& text);
+    // Selects in the chapter pane the chapter that holds a text offset.
+    void selectChapterAt(int position);
+    // Rebuilds the bookshelf tree from the book list.
+    void refreshBookshelf();
+    // Tells the reader something once in the status bar, without a modal box.
+    void showNotice(const bs::wstring& text);
 
     // The day/night switch: fixed colour pairs for the trees and the page,
     // stored in the settings file.
@@ -85,10 +85,22 @@ protected:
 private:
     Reader& reader_;
 
+    // The caption and the find bar follow the book; the status line follows
+    // the page; notices go to the status bar.
+    void bookOpened() override;
+    void chaptersChanged() override { searchOrChapters(); }
+    void positionChanged() override;
+    void notice(const bs::wstring& text) override { showNotice(text); }
+    // The search of the last book or list is gone: the find bar starts over
+    // and the chapter pane comes to the front unless there are hits.
+    void searchOrChapters();
+
     void createMenus();
     void createToolBar();
     void createStatusBar();
     void createPanes();
+    // Hands the view what it asks of the frame, and the panes' page keys to it.
+    void connectView();
     // Wires the find bar, the results pane and the page together.
     void connectSearch();
 

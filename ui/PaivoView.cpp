@@ -13,8 +13,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FindBar.h"
 #include "ui/FontPicker.h"
-#include "ui/MainFrame.h"
-#include "ui/PaivoViewAccessible.h"
+#include "ui/PageText.h"
 #include "ui/SpeechUi.h"
 
 #include <QAccessible>
@@ -32,7 +31,6 @@
 #include <QUrl>
 #include <QWheelEvent>
 
-CPaivoView* readingView = nullptr;
 
 namespace {
 
@@ -83,8 +81,6 @@ CPaivoView::CPaivoView(Reader& reader, QWidget* parent) : QWidget(parent), reade
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
-    reader_.config().viewWindow = this;
-    readingView = this;
     reader_.events().subscribe(this);
 
     titleTimer_.setSingleShot(true);
@@ -94,24 +90,24 @@ CPaivoView::CPaivoView(Reader& reader, QWidget* parent) : QWidget(parent), reade
     connect(&webRefreshTimer_, &QTimer::timeout, this, &CPaivoView::onWebRefreshTimer);
     connect(&positionSaveTimer_, &QTimer::timeout, this, &CPaivoView::savePositionIfChanged);
     titleTimer_.start(kTimerDelayMs);
-    // A screen reader reads the page through PaivoViewAccessible and hears of
+    // A screen reader reads the page (see PaivoViewAccessible) and hears of
     // every page change.
-    installReadingViewAccessibility();
     connect(this, &CPaivoView::pageChanged, this, &CPaivoView::announcePage);
 }
 
 CPaivoView::~CPaivoView()
 {
     reader_.events().unsubscribe(this);
-    if (readingView == this)
-        readingView = nullptr;
-    if (reader_.config().viewWindow == this)
-        reader_.config().viewWindow = nullptr;
 }
 
-CMainFrame* CPaivoView::frame() const { return qobject_cast<CMainFrame*>(window()); }
 
-// ---- Core interface ----------------------------------------------------------
+// ---- What the reader tells ---------------------------------------------------
+
+void CPaivoView::bookOpened()
+{
+    startWebRefreshTimer(1000);
+    takeFocus();
+}
 
 void CPaivoView::requestRepaint()
 {
@@ -130,7 +126,7 @@ void CPaivoView::announcePage()
     // Only while assistive technology listens: the page's text is built for it.
     if (!QAccessible::isActive())
         return;
-    const QString page = PaivoViewAccessible::pageText(reader_.renderer());
+    const QString page = shownPageText(reader_.renderer());
     if (page == announcedPage_)
         return;
     // The whole text replaced, then the caret at the top of the new page.
@@ -186,13 +182,13 @@ void CPaivoView::resizeEvent(QResizeEvent* event)
 void CPaivoView::keyPressEvent(QKeyEvent* event)
 {
     // While reading aloud, Space pauses and resumes and Esc stops.
-    CMainFrame* f = frame();
-    if (f && f->speechUi()->active() && event->modifiers() == Qt::NoModifier &&
+    CSpeechUi* speech = peers_.speech;
+    if (speech && speech->active() && event->modifiers() == Qt::NoModifier &&
         (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape)) {
         if (event->key() == Qt::Key_Space)
-            f->speechUi()->togglePause();
+            speech->togglePause();
         else
-            f->speechUi()->stop();
+            speech->stop();
         event->accept();
         return;
     }
@@ -206,8 +202,8 @@ void CPaivoView::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Esc on the page closes the find bar too.
-    if (event->key() == Qt::Key_Escape && frame() && frame()->findBar()->isVisible()) {
-        frame()->findBar()->closeBar();
+    if (event->key() == Qt::Key_Escape && peers_.findBar && peers_.findBar->isVisible()) {
+        peers_.findBar->closeBar();
         event->accept();
         return;
     }
@@ -297,10 +293,10 @@ QMenu* CPaivoView::buildContextMenu()
     add("上一页 ←", cmd::PreviousPage, &CPaivoView::previousPage, true);
     add("下一页 →", cmd::NextPage, &CPaivoView::nextPage, true);
     add("朗读 (F5)", cmd::ReadAloud, &CPaivoView::readAloud, true);
-    if (CMainFrame* f = frame()) {
+    if (peers_.speech) {
         QAction* read = menu->actions().constLast();
         read->setCheckable(true);
-        read->setChecked(f->speechUi()->active());
+        read->setChecked(peers_.speech->active());
     }
     return menu;
 }
@@ -363,12 +359,12 @@ void CPaivoView::reopen()
 
 void CPaivoView::favourite()
 {
-    CMainFrame* f = frame();
     const BookText& book = reader_.book();
-    if (!f || book.path.empty())
+    if (book.path.empty())
         return;
     reader_.bookList().addToFavourites(book.path);
-    f->refreshBookshelf();
+    if (peers_.refreshBookshelf)
+        peers_.refreshBookshelf();
 }
 
 void CPaivoView::remeasureAndLayout()
@@ -397,10 +393,9 @@ void CPaivoView::progressCommand() { showProgressDialog(reader_, this); }
 
 void CPaivoView::toggleMode()
 {
-    CMainFrame* f = frame();
-    if (!f)
+    if (!peers_.toggleNightMode)
         return;
-    f->toggleNightMode();
+    peers_.toggleNightMode();
     webRefreshTimer_.start(kTimerDelayMs);
     update();
 }
@@ -415,20 +410,29 @@ void CPaivoView::goForward() { reader_.session().goForward(); }
 
 void CPaivoView::findCommand()
 {
-    if (CMainFrame* f = frame())
-        f->findBar()->open();
+    if (peers_.findBar)
+        peers_.findBar->open();
 }
 
 void CPaivoView::readAloud()
 {
-    if (CMainFrame* f = frame())
-        f->speechUi()->toggleReadAloud();
+    if (peers_.speech)
+        peers_.speech->toggleReadAloud();
 }
 
 void CPaivoView::previousPage()
 {
     reader_.renderer().previousPage();
     requestRepaint();
+}
+
+void CPaivoView::pageKeyFromPane(int step)
+{
+    if (step > 0)
+        nextPage();
+    else if (step < 0)
+        previousPage();
+    takeFocus();
 }
 
 void CPaivoView::nextPage()
@@ -458,10 +462,9 @@ void CPaivoView::onTitleTimer()
 
 void CPaivoView::onWebRefreshTimer()
 {
-    CMainFrame* f = frame();
-    if (!f) {
+    if (!peers_.refreshWebPane) {
         webRefreshTimer_.start(kTimerDelayMs); // no frame yet: try again a second later
         return;
     }
-    f->refreshWebPane();
+    peers_.refreshWebPane();
 }

@@ -4,27 +4,40 @@
 // commands, accepts dropped TXT files, offers the context menu "主视图", and
 // carries the book commands of the menus and the toolbar.
 
-#include "platform/WindowInterfaces.h"
 #include "session/ReaderEvents.h"
 
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
-class CMainFrame;
+#include <functional>
+
+class CSpeechUi;
+class FindBar;
 class Reader;
 class QMenu;
 
-class CPaivoView : public QWidget, public platform::ReadingViewInterface, private ReaderListener {
+// What the view asks of the window around it: set by the main frame once it
+// has made them; until then the commands that need them do nothing.
+struct ViewPeers {
+    CSpeechUi* speech = nullptr;
+    FindBar* findBar = nullptr;
+    std::function<void()> toggleNightMode;
+    std::function<void()> refreshBookshelf;
+    std::function<void()> refreshWebPane;
+};
+
+class CPaivoView : public QWidget, private ReaderListener {
     Q_OBJECT
 public:
     explicit CPaivoView(Reader& reader, QWidget* parent = nullptr);
     ~CPaivoView() override;
 
-    // Reading view interface of the core.
-    void requestRepaint() override;
-    void takeFocus() override;
-    void startWebRefreshTimer(int milliseconds) override;
+    // Repaints the page, and saves the reading position a little later.
+    void requestRepaint();
+    void takeFocus();
+    // (Re)starts the web-refresh timer with the given delay.
+    void startWebRefreshTimer(int milliseconds);
 
     // The context menu as it would be shown now (greying applied); the
     // caller owns it.
@@ -35,12 +48,16 @@ public:
 
     // The reader whose book this view shows.
     Reader& reader() const { return reader_; }
+    void setPeers(ViewPeers peers) { peers_ = std::move(peers); }
 
     QTimer& titleTimer() { return titleTimer_; }
     QTimer& webRefreshTimer() { return webRefreshTimer_; }
     QTimer& positionSaveTimer() { return positionSaveTimer_; }
 
 public slots:
+    // A page key pressed in a pane's tree: +1 the next page, -1 the one
+    // before, 0 none; the page takes the focus back.
+    void pageKeyFromPane(int step);
     void openCommand();
     // Reads the book on screen again (in the encoding chosen for it); without
     // a book, asks for one.
@@ -83,10 +100,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The settings were changed (the settings dialog's OK): applySettings.
+    // The page is drawn again as it changes; a book opened takes the focus
+    // and refreshes the web pane a second later; the settings dialog's OK
+    // applies the settings.
+    void pageUpdated() override { requestRepaint(); }
+    void bookmarksChanged() override { requestRepaint(); }
+    void bookOpened() override;
     void settingsChanged() override { applySettings(); }
 
-    CMainFrame* frame() const;
     void onTitleTimer();
     void onWebRefreshTimer();
     void savePositionIfChanged();
@@ -95,11 +116,10 @@ private:
     void announcePage();
 
     Reader& reader_;
+    ViewPeers peers_;
     QTimer titleTimer_;
     QTimer webRefreshTimer_;
     QTimer positionSaveTimer_;
     QString announcedPage_; // the page's text as last announced
 };
 
-// The one reading view while it exists.
-extern CPaivoView* readingView;

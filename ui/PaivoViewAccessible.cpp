@@ -3,6 +3,7 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/Reader.h"
+#include "ui/PageText.h"
 #include "ui/PaivoView.h"
 
 #include <algorithm>
@@ -32,19 +33,6 @@ void installReadingViewAccessibility()
 PaivoViewAccessible::PaivoViewAccessible(CPaivoView* view) : QAccessibleWidget(view, QAccessible::Document) {}
 
 const PageRenderer& PaivoViewAccessible::shownPage() const { return static_cast<CPaivoView*>(widget())->reader().renderer(); }
-
-QString PaivoViewAccessible::pageText(const PageRenderer& renderer)
-{
-    if (renderer.lines.empty())
-        return QString::fromUtf16(renderer.pageMessage());
-    QString text;
-    for (uint32_t i = 0; i < renderer.lines.count(); ++i) {
-        if (i > 0)
-            text += QLatin1Char('\n');
-        text += toQString(renderer.lines[i].text);
-    }
-    return text;
-}
 
 void* PaivoViewAccessible::interface_cast(QAccessible::InterfaceType type)
 {
@@ -81,13 +69,13 @@ QString PaivoViewAccessible::text(QAccessible::Text type) const
 
 QString PaivoViewAccessible::text(int startOffset, int endOffset) const
 {
-    const QString page = pageText(shownPage());
+    const QString page = shownPageText(shownPage());
     const int from = std::clamp(startOffset, 0, int(page.size()));
     const int to = endOffset < 0 ? int(page.size()) : std::clamp(endOffset, from, int(page.size()));
     return page.mid(from, to - from);
 }
 
-int PaivoViewAccessible::characterCount() const { return int(pageText(shownPage()).size()); }
+int PaivoViewAccessible::characterCount() const { return int(shownPageText(shownPage()).size()); }
 
 int PaivoViewAccessible::lineStart(int i) const
 {

@@ -15,9 +15,6 @@ class PaivoViewAccessible : public QAccessibleWidget, public QAccessibleTextInte
 public:
     explicit PaivoViewAccessible(CPaivoView* view);
 
-    // The text of a page: its lines joined by line feeds, or the page's
-    // message when it has no lines.
-    static QString pageText(const PageRenderer& renderer);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;

@@ -1,7 +1,5 @@
 #include "ui/ViewTree.h"
 
-#include "ui/PaivoView.h"
-
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -38,24 +36,17 @@ void CViewTree::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
     case Qt::Key_Down:
         // Forward keys are the reader's alone: the tree never sees them.
-        if (readingView) {
-            readingView->nextPage();
-            readingView->takeFocus();
-        }
+        emit pageKeyPressed(1);
         event->accept();
         return;
     case Qt::Key_Left:
     case Qt::Key_Up:
         // Back keys turn the page and then still move the tree's selection,
         // which acts like any selection in the pane.
-        if (readingView) {
-            readingView->previousPage();
-            readingView->takeFocus();
-        }
+        emit pageKeyPressed(-1);
         break;
     case Qt::Key_Escape:
-        if (readingView)
-            readingView->takeFocus();
+        emit pageKeyPressed(0);
         break;
     default:
         break;

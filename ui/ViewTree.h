@@ -1,7 +1,8 @@
 #pragma once
 // CViewTree: the tree of the bookshelf and chapter panes. Page keys pressed in
-// it turn the page of the reading view and give that view the focus back, so
-// that the reader never has to click into the page to read on. An item cut
+// it are handed on (pageKeyPressed) to turn the page of the reading view and
+// give that view the focus back, so that the reader never has to click into
+// the page to read on. An item cut
 // off at the pane's edge shows its whole text in a tooltip, which, like every
 // tooltip, stays above the other windows.
 
@@ -20,6 +21,9 @@ public:
     void setOpensOnClick(bool on) { opensOnClick_ = on; }
 
 signals:
+    // A page key was pressed in the tree: step +1 for the next page, -1 for
+    // the one before, 0 to give the page the focus back.
+    void pageKeyPressed(int step);
     // With opensOnClick: the left button went down on item.
     void entryClicked(QTreeWidgetItem* item);
     // A context menu was asked for at globalPos. item is the item on the row

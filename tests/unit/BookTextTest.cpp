@@ -53,14 +53,11 @@ TEST_F(OpenBook, NamesWindowStepsAndClosedFile)
     EXPECT_EQ(U(book.path), books.file("小说.txt"));
     EXPECT_EQ(book.forcedEncoding, BookText::kDetectEncoding);
     EXPECT_FALSE(book.file.isOpen());
-    EXPECT_EQ(window.caption, "小说 - 墨舟TXT阅读器  -  开心墨舟每一天");
-    // After the page is laid out: repaint, the panes and caption, the timer and
-    // focus, and the chapter selection last.
-    const std::vector<std::string> order = {"repaint", "fillChapters", "refreshBookshelf", "caption",
-                                            "timer1000", "focus",       "selectChapterAt"};
-    std::vector<std::string> steps(std::find(window.calls.begin(), window.calls.end(), "repaint"), window.calls.end());
-    steps.erase(std::remove(steps.begin(), steps.end(), "status"), steps.end());
-    EXPECT_EQ(steps, order);
+    EXPECT_EQ(U(theReader().defaultTitle()), "小说 - 墨舟TXT阅读器  -  开心墨舟每一天");
+    // The book left, then the new page shown, and the book told opened last
+    // (when its page and its place are there to be shown).
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"bookClosing", "pageUpdated", "bookOpened"}));
+    EXPECT_EQ(theReader().bookList().history.head()->value.title, book.title) << "in the history";
 
     // The book lives in memory: the file can go.
     ASSERT_EQ(::unlink(books.file("小说.txt").c_str()), 0);
@@ -81,7 +78,7 @@ TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndClearsTheForcedEncoding)
     EXPECT_EQ(U(book.title), "a");
     EXPECT_EQ(U(book.text), "第一章\n");
     EXPECT_EQ(theReader().chapters().chapterList().count(), 1u);
-    EXPECT_TRUE(window.calls.empty());
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "bookOpened"), 0) << "nothing new to show";
 
     // The encoding was forced for the book that could not be opened: the
     // next book is detected as usual (GB18030 here, not UTF-16).
@@ -105,19 +102,12 @@ TEST_F(OpenBook, BooksOf2GiBOrMoreAreRefused)
     EXPECT_EQ(U(book.text), "small\n");
 }
 
-TEST_F(OpenBook, CaptionRuleAndNoFrame)
+TEST_F(OpenBook, CaptionRule)
 {
     writeFile(books.file("noext"), std::string("x\n"));
-    {
-        FakeWindow viewOnly(false); // no frame yet: only the view hears of the open
-        ASSERT_TRUE(theReader().book().openBook(books.wfile("noext")));
-        EXPECT_EQ(U(theReader().book().title), "noext");
-        EXPECT_EQ(viewOnly.calls, (std::vector<std::string>{"repaint", "timer1000", "focus"}));
-    }
-    FakeWindow window;
-    theReader().renderer().windowTitle = u"我的书房";
     ASSERT_TRUE(theReader().book().openBook(books.wfile("noext")));
-    EXPECT_EQ(window.caption, "") << "a custom title leaves the caption alone";
+    EXPECT_EQ(U(theReader().book().title), "noext");
+    theReader().renderer().windowTitle = u"我的书房";
     EXPECT_EQ(U(theReader().defaultTitle()), "我的书房");
     theReader().renderer().windowTitle = u"";
     EXPECT_EQ(U(theReader().defaultTitle()), "noext - 墨舟TXT阅读器  -  开心墨舟每一天");

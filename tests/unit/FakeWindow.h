@@ -1,60 +1,41 @@
 #pragma once
-// A recording stand-in for the main frame and the reading view, installed in
-// AppConfig by tests that check what the core tells the window.
+// A recording stand-in for the window: it listens to the tests' reader as the
+// window's panes do, and notes what it was told.
 
+#include "TestReader.h"
 #include "TestUtil.h"
 
-#include "platform/WindowInterfaces.h"
-#include "TestReader.h"
-#include "session/AppConfig.h"
+#include "session/ReaderEvents.h"
 
 #include <string>
 #include <vector>
 
 namespace testutil {
 
-class FakeWindow : public platform::MainFrameInterface, public platform::ReadingViewInterface {
+class FakeWindow : public ReaderListener {
 public:
-    // Installs itself as mainFrame and viewWindow; uninstalls on destruction.
-    explicit FakeWindow(bool withFrame = true)
-    {
-        if (withFrame)
-            theReader().config().mainFrame = this;
-        theReader().config().viewWindow = this;
-    }
-    ~FakeWindow() override
-    {
-        if (theReader().config().mainFrame == this)
-            theReader().config().mainFrame = nullptr;
-        if (theReader().config().viewWindow == this)
-            theReader().config().viewWindow = nullptr;
-    }
+    // Listens to the tests' reader until it is destroyed.
+    FakeWindow() { theReader().events().subscribe(this); }
+    ~FakeWindow() { theReader().events().unsubscribe(this); }
+    FakeWindow(const FakeWindow&) = delete;
+    FakeWindow& operator=(const FakeWindow&) = delete;
 
-    void setStatusText(const bs::wstring& text) override
+    void bookClosing() override { calls.push_back("bookClosing"); }
+    void bookOpened() override { calls.push_back("bookOpened"); }
+    // The status line as the window shows it.
+    void positionChanged() override
     {
-        status = U(text);
-        calls.push_back("status");
+        status = U(theReader().session().statusLine());
+        calls.push_back("positionChanged");
     }
-    void fillChapters() override { calls.push_back("fillChapters"); }
-    void selectChapterAt(int position) override
-    {
-        selectedAt.push_back(position);
-        calls.push_back("selectChapterAt");
-    }
-    void refreshBookshelf() override { calls.push_back("refreshBookshelf"); }
-    void setCaption(const bs::wstring& text) override
-    {
-        caption = U(text);
-        calls.push_back("caption");
-    }
-    void requestRepaint() override { calls.push_back("repaint"); }
-    void takeFocus() override { calls.push_back("focus"); }
-    void startWebRefreshTimer(int ms) override { calls.push_back("timer" + std::to_string(ms)); }
+    void pageUpdated() override { calls.push_back("pageUpdated"); }
+    void bookmarksChanged() override { calls.push_back("bookmarksChanged"); }
+    void chaptersChanged() override { calls.push_back("chaptersChanged"); }
+    void notice(const bs::wstring& text) override { notices.push_back(U(text)); }
 
     std::vector<std::string> calls;
-    std::vector<int> selectedAt;
+    std::vector<std::string> notices;
     std::string status;
-    std::string caption;
 };
 
 } // namespace testutil

@@ -299,7 +299,6 @@ TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
     };
     for (const Case& c : cases) {
         window.calls.clear();
-        window.selectedAt.clear();
         r.pageStart = lineOffset(text, c.firstLine);
         r.layoutPage(false);
         EXPECT_EQ(r.pageEnd, lineOffset(text, c.firstLine + 2));
@@ -307,8 +306,7 @@ TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
         std::snprintf(progress, sizeof progress, "%4.2f%%", double(r.progress));
         EXPECT_EQ(window.status, std::string("进度:") + progress + ",  书名:西游记" +
                                      (c.chapter ? std::string(",  章节名:") + c.chapter : std::string()));
-        EXPECT_EQ(window.calls, (std::vector<std::string>{"status", "selectChapterAt"}));
-        EXPECT_EQ(window.selectedAt, (std::vector<int>{r.pageEnd}));
+        EXPECT_EQ(window.calls, (std::vector<std::string>{"positionChanged"}));
     }
 }
 
@@ -342,18 +340,6 @@ TEST_F(RenderPaint, StatusNamesTheChapterWithoutItsIndent)
         r.layoutPage(false);
         EXPECT_EQ(window.status.substr(window.status.find("章节名:")), std::string("章节名:") + c.second);
     }
-}
-
-TEST_F(RenderPaint, NoFrameNoStatus)
-{
-    setBook(u"一二三\n");
-    PageRenderer& r = theReader().renderer();
-    r.measureGlyphs(dc);
-    r.updateMetrics({0, 0, 800, 600});
-    FakeWindow viewOnly(false); // the view exists, the frame not yet
-    r.layoutPage(false);
-    EXPECT_TRUE(viewOnly.calls.empty());
-    EXPECT_EQ(r.lines.count(), 1u);
 }
 
 TEST_F(RenderPaint, TextBeingReadAloudOnItsHighlight)
