@@ -1,12 +1,10 @@
 // PageRenderer: the object as a whole, its fonts, the glyph-width cache, the
-// page metrics and the renderer's records in the settings file.
+// page metrics, and its display settings as a value.
 
 #include "render/PageRenderer.h"
 
 #include "book/BookText.h"
 #include "book/ScriptConverter.h"
-#include "foundation/io/CFileW.h"
-#include "foundation/io/TaggedRecords.h"
 #include "platform/FontPicker.h"
 #include "render/PageObserver.h"
 
@@ -17,7 +15,6 @@ namespace {
 constexpr char16_t kDefaultFace[] = u"宋体";
 constexpr int32_t kBodyFontHeight = 20;
 constexpr int32_t kMessageFontHeight = 36;
-constexpr int32_t kBlockVersion = 1;
 constexpr char16_t kWideSample = u'国'; // measures wideGlyphWidth and fontHeight
 
 // Metrics are computed from values read from a file without range checks:
@@ -117,89 +114,33 @@ bool PageRenderer::chooseFont(platform::FontPicker& picker)
     return true;
 }
 
-void PageRenderer::saveSettings(io::CFileW& file) const
+DisplaySettings PageRenderer::displaySettings() const
 {
-    file.writeInt32(kBlockVersion);
+    DisplaySettings settings;
+    settings.bodyFont = bodyFont;
+    settings.fontsCreated = fontsCreated;
+    settings.margin = margin;
+    settings.lineSpacing = lineSpacing;
+    settings.backColor = backColor;
+    settings.textColor = textColor;
+    settings.windowTitle = windowTitle;
+    return settings;
+}
 
-    file.writeInt32(TagFont);
-    uint8_t record[platform::LogFont::RecordSize];
-    bodyFont.toBytes(record);
-    file.write(record, sizeof record);
-    file.writeString(bs::wstring(bodyFont.faceName, bodyFont.faceLength()));
-
-    file.writeInt32(TagGeometry);
-    file.writeInt32(margin);
-    file.writeInt32(lineSpacing);
-
-    file.writeInt32(TagColors);
-    file.writeInt32(int32_t(textColor));
-    file.writeInt32(int32_t(backColor));
-
-    file.writeInt32(TagTitle);
-    file.writeString(windowTitle);
-
-    file.writeInt32(TagEnd);
+void PageRenderer::applyDisplaySettings(const DisplaySettings& settings)
+{
+    bodyFont = settings.bodyFont;
+    fontsCreated = settings.fontsCreated;
+    margin = settings.margin;
+    lineSpacing = settings.lineSpacing;
+    backColor = settings.backColor;
+    textColor = settings.textColor;
+    windowTitle = settings.windowTitle;
 }
 
 void PageRenderer::clampSettings()
 {
-    auto clampInt = [](int v, int low, int high) { return v < low ? low : v > high ? high : v; };
-    margin = clampInt(margin, kMinMargin, kMaxMargin);
-    lineSpacing = lineSpacing < 0 ? kAutoSpacing : clampInt(lineSpacing, 0, kMaxSpacing);
-    if (bodyFont.height != 0) {
-        const int64_t size = bodyFont.height < 0 ? -int64_t(bodyFont.height) : bodyFont.height;
-        const int held = size < kMinFontSize ? kMinFontSize : size > kMaxFontSize ? kMaxFontSize : int(size);
-        bodyFont.height = bodyFont.height < 0 ? -held : held;
-    }
-}
-
-bool PageRenderer::loadSettings(io::CFileW& file)
-{
-    const io::RecordsRead read = io::readTaggedRecords(
-        file,
-        [&](int32_t tag) {
-            switch (tag) {
-            case TagFont: {
-                // Applied only when the record and its face name arrive whole.
-                uint8_t record[platform::LogFont::RecordSize];
-                if (file.read(record, sizeof record) != sizeof record)
-                    return false;
-                bs::wstring face;
-                if (!file.readString(face))
-                    return false;
-                platform::LogFont font = platform::LogFont::fromBytes(record);
-                font.setFaceName(face.data(), face.length()); // cut to 31 units
-                bodyFont = font;
-                fontsCreated = true;
-                return true;
-            }
-            case TagGeometry:
-                // Each value is applied when it arrives whole (readInt32
-                // leaves the field alone otherwise); a short value ends the
-                // block.
-                return file.readInt32(margin) && file.readInt32(lineSpacing);
-            case TagColors: {
-                int32_t color;
-                if (!file.readInt32(color))
-                    return false;
-                textColor = platform::ColorRef(color);
-                if (!file.readInt32(color))
-                    return false;
-                backColor = platform::ColorRef(color);
-                return true;
-            }
-            case TagTitle: {
-                bs::wstring title;
-                if (!file.readString(title))
-                    return false;
-                windowTitle.swap(title);
-                return true;
-            }
-            default:
-                return true; // tag 0 and unknown tags carry no payload
-            }
-        },
-        io::RecordsEnd::Block);
-    clampSettings();
-    return read == io::RecordsRead::Whole;
+    DisplaySettings settings = displaySettings();
+    settings.clamp();
+    applyDisplaySettings(settings);
 }

@@ -19,6 +19,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/LogFont.h"
 #include "book/Script.h"
+#include "render/DisplaySettings.h"
 #include "render/Typesetting.h"
 
 #include <cstdint>
@@ -32,9 +33,6 @@ class ScriptConverter;
 struct ShownParagraph;
 struct TextMark;
 
-namespace io {
-class CFileW;
-}
 namespace platform {
 class FontPicker;
 }
@@ -65,23 +63,13 @@ public:
     static constexpr char16_t FirstWideUnit = 0x100; // from here on every unit has wideGlyphWidth
     static constexpr uint32_t NarrowUnits = 0x100;   // units with a width of their own
 
-    // The ranges of the reader's settings: what the settings dialog offers,
-    // and what settings read from a file are held to.
-    static constexpr int kMinMargin = 0;
-    static constexpr int kMaxMargin = 100;
-    static constexpr int kAutoSpacing = -1; // every negative spacing means automatic
-    static constexpr int kMaxSpacing = 100;
-    static constexpr int kMinFontSize = 8; // magnitude of bodyFont.height; 0 is the default size
-    static constexpr int kMaxFontSize = 144;
-
-    // Tags of the renderer's records in the settings file.
-    enum SettingsTag : int32_t {
-        TagFont = 1,     // 92-byte LogFont, then the face name as a string record
-        TagGeometry = 2, // margin, lineSpacing
-        TagColors = 3,   // textColor, backColor
-        TagTitle = 4,    // windowTitle as a string record
-        TagEnd = -1,
-    };
+    // The ranges of the reader's settings (DisplaySettings.h).
+    static constexpr int kMinMargin = DisplaySettings::kMinMargin;
+    static constexpr int kMaxMargin = DisplaySettings::kMaxMargin;
+    static constexpr int kAutoSpacing = DisplaySettings::kAutoSpacing;
+    static constexpr int kMaxSpacing = DisplaySettings::kMaxSpacing;
+    static constexpr int kMinFontSize = DisplaySettings::kMinFontSize;
+    static constexpr int kMaxFontSize = DisplaySettings::kMaxFontSize;
 
     PageRenderer();
     PageRenderer(const PageRenderer&) = delete;
@@ -108,16 +96,13 @@ public:
     // (which saves the settings) and returns true. The caller clears widthsMeasured, measures, lays the
     // page out again and repaints.
     bool chooseFont(platform::FontPicker& picker);
-    // The renderer block of the settings file: version 1, records 1 to 4, -1.
-    void saveSettings(io::CFileW& file) const;
-    // Reads the renderer block, up to and including its -1; stops quietly at
-    // the first record it cannot read whole. True when the block's end was
-    // read: only then do the bytes after it still mean anything.
-    // Whatever was read, the values end up within the ranges above.
-    bool loadSettings(io::CFileW& file);
-    // Holds margin, lineSpacing and the body font's size to the ranges above,
-    // so that a damaged or hand-edited file cannot make every page empty or
-    // the layout crawl.
+    // The settings the file keeps, as a value; and taking them (the metrics
+    // follow at the next measuring: the caller clears widthsMeasured when
+    // the font changed).
+    DisplaySettings displaySettings() const;
+    void applyDisplaySettings(const DisplaySettings& settings);
+    // Holds margin, lineSpacing and the body font's size to their ranges
+    // (DisplaySettings::clamp).
     void clampSettings();
 
     // Width of one unit as layout uses it: wideGlyphWidth from U+0100 on,

@@ -39,13 +39,18 @@ void Reader::shutdown()
     list_.saveIfLoaded();
 }
 
-bool Reader::saveReadingState() { return ::saveReadingState(book_.path, renderer_); }
+bool Reader::saveReadingState() { return session_.saveReadingState(); }
 
-void Reader::loadReadingState() { ::loadReadingState(book_.path, renderer_); }
+void Reader::loadReadingState() { ::loadReadingState(book_.path, renderer_.pageStart); }
 
-void Reader::loadSettingsFile() { ::loadSettingsFile(renderer_, config_.nightMode); }
+void Reader::loadSettingsFile()
+{
+    DisplaySettings settings = renderer_.displaySettings();
+    ::loadSettingsFile(settings, config_.nightMode);
+    renderer_.applyDisplaySettings(settings);
+}
 
-bool Reader::saveSettingsFile() { return ::saveSettingsFile(renderer_, config_.nightMode); }
+bool Reader::saveSettingsFile() { return ::saveSettingsFile(renderer_.displaySettings(), config_.nightMode); }
 
 void Reader::loadDisplayChoices()
 {

@@ -20,7 +20,7 @@ void ReadingSession::leavingBook(const BookText& book)
     parts_.events.bookClosing();
     // The search reads the text that is about to be replaced.
     parts_.search.stop();
-    saveReadingState(book.path, parts_.renderer);
+    ::saveReadingState(book.path, parts_.renderer.pageStart, parts_.renderer.pageEnd != 0);
     endPage(platform::tickCount());
     pageBook_ = bs::wstring();
     saveReadingTime();
@@ -34,7 +34,7 @@ void ReadingSession::bookLoaded(BookText& book)
     installChapterRules(book);
     PageRenderer& renderer = parts_.renderer;
     renderer.resetPosition();
-    loadReadingState(book.path, renderer);
+    loadReadingState(book.path, renderer.pageStart);
     renderer.layoutPage(false);
     parts_.bookList.addToHistory(book.title, book.fileName, book.path);
     parts_.events.pageUpdated();
@@ -227,7 +227,16 @@ bs::wstring ReadingSession::timeLeftText(const PageRenderer& renderer) const
     return text;
 }
 
-void ReadingSession::fontChosen(const PageRenderer& renderer) { saveSettingsFile(renderer, parts_.config.nightMode); }
+void ReadingSession::fontChosen(const PageRenderer& renderer)
+{
+    saveSettingsFile(renderer.displaySettings(), parts_.config.nightMode);
+}
+
+bool ReadingSession::saveReadingState() const
+{
+    const PageRenderer& renderer = parts_.renderer;
+    return ::saveReadingState(parts_.book.path, renderer.pageStart, renderer.pageEnd != 0);
+}
 
 namespace {
 

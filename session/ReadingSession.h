@@ -60,6 +60,9 @@ public:
     // when set, else the book's title with the program's slogan.
     bs::wstring defaultTitle() const;
 
+    // Saves the place in the book on screen (see store/ReadingState.h).
+    bool saveReadingState() const;
+
     // The way back and forth through the jumps of the book on screen, as in
     // a browser. Paging never adds to it; opening a book starts it afresh.
     // False when there is nowhere to go.

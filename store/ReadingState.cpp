@@ -1,7 +1,6 @@
 #include "store/ReadingState.h"
 
 #include "foundation/io/CFileW.h"
-#include "render/PageRenderer.h"
 #include "store/DataFiles.h"
 
 #include <cstdint>
@@ -84,10 +83,10 @@ bs::wstring cacheFileName(const bs::wstring& path)
     return name;
 }
 
-bool saveReadingState(const bs::wstring& path, const PageRenderer& renderer)
+bool saveReadingState(const bs::wstring& path, int position, bool pageLaidOut)
 {
     // No book, or no page laid out: an older state file stays as it is.
-    if (path.empty() || renderer.pageEnd == 0)
+    if (path.empty() || !pageLaidOut)
         return true;
     io::CFileW file;
     const FileReader check = [](io::CFileW& stored) {
@@ -98,14 +97,14 @@ bool saveReadingState(const bs::wstring& path, const PageRenderer& renderer)
         return false;
     file.writeInt32(kVersion);
     file.writeInt32(kTagPosition);
-    file.writeInt32(renderer.pageStart);
+    file.writeInt32(position);
     file.writeInt32(kTagEnd);
     return file.close();
 }
 
-void loadReadingState(const bs::wstring& path, PageRenderer& renderer)
+void loadReadingState(const bs::wstring& path, int& position)
 {
     if (path.empty())
         return;
-    readDataFile(stateFilePath(path), [&renderer](io::CFileW& file) { return readState(file, renderer.pageStart); });
+    readDataFile(stateFilePath(path), [&position](io::CFileW& file) { return readState(file, position); });
 }

@@ -10,13 +10,11 @@
 // A path shorter than 4 units is its own name, unless it holds a separator.
 bs::wstring cacheFileName(const bs::wstring& path);
 
-class PageRenderer;
-
-// Writes the renderer's position (pageStart) as that of the book at path.
-// Nothing is written when the path is empty (no book) or no page was laid out
-// (pageEnd 0). False when the file could not be written whole (the old file
-// then stays as it was).
-bool saveReadingState(const bs::wstring& path, const PageRenderer& renderer);
-// Sets the renderer's pageStart from the state file of the book at path;
-// without a readable file it stays as it is.
-void loadReadingState(const bs::wstring& path, PageRenderer& renderer);
+// Writes position (the text offset of the page on screen) as that of the
+// book at path. Nothing is written when the path is empty (no book) or no page
+// was laid out (pageLaidOut false). False when the file could not be written
+// whole (the old file then stays as it was).
+bool saveReadingState(const bs::wstring& path, int position, bool pageLaidOut);
+// Sets position from the state file of the book at path; without a readable
+// file it stays as it is.
+void loadReadingState(const bs::wstring& path, int& position);

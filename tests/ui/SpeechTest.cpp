@@ -221,9 +221,9 @@ TEST(Speech, QuittingWhileListeningReopensAtTheSentenceSpoken)
         ASSERT_LT(spokenPage, theReader().spoken().end()) << "the page holds the sentence spoken";
         r.quit();
         // The next start reads the position from the reading-state file.
-        PageRenderer reopened;
+        int reopened = -1;
         loadReadingState(io::utf8ToWideString(path.c_str()), reopened);
-        EXPECT_EQ(reopened.pageStart, spokenPage);
+        EXPECT_EQ(reopened, spokenPage);
     }
 }
 

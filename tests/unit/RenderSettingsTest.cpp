@@ -6,6 +6,7 @@
 #include "foundation/io/CFileW.h"
 #include "platform/DataRoot.h"
 #include "platform/FontPicker.h"
+#include "store/SettingsStore.h"
 #include "TestReader.h"
 
 #include <random>
@@ -21,7 +22,7 @@ protected:
     {
         io::CFileW file;
         EXPECT_TRUE(file.open(io::CFileW::ModeWrite, dir.wfile("block")));
-        r.saveSettings(file);
+        writeDisplayBlock(file, r.displaySettings());
         EXPECT_TRUE(file.close());
         return testutil::readFile(dir.file("block"));
     }
@@ -32,7 +33,9 @@ protected:
         testutil::writeFile(dir.file("in"), bytes);
         io::CFileW file;
         EXPECT_TRUE(file.open(io::CFileW::ModeRead, dir.wfile("in")));
-        r.loadSettings(file);
+        DisplaySettings settings = r.displaySettings();
+        readDisplayBlock(file, settings);
+        r.applyDisplaySettings(settings);
         return file.remaining();
     }
 };
