@@ -64,9 +64,11 @@ void useText(const std::u16string& text)
     theReader().book().fileName = bs::wstring(u"bench.txt");
 }
 
-PageRenderer& pagedRenderer()
+// A fresh reader with text as its book, measured and sized.
+PageRenderer& pagedRenderer(const std::u16string& text)
 {
     endReader();
+    useText(text);
     PageRenderer& r = theReader().renderer();
     FixedDeviceContext dc;
     r.measureGlyphs(dc);
@@ -79,8 +81,7 @@ void NextPage(benchmark::State& state)
     std::mt19937 rng(1);
     std::u16string text;
     appendParagraphs(text, 4000000, rng);
-    useText(text);
-    PageRenderer& r = pagedRenderer();
+    PageRenderer& r = pagedRenderer(text);
     if (state.range(0) >= 1) {
         TypesetOptions options = TypesetOptions::recommended();
         options.join = TypesetOptions::JoinOn;
@@ -120,8 +121,7 @@ void PreviousPage(benchmark::State& state)
         text += kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
     text += u'\n';
     appendParagraphs(text, 1000000, rng);
-    useText(text);
-    PageRenderer& r = pagedRenderer();
+    PageRenderer& r = pagedRenderer(text);
     const int middle = paragraphStart + int(kParagraph / 2);
     for (auto _ : state) {
         r.pageStart = middle;
@@ -147,8 +147,7 @@ void PreviousPageParagraphEnd(benchmark::State& state)
     for (size_t i = 0; i < kParagraph; ++i)
         text += kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
     text += u"\n后记\n";
-    useText(text);
-    PageRenderer& r = pagedRenderer();
+    PageRenderer& r = pagedRenderer(text);
     const int end = paragraphStart + int(kParagraph);
     for (auto _ : state) {
         r.pageStart = end;
@@ -169,8 +168,7 @@ void JudgeHardWrapped(benchmark::State& state)
             text += kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
         text += u'\n';
     }
-    useText(text);
-    PageRenderer& r = pagedRenderer();
+    PageRenderer& r = pagedRenderer(text);
     bool wrapped = false;
     for (auto _ : state) {
         r.forgetText();

@@ -114,3 +114,6 @@ private:
 };
 
 } // namespace fuzz
+
+// The fuzz targets work on their reader throughout.
+using fuzz::theReader;

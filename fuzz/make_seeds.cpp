@@ -68,7 +68,7 @@ std::string utf16le(const bs::wstring& s)
 
 void releaseAll()
 {
-    endReader();
+    fuzz::currentReader().reset();
     platform::setDataRoot(io::utf8ToWideString(scratch.c_str()));
 }
 

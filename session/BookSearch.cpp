@@ -37,6 +37,7 @@ bool BookSearch::take(Searcher::Report& report)
         error_ = report.error;
     if (report.finished)
         running_ = false;
+    tellChanged();
     return true;
 }
 
@@ -55,6 +56,7 @@ void BookSearch::clear()
     error_.clear();
     searched_ = 0;
     current_ = -1;
+    tellChanged();
 }
 
 BookSearch::Step BookSearch::stepTarget(bool forward, uint32_t& index) const
@@ -121,6 +123,7 @@ bool BookSearch::goToHit(uint32_t index)
     if (index >= hits_.count())
         return false;
     current_ = int(index);
+    tellChanged();
     const PageRenderer& page = renderer_;
     const SearchHit& hit = hits_[index];
     const bool onScreen = !page.lines.empty() && int64_t(hit.offset) >= page.pageStart &&

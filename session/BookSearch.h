@@ -37,6 +37,8 @@ public:
     // How a step moves to a text offset that the page does not show; none:
     // the hit becomes the current one and the page stays.
     void setJump(std::function<void(int)> jump) { jump_ = std::move(jump); }
+    // Told when the hits or the current hit changed; none by default.
+    void setChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
     // Forgets the hits, then searches the current book's text for query;
     // report is called on the worker thread. False when the query cannot be
@@ -95,6 +97,12 @@ private:
     const BookText& book_;
     const PageRenderer& renderer_;
     std::function<void(int)> jump_;
+    std::function<void()> changed_;
+    void tellChanged() const
+    {
+        if (changed_)
+            changed_();
+    }
     Searcher searcher_;
     bs::array<SearchHit> hits_;
     bs::wstring query_;

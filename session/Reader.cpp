@@ -17,6 +17,7 @@ Reader::Reader()
     renderer_.addDecoration(&search_.decoration());
     renderer_.addDecoration(&bookmarkCorner_);
     search_.setJump([this](int offset) { session_.goTo(offset); });
+    search_.setChanged([this] { events_.hitsChanged(); });
 }
 
 Reader::~Reader()

@@ -105,6 +105,7 @@ private:
     // applies the settings.
     void pageUpdated() override { requestRepaint(); }
     void bookmarksChanged() override { requestRepaint(); }
+    void hitsChanged() override { update(); }
     void bookOpened() override;
     void settingsChanged() override { applySettings(); }
 
