@@ -57,19 +57,18 @@ void printUtf8(const bs::wstring& s)
 
 } // namespace
 
-bool parseEncodingName(const std::string& name, int& code)
+bool parseEncodingName(const std::string& name, std::optional<Encoding>& encoding)
 {
     static const struct {
         const char* name;
-        int code;
+        Encoding encoding;
     } kNames[] = {
-        {"gb18030", BookText::EncodingAnsi},      {"big5", BookText::EncodingBig5},
-        {"utf8", BookText::EncodingUtf8},         {"utf16", BookText::EncodingUtf16LE},
-        {"utf16be", BookText::EncodingUtf16BE},
+        {"gb18030", Encoding::Gb18030}, {"big5", Encoding::Big5},       {"utf8", Encoding::Utf8},
+        {"utf16", Encoding::Utf16LE},   {"utf16be", Encoding::Utf16BE},
     };
     for (const auto& n : kNames)
         if (name == n.name) {
-            code = n.code;
+            encoding = n.encoding;
             return true;
         }
     return false;
@@ -83,9 +82,10 @@ bool openBookFile(const std::string& path, BookText& book)
     return false;
 }
 
-bool loadBook(const std::string& path, int forcedEncoding, BookText& book, const ChapterRules& rules)
+bool loadBook(const std::string& path, std::optional<Encoding> forcedEncoding, BookText& book,
+              const ChapterRules& rules)
 {
-    book.forcedEncoding = forcedEncoding;
+    book.openOptions.encoding = forcedEncoding;
     if (!openBookFile(path, book))
         return false;
     book.load();
@@ -114,7 +114,7 @@ int runPageCommand(const std::vector<std::string>& args)
     int rows = kDefaultRows;
     int next = -1;
     int prev = -1;
-    int forced = BookText::kDetectEncoding;
+    std::optional<Encoding> forced;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -41,7 +42,7 @@ void appendUtf8(std::string& out, const bs::wstring& s)
 int runSearchCommand(const std::vector<std::string>& args)
 {
     SearchOptions options;
-    int forced = BookText::kDetectEncoding;
+    std::optional<Encoding> forced;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
         return runSearchCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     if (!args.empty() && args[0] == "bookmarks")
         return runBookmarksCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-    int forced = BookText::kDetectEncoding;
+    std::optional<Encoding> forced;
     ChapterRules rules;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
         uint64_t lines = 0;
         for (uint32_t i = 0; i < book.text.length(); ++i)
             lines += book.text[i] == u'\n';
-        std::printf("encoding=%d units=%u lines=%llu chapters=%u ms=%lld\n", book.loadedEncoding(),
+        std::printf("encoding=%d units=%u lines=%llu chapters=%u ms=%lld\n", int(encodingCode(book.loadedEncoding())),
                     book.text.length(), static_cast<unsigned long long>(lines), chapters.count(),
                     static_cast<long long>(ms));
     } else if (command == "chapters") {
