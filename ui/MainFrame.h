@@ -23,6 +23,7 @@ class CSpeechUi;
 class QDockWidget;
 class SearchResultsView;
 class QLabel;
+class QMenu;
 class Reader;
 class QTreeWidget;
 
@@ -86,6 +87,9 @@ private:
     Reader& reader_;
 
     void createMenus();
+    void createFileMenu();
+    void addScriptMenu(QMenu* options);
+    void addFindCommands(QMenu* options);
     void createToolBar();
     void createStatusBar();
     void createPanes();
