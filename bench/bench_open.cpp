@@ -76,7 +76,7 @@ void openBook(benchmark::State& state, const std::string& path)
     const double textBytes = double(book.text.length()) * 2;
     const long rss = peakRssOfCli(path);
     state.counters["chapters"] = theReader().chapters().chapterList().count();
-    state.counters["encoding"] = book.loadedEncoding();
+    state.counters["encoding"] = encodingCode(book.loadedEncoding());
     state.counters["text_MB"] = textBytes / 1e6;
     state.counters["peak_MB"] = double(rss) / 1e6;
     state.counters["over_text_MB"] = (double(rss) - textBytes) / 1e6;
@@ -96,12 +96,12 @@ void detect(benchmark::State& state, const std::string& path)
         state.SkipWithError("open failed");
         return;
     }
-    int encoding = -1;
+    Encoding encoding = Encoding::Gb18030;
     for (auto _ : state) {
         encoding = book::detectFileEncoding(file);
         benchmark::DoNotOptimize(encoding);
     }
-    state.counters["encoding"] = encoding;
+    state.counters["encoding"] = encodingCode(encoding);
     state.counters["file_MB"] = double(file.size()) / 1e6;
 }
 

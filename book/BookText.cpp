@@ -35,14 +35,14 @@ bool BookText::openBook(const bs::wstring& newPath)
     }
     if (!openFile(newPath)) {
         // A forced encoding was chosen for this book alone.
-        forcedEncoding = kDetectEncoding;
+        openOptions = OpenOptions();
         return false;
     }
     load();
     file.close();
     if (observer_)
         observer_->bookLoaded(*this);
-    forcedEncoding = kDetectEncoding;
+    openOptions = OpenOptions();
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // BookText: one book: its names, its text buffer, the file it is read from
-// while it loads, and the encoding forced for the next open. It is given the
+// while it loads, and how the next open reads it. It is given the
 // ChapterMgr that its loads fill, and an observer that openBook tells when a
 // book is left and when a new one is loaded. openBook is the one way a book
 // becomes current.
@@ -8,30 +8,24 @@
 // The text buffer holds every non-empty line of the file followed by one line
 // feed (U+000A); a text offset is an index of a UTF-16 unit in it.
 
+#include "book/Encoding.h"
 #include "foundation/bs/String.h"
 #include "foundation/io/CFileW.h"
 
 #include <cstdint>
+#include <optional>
 
 class BookObserver;
 class ChapterMgr;
 
+// How a load reads the book file.
+struct OpenOptions {
+    // The encoding to read it in without looking at it; none: detect it.
+    std::optional<Encoding> encoding;
+};
+
 class BookText {
 public:
-    // Encoding codes.
-    enum Encoding : int {
-        EncodingAnsi = 0,   // GB18030 here
-        EncodingUtf8 = 1,
-        EncodingUtf16LE = 2,
-        EncodingUtf16BE = 3,
-        EncodingBig5 = 4,   // with the Hong Kong additions
-    };
-
-    // forcedEncoding's value for "detect the encoding" (every value that is
-    // not an encoding code detects).
-    static constexpr int kDetectEncoding = -1;
-    static bool isEncoding(int code) { return code >= EncodingAnsi && code <= EncodingBig5; }
-
     // Above this share of U+FFFD among its units, a freshly loaded book was
     // most likely read in the wrong encoding.
     static constexpr double kReplacementWarning = 0.005;
@@ -46,9 +40,9 @@ public:
     bs::wstring path;      // full path as given to openBook
     bs::wstring text;      // the text buffer
     io::CFileW file;       // the book file, open only during openBook
-    // For the next load: an encoding code to read the file in without looking
-    // at it, or kDetectEncoding. openBook sets it back to kDetectEncoding.
-    int forcedEncoding = kDetectEncoding;
+    // For the next load. They hold for one book: openBook clears them after
+    // it, whether the book opened or not.
+    OpenOptions openOptions;
 
     // The chapter list that load() fills; it must outlive the book. Its
     // titles are spans of this book's text (ChapterMgr::attachText).
@@ -64,7 +58,7 @@ public:
     // Makes the book at path the current one: tells the observer that the old
     // book is being left, opens and loads the new one, and tells the observer
     // it is loaded. False when it cannot be opened (or is 2 GiB or larger):
-    // the current book then stays as it was, and the forced encoding is
+    // the current book then stays as it was, and the open options are
     // cleared either way.
     bool openBook(const bs::wstring& newPath);
     // Opens the file for reading and sets the names.
@@ -72,8 +66,8 @@ public:
     // Reads the open file into the text buffer and builds the chapter list.
     bool load();
 
-    // The encoding code the last load used.
-    int loadedEncoding() const { return loadedEncoding_; }
+    // The encoding the last load used.
+    Encoding loadedEncoding() const { return loadedEncoding_; }
     // U+FFFD units the last load put into the text (bytes that did not decode,
     // or the character itself in the file), and their share of the text's
     // units (0 for an empty text).
@@ -89,6 +83,6 @@ public:
 private:
     ChapterMgr* chapters_;
     BookObserver* observer_ = nullptr;
-    int loadedEncoding_ = EncodingAnsi;
+    Encoding loadedEncoding_ = Encoding::Gb18030;
     uint32_t replacementCount_ = 0;
 };

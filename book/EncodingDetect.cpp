@@ -1,6 +1,5 @@
 #include "book/EncodingDetect.h"
 
-#include "book/BookText.h"
 #include "foundation/io/CFileW.h"
 #include "foundation/io/TextCodec.h"
 
@@ -173,8 +172,8 @@ constexpr int64_t kUtf16MinUnits = 4;
 // Offset of the first byte of a sample that can start a UTF-16 unit.
 uint32_t utf16Start(const ByteSample& s) { return uint32_t(s.offset & 1); }
 
-// UTF-16LE or UTF-16BE when the samples read as UTF-16 text; -1 otherwise.
-int utf16Order(const ByteSample* samples, size_t count)
+// UTF-16LE or UTF-16BE when the samples read as UTF-16 text; none otherwise.
+std::optional<Encoding> utf16Order(const ByteSample* samples, size_t count)
 {
     int64_t bytes = 0;
     int64_t zeros = 0;
@@ -185,7 +184,7 @@ int utf16Order(const ByteSample* samples, size_t count)
         zeros += std::count(s.bytes + start, s.bytes + s.size, uint8_t(0));
     }
     if (zeros < kUtf16MinZeros || zeros * kUtf16BytesPerZero < bytes)
-        return -1;
+        return std::nullopt;
     Tally le, be;
     for (size_t i = 0; i < count; ++i) {
         const ByteSample& s = samples[i];
@@ -194,13 +193,13 @@ int utf16Order(const ByteSample* samples, size_t count)
         tallyUtf16(s.bytes + start, s.bytes + s.size, true, be);
     }
     if (le.units < kUtf16MinUnits)
-        return -1;
+        return std::nullopt;
     // Most units must read as text, and clearly better than the other order.
     const Tally& best = le.score() >= be.score() ? le : be;
     const Tally& other = le.score() >= be.score() ? be : le;
     if (best.score() * 2 < best.units || best.score() <= other.score())
-        return -1;
-    return &best == &le ? BookText::EncodingUtf16LE : BookText::EncodingUtf16BE;
+        return std::nullopt;
+    return &best == &le ? Encoding::Utf16LE : Encoding::Utf16BE;
 }
 
 using Decoder = const uint8_t* (*)(const uint8_t*, const uint8_t*, char16_t*&, bool, bool);
@@ -265,7 +264,7 @@ bool allUtf8(const ByteSample* samples, size_t count, char16_t* scratch)
 // a few characters that happen to read well in Big5 prove nothing.
 constexpr int64_t kBig5Lead = 2;
 
-int gb18030OrBig5(const ByteSample* samples, size_t count, char16_t* scratch)
+Encoding gb18030OrBig5(const ByteSample* samples, size_t count, char16_t* scratch)
 {
     Tally gb, big5;
     for (size_t i = 0; i < count; ++i) {
@@ -276,8 +275,8 @@ int gb18030OrBig5(const ByteSample* samples, size_t count, char16_t* scratch)
     }
     const int64_t gbScore = std::max<int64_t>(gb.score(), 0);
     if (big5.score() > 0 && big5.score() >= 2 * gbScore + kBig5Lead)
-        return BookText::EncodingBig5;
-    return BookText::EncodingAnsi;
+        return Encoding::Big5;
+    return Encoding::Gb18030;
 }
 
 } // namespace
@@ -298,40 +297,38 @@ std::vector<SampleSpan> sampleSpans(int64_t fileSize)
     return {{0, kStart}, {middle, kPiece}, {endOffset, uint32_t(fileSize - endOffset)}};
 }
 
-int encodingFromStart(const uint8_t* b, size_t n)
+std::optional<Encoding> encodingFromStart(const uint8_t* b, size_t n)
 {
     if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
-        return BookText::EncodingUtf16LE;
+        return Encoding::Utf16LE;
     if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
-        return BookText::EncodingUtf16BE;
+        return Encoding::Utf16BE;
     if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return BookText::EncodingUtf8;
+        return Encoding::Utf8;
     if (io::looksLikeUtf8(b, std::min<size_t>(n, kSniffWindow)))
-        return BookText::EncodingUtf8;
-    return -1;
+        return Encoding::Utf8;
+    return std::nullopt;
 }
 
-int detectEncoding(const ByteSample* samples, size_t count)
+Encoding detectEncoding(const ByteSample* samples, size_t count)
 {
     uint32_t largest = 0;
     for (size_t i = 0; i < count; ++i) {
         const ByteSample& s = samples[i];
         if (s.offset == 0) {
-            const int fromStart = encodingFromStart(s.bytes, s.size);
-            if (fromStart >= 0)
-                return fromStart;
+            if (const std::optional<Encoding> fromStart = encodingFromStart(s.bytes, s.size))
+                return *fromStart;
         }
         largest = std::max(largest, s.size);
     }
     if (largest == 0)
-        return BookText::EncodingAnsi;
-    const int utf16 = utf16Order(samples, count);
-    if (utf16 >= 0)
-        return utf16;
+        return Encoding::Gb18030;
+    if (const std::optional<Encoding> utf16 = utf16Order(samples, count))
+        return *utf16;
     // The decoders write at most one unit per byte.
     std::unique_ptr<char16_t[]> scratch(new char16_t[largest]);
     if (allUtf8(samples, count, scratch.get()))
-        return BookText::EncodingUtf8;
+        return Encoding::Utf8;
     return gb18030OrBig5(samples, count, scratch.get());
 }
 
@@ -357,12 +354,12 @@ bool looksMisread(const char16_t* text, size_t units)
     return t.han >= kMisreadMinHan && t.frequent * kMisreadFrequentShare < t.han;
 }
 
-int detectFileEncoding(io::CFileW& file)
+Encoding detectFileEncoding(io::CFileW& file)
 {
     const int64_t size = file.size();
     const std::vector<SampleSpan> spans = sampleSpans(size);
     if (spans.empty())
-        return BookText::EncodingAnsi;
+        return Encoding::Gb18030;
     uint32_t total = 0;
     for (const SampleSpan& span : spans)
         total += span.size;
@@ -375,9 +372,8 @@ int detectFileEncoding(io::CFileW& file)
         at += span.size;
         // The start first: a mark or the sniff decide without the rest.
         if (samples.size() == 1) {
-            const int fromStart = encodingFromStart(samples[0].bytes, samples[0].size);
-            if (fromStart >= 0)
-                return fromStart;
+            if (const std::optional<Encoding> fromStart = encodingFromStart(samples[0].bytes, samples[0].size))
+                return *fromStart;
         }
     }
     return detectEncoding(samples);

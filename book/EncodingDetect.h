@@ -1,6 +1,6 @@
 #pragma once
-// Encoding detection: which of the reader's encoding codes (BookText::Encoding)
-// a book file without a forced encoding is read in.
+// Encoding detection: which encoding (book/Encoding.h) a book file without a
+// forced encoding is read in.
 //
 // In order: a byte-order mark; UTF-8 when the file's first 64 KiB are valid
 // UTF-8 with a multi-byte sequence (the sniff the loader always made); UTF-16
@@ -13,8 +13,11 @@
 // Detection looks at samples of the file only (at most kSampleBudget bytes),
 // so it costs the same whatever the size of the book.
 
+#include "book/Encoding.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace io {
@@ -48,19 +51,21 @@ struct SampleSpan {
 std::vector<SampleSpan> sampleSpans(int64_t fileSize);
 
 // What the start of a file alone decides: a byte-order mark, or UTF-8 by the
-// sniff over its first kSniffWindow bytes; -1 when it decides nothing.
-int encodingFromStart(const uint8_t* bytes, size_t n);
+// sniff over its first kSniffWindow bytes; none when it decides nothing.
+std::optional<Encoding> encodingFromStart(const uint8_t* bytes, size_t n);
 
 // The detection over samples of one file (any number, any order; a sample
-// that does not start the file may begin or end inside a sequence). Always
-// gives one of the five codes.
-int detectEncoding(const ByteSample* samples, size_t count);
-inline int detectEncoding(const std::vector<ByteSample>& samples) { return detectEncoding(samples.data(), samples.size()); }
+// that does not start the file may begin or end inside a sequence).
+Encoding detectEncoding(const ByteSample* samples, size_t count);
+inline Encoding detectEncoding(const std::vector<ByteSample>& samples)
+{
+    return detectEncoding(samples.data(), samples.size());
+}
 
 // Reads the samples of an open file with positioned reads (the file's
 // position is left as it was) and detects. The middle and end are only read
 // when the start decides nothing.
-int detectFileEncoding(io::CFileW& file);
+Encoding detectFileEncoding(io::CFileW& file);
 
 // The Han characters (the unified block) of a decoded text, in samples of it
 // placed as sampleSpans places them (counted in units, so at most

@@ -75,11 +75,11 @@ private:
 
 // Scans bytes of a GB18030, Big5 or UTF-8 book; returns how many trailing
 // bytes of a cut sequence are left for the next block.
-uint32_t scanBytes(int encoding, const uint8_t* p, const uint8_t* end, bool final, LineSink& sink)
+uint32_t scanBytes(Encoding encoding, const uint8_t* p, const uint8_t* end, bool final, LineSink& sink)
 {
-    const auto decode = encoding == BookText::EncodingUtf8   ? io::decodeUtf8
-                        : encoding == BookText::EncodingBig5 ? io::decodeBig5
-                                                             : io::decodeGb18030;
+    const auto decode = encoding == Encoding::Utf8   ? io::decodeUtf8
+                        : encoding == Encoding::Big5 ? io::decodeBig5
+                                                     : io::decodeGb18030;
     while (p < end) {
         if (*p == 0x0D || *p == 0x0A) {
             sink.lineBreak();
@@ -131,9 +131,10 @@ bool BookText::load()
     std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockSize + 4]);
     LineSink sink(text, chapters);
     // A forced code holds even for an empty file.
-    const bool forced = isEncoding(forcedEncoding);
-    int encoding = forced ? forcedEncoding : int(EncodingAnsi);
-    if (!forced && size > 0)
+    Encoding encoding = Encoding::Gb18030;
+    if (openOptions.encoding)
+        encoding = *openOptions.encoding;
+    else if (size > 0)
         encoding = book::detectFileEncoding(file);
     uint64_t replacements = 0;
     uint32_t carry = 0;
@@ -148,8 +149,8 @@ bool BookText::load()
         const uint8_t* begin = block.get();
         const uint8_t* end = begin + carry + got;
         uint32_t rest;
-        if (encoding == EncodingUtf16LE || encoding == EncodingUtf16BE)
-            rest = scanUnits(encoding == EncodingUtf16BE, begin, end, sink);
+        if (isUtf16(encoding))
+            rest = scanUnits(encoding == Encoding::Utf16BE, begin, end, sink);
         else
             rest = scanBytes(encoding, begin, end, final, sink);
         // Counted while the block's units are still in the cache.

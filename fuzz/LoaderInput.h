@@ -2,7 +2,7 @@
 // The input of fuzz_loader, shared with the seed maker: byte 0 says how the
 // book is read, the rest is the book file.
 //
-//   bits 0-2  index into kForcedEncodings: the forcedEncoding of the load
+//   bits 0-2  index into kForcedEncodings: the encoding forced on the load
 //   bit 3     place the book after a filler line that ends kShift bytes short
 //             of the loader's 64 KiB block boundary, so that lines, multibyte
 //             sequences and CR LF pairs of the book straddle the boundary
@@ -12,9 +12,10 @@
 
 namespace fuzz {
 
-// -1 (kDetectEncoding), -2 and the unknown code 7 detect; 0 to 4 force that
-// code. Index 0 detects, as the seeds written before codes 0 and 4 could be
-// forced expect.
+// Encoding codes (book/Encoding.h), taken through encodingFromCode: -1, -2
+// and the unknown code 7 name no encoding and detect; 0 to 4 force that
+// encoding. Index 0 detects, as the seeds written before codes 0 and 4 could
+// be forced expect.
 constexpr int kForcedEncodings[8] = {-1, 1, 2, 3, -2, 7, 4, 0};
 constexpr uint8_t kStraddleBit = 0x08;
 constexpr uint32_t kBlockBoundary = 64 * 1024; // the loader's block size

@@ -8,8 +8,10 @@
 
 #include "FuzzSupport.h"
 #include "LoaderInput.h"
+#include "book/Encoding.h"
 #include "session/Reader.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,15 +19,13 @@ namespace {
 
 constexpr uint32_t kHeadingLimit = 36;
 
-bool isUtf16(int encoding) { return encoding == BookText::EncodingUtf16LE || encoding == BookText::EncodingUtf16BE; }
-
 // The filler: one line of 'A' and a line break, `bytes` long, in the units
 // of the encoding that will read it.
-std::string filler(uint32_t bytes, int forced)
+std::string filler(uint32_t bytes, std::optional<Encoding> forced)
 {
     std::string out;
-    if (forced == BookText::EncodingUtf16LE || forced == BookText::EncodingUtf16BE) {
-        const bool le = forced == BookText::EncodingUtf16LE;
+    if (forced && isUtf16(*forced)) {
+        const bool le = forced == Encoding::Utf16LE;
         for (uint32_t i = 0; i + 2 < bytes; i += 2)
             out += le ? std::string("A\0", 2) : std::string("\0A", 2);
         out += le ? std::string("\n\0", 2) : std::string("\0\n", 2);
@@ -37,11 +37,11 @@ std::string filler(uint32_t bytes, int forced)
 }
 
 // The lines of the file by the definition, each decoded on its own.
-std::vector<std::u16string> referenceLines(const std::string& file, int encoding)
+std::vector<std::u16string> referenceLines(const std::string& file, Encoding encoding)
 {
     std::vector<std::u16string> lines;
     if (isUtf16(encoding)) {
-        const int hi = encoding == BookText::EncodingUtf16BE ? 0 : 1;
+        const int hi = encoding == Encoding::Utf16BE ? 0 : 1;
         std::u16string line;
         for (size_t i = 0; i + 1 < file.size(); i += 2) {
             const char16_t u = char16_t(uint8_t(file[i + hi]) << 8 | uint8_t(file[i + 1 - hi]));
@@ -63,9 +63,9 @@ std::vector<std::u16string> referenceLines(const std::string& file, int encoding
             continue;
         if (i > start) {
             bs::wstring line;
-            if (encoding == BookText::EncodingUtf8)
+            if (encoding == Encoding::Utf8)
                 io::utf8ToWide(file.data() + start, int64_t(i - start), line);
-            else if (encoding == BookText::EncodingBig5)
+            else if (encoding == Encoding::Big5)
                 io::big5ToWide(file.data() + start, int64_t(i - start), line);
             else
                 io::ansiToWide(file.data() + start, int64_t(i - start), line);
@@ -83,11 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::InputReader in(data, size);
     const uint8_t mode = in.byte();
-    const int forced = fuzz::kForcedEncodings[mode & 7];
+    // Read as the per-book file's codes are: those that name no encoding detect.
+    const std::optional<Encoding> forced = encodingFromCode(fuzz::kForcedEncodings[mode & 7]);
     std::string file;
     if (mode & fuzz::kStraddleBit) {
         uint32_t shift = mode >> 4;
-        if (forced == BookText::EncodingUtf16LE || forced == BookText::EncodingUtf16BE)
+        if (forced && isUtf16(*forced))
             shift &= ~1u;
         file = filler(fuzz::kBlockBoundary - shift, forced);
     }
@@ -98,13 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::writeFile(path, reinterpret_cast<const uint8_t*>(file.data()), file.size());
     BookText& book = theReader().book();
     fuzz::check(book.file.open(io::CFileW::ModeRead, io::utf8ToWideString(path.c_str())), "the book opens");
-    book.forcedEncoding = forced;
+    book.openOptions.encoding = forced;
     fuzz::check(book.load(), "load succeeds on an open file");
     book.file.close();
 
-    const int encoding = book.loadedEncoding();
-    fuzz::check(BookText::isEncoding(encoding), "the encoding is one of the codes");
-    fuzz::check(!BookText::isEncoding(forced) || encoding == forced, "a forced encoding is used");
+    const Encoding encoding = book.loadedEncoding();
+    fuzz::check(encodingFromCode(encodingCode(encoding)) == encoding, "the encoding is one of the codes");
+    fuzz::check(!forced || encoding == *forced, "a forced encoding is used");
     fuzz::check(book.replacementCount() == io::countReplacements(book.text.data(), book.text.length()),
                 "the replacement count is the text's");
 

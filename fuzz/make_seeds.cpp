@@ -356,7 +356,7 @@ void dataFileSeeds()
         // A per-book file with every record, and a reading-time file.
         const bs::wstring book = io::utf8ToWideString("/books/小说.txt");
         BookFileData data;
-        data.encoding = 4;
+        data.encoding = Encoding::Big5;
         data.chapterRule = 2;
         data.chapterPattern = io::utf8ToWideString("^第");
         Bookmark mark;

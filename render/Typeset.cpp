@@ -110,6 +110,173 @@ int pieceStart(const bs::wstring& text, int p, int64_t k)
     return int(b);
 }
 
+// ---- Shown paragraphs: collecting the units, breaking them into lines ------
+
+// Collects the units that the piece of a paragraph starting at out.start
+// shows, each with the text offset it stands for: leading blanks hidden when
+// hideIndent, a line feed dropped where joinedAt(its offset) joins the lines
+// (a space kept between Latin words on either side), U+0000 and CR never
+// shown. Sets where the piece ends and whether it ends its paragraph.
+template <class JoinedAt>
+void collectShownUnits(const bs::wstring& text, int paragraph, bool hideIndent, const JoinedAt& joinedAt,
+                       ShownParagraph& out)
+{
+    const int n = int(text.length());
+    const int limit =
+        pieceStart(text, paragraph, (int64_t(out.start) - paragraph) / ShownParagraph::kPieceUnits + 1);
+    int p = out.start;
+    if (hideIndent)
+        while (p < n && text[uint32_t(p)] != kLineFeed && isBlank(text[uint32_t(p)]))
+            ++p;
+    bool ends = false;
+    while (p < n) {
+        const char16_t u = text[uint32_t(p)];
+        if (u == kLineFeed) {
+            if (!joinedAt(p)) {
+                ++p;
+                ends = true;
+                break;
+            }
+            // Words of Latin script on both sides of a joined line feed
+            // stay apart.
+            if (!out.units.empty() && isAsciiWordUnit(out.units.back()) && p + 1 < n &&
+                isAsciiWordUnit(text[uint32_t(p + 1)])) {
+                out.units.push_back(u' ');
+                out.offsets.push_back(p);
+            }
+        } else if (u != 0 && u != u'\r') {
+            out.units.push_back(u);
+            out.offsets.push_back(p);
+        }
+        ++p;
+        if (p >= limit) {
+            // The piece ends here; a line feed that ends the paragraph
+            // right there stays with it.
+            if (p < n && text[uint32_t(p)] == kLineFeed && !joinedAt(p)) {
+                ++p;
+                ends = true;
+            }
+            break;
+        }
+    }
+    out.end = p;
+    out.endsParagraph = ends || p >= n;
+    out.offsets.push_back(p);
+}
+
+// The room lines are broken in.
+struct LineRoom {
+    int64_t lineWidth;         // pixels for the units of a line
+    int margin;                // a closing mark may hang into it
+    bool lineStartPunctuation; // no line continuing a paragraph starts with closing punctuation
+};
+
+// Breaks the shown units of a paragraph into lines: as many units as fit,
+// never inside a surrogate pair or a phrase shown with a length of its own.
+class LineBreaker {
+public:
+    LineBreaker(const ShownParagraph& par, const PageRenderer& widths, const LineRoom& room)
+        : units_(par.units), offsets_(par.offsets), count_(uint32_t(par.units.size())), widths_(widths), room_(room)
+    {
+    }
+
+    // The end of the line that starts at unit i, indent pixels in.
+    uint32_t lineEnd(uint32_t i, int indent) const
+    {
+        uint32_t j = fitting(i, room_.lineWidth - indent);
+        if (j >= count_)
+            return j;
+        while (j > i && !breakable(j))
+            --j;
+        if (j > i)
+            return pastBlanksAndMarks(i, j);
+        // Not even one character fits: it gets a line of its own.
+        j = i + 1;
+        while (j < count_ && !breakable(j))
+            ++j;
+        return j;
+    }
+
+private:
+    bool breakable(uint32_t j) const
+    {
+        if (j == 0 || j >= count_)
+            return true;
+        if (isLowSurrogate(units_[j]) && isHighSurrogate(units_[j - 1]))
+            return false;
+        return offsets_[j] != offsets_[j - 1];
+    }
+
+    // The end of the units from i that fit in room pixels.
+    uint32_t fitting(uint32_t i, int64_t room) const
+    {
+        uint32_t j = i;
+        int64_t width = 0;
+        while (j < count_) {
+            const int w = widths_.glyphWidth(units_[j]);
+            if (width + w > room)
+                break;
+            width += w;
+            ++j;
+        }
+        return j;
+    }
+
+    // Where a line from i that fits up to fit ends: blanks where the line
+    // breaks stay at its end (drawn or not, they show nothing), so no line
+    // after a paragraph's first starts with a blank; nor, when asked, with
+    // closing punctuation. A single mark hangs into the margin when it fits
+    // there with the blanks before it, and no other mark comes after it past
+    // blanks; otherwise the character before the marks moves down with them.
+    uint32_t pastBlanksAndMarks(uint32_t i, uint32_t fit) const
+    {
+        uint32_t j = fit;
+        while (j < count_ && isBlank(units_[j]))
+            ++j;
+        if (j >= count_ || !room_.lineStartPunctuation || !closesPhrase(units_[j]))
+            return j;
+        int64_t hanging = 0;
+        for (uint32_t k = fit; k <= j; ++k)
+            hanging += widths_.glyphWidth(units_[k]);
+        uint32_t after = j + 1;
+        while (after < count_ && isBlank(units_[after]))
+            ++after;
+        const bool single = after >= count_ || !closesPhrase(units_[after]);
+        if (single && hanging <= room_.margin && breakable(after))
+            return after;
+        uint32_t k = j;
+        while (k > i + 1 && !startsWell(k))
+            --k;
+        return k > i && startsWell(k) ? k : j;
+    }
+
+    bool startsWell(uint32_t k) const { return breakable(k) && !closesPhrase(units_[k]) && !isBlank(units_[k]); }
+
+    const std::vector<char16_t>& units_;
+    const std::vector<int>& offsets_;
+    uint32_t count_;
+    const PageRenderer& widths_;
+    LineRoom room_;
+};
+
+// Breaks out's units into lines, the first indent pixels in; a paragraph
+// that shows nothing gets one empty line.
+void breakShownLines(ShownParagraph& out, int indent, const PageRenderer& widths, const LineRoom& room)
+{
+    const LineBreaker breaker(out, widths, room);
+    const uint32_t count = uint32_t(out.units.size());
+    if (count == 0) {
+        out.lines.push_back(ShownLine{0, 0, out.start, 0});
+        return;
+    }
+    for (uint32_t i = 0; i < count;) {
+        const int lineIndent = i == 0 ? indent : 0;
+        const uint32_t j = breaker.lineEnd(i, lineIndent);
+        out.lines.push_back(ShownLine{i, j, i == 0 ? out.start : out.offsets[i], lineIndent});
+        i = j;
+    }
+}
+
 } // namespace
 
 void PageRenderer::setTypeset(const TypesetOptions& options)
@@ -332,142 +499,25 @@ void PageRenderer::shownParagraphAt(int x, ShownParagraph& out) const
 
 void PageRenderer::setShownParagraph(int start, int paragraph, ShownParagraph& out) const
 {
-    const bs::wstring& text = this->text();
-    const int n = int(text.length());
     out.start = start;
     out.paragraphStart = paragraph;
     out.units.clear();
     out.offsets.clear();
     out.lines.clear();
-
     const bool firstPiece = start == paragraph;
     const bool normalised = typeset_.indent == TypesetOptions::IndentNormalised;
-    const int limit = pieceStart(text, paragraph, (int64_t(start) - paragraph) / ShownParagraph::kPieceUnits + 1);
-    int p = start;
-    if (firstPiece && normalised)
-        while (p < n && text[uint32_t(p)] != kLineFeed && isBlank(text[uint32_t(p)]))
-            ++p;
-    bool ends = false;
-    while (p < n) {
-        const char16_t u = text[uint32_t(p)];
-        if (u == kLineFeed) {
-            if (!joinedAt(p)) {
-                ++p;
-                ends = true;
-                break;
-            }
-            // Words of Latin script on both sides of a joined line feed
-            // stay apart.
-            if (!out.units.empty() && isAsciiWordUnit(out.units.back()) && p + 1 < n &&
-                isAsciiWordUnit(text[uint32_t(p + 1)])) {
-                out.units.push_back(u' ');
-                out.offsets.push_back(p);
-            }
-        } else if (u != 0 && u != u'\r') {
-            out.units.push_back(u);
-            out.offsets.push_back(p);
-        }
-        ++p;
-        if (p >= limit) {
-            // The piece ends here; a line feed that ends the paragraph
-            // right there stays with it.
-            if (p < n && text[uint32_t(p)] == kLineFeed && !joinedAt(p)) {
-                ++p;
-                ends = true;
-            }
-            break;
-        }
-    }
-    if (p >= n)
-        ends = true;
-    out.end = p;
-    out.endsParagraph = ends;
-    out.offsets.push_back(p);
+    collectShownUnits(text(), paragraph, firstPiece && normalised, [this](int p) { return joinedAt(p); }, out);
     convertShown(out);
-
-    // Line breaking: as many units as fit, never inside a surrogate pair or
-    // a phrase shown with a length of its own.
-    const uint32_t count = uint32_t(out.units.size());
-    const std::vector<char16_t>& units = out.units;
-    const std::vector<int>& offsets = out.offsets;
-    auto breakable = [&](uint32_t j) {
-        if (j == 0 || j >= count)
-            return true;
-        if (isLowSurrogate(units[j]) && isHighSurrogate(units[j - 1]))
-            return false;
-        return offsets[j] != offsets[j - 1];
-    };
     // A paragraph without words (a rule of dashes between parts) is not
     // indented either.
-    const bool words = std::any_of(out.units.begin(), out.units.end(), isWordUnit);
     int indent = 0;
-    if (normalised && firstPiece && words && !headingAt(paragraph)) {
+    if (normalised && firstPiece && std::any_of(out.units.begin(), out.units.end(), isWordUnit) &&
+        !headingAt(paragraph)) {
         // In 64 bits: lineWidth may be anything a damaged margin gives.
         const int64_t ems = int64_t(typeset_.indentEms) * wideGlyphWidth;
         indent = ems <= int64_t(lineWidth) - wideGlyphWidth ? int(ems) : 0;
     }
-    if (count == 0) {
-        out.lines.push_back(ShownLine{0, 0, start, 0});
-        return;
-    }
-    uint32_t i = 0;
-    while (i < count) {
-        const int lineIndent = i == 0 ? indent : 0;
-        const int64_t room = int64_t(lineWidth) - lineIndent;
-        uint32_t j = i;
-        int64_t width = 0;
-        while (j < count) {
-            const int w = glyphWidth(units[j]);
-            if (width + w > room)
-                break;
-            width += w;
-            ++j;
-        }
-        if (j < count) {
-            while (j > i && !breakable(j))
-                --j;
-            if (j == i) {
-                // Not even one character fits: it gets a line of its own.
-                j = i + 1;
-                while (j < count && !breakable(j))
-                    ++j;
-            } else {
-                // Blanks where the line breaks stay at its end (drawn or
-                // not, they show nothing): no line after a paragraph's first
-                // starts with a blank.
-                const uint32_t fit = j;
-                while (j < count && isBlank(units[j]))
-                    ++j;
-                if (j < count && typeset_.lineStartPunctuation && closesPhrase(units[j])) {
-                    // A single mark hangs into the margin when it fits there
-                    // with the blanks before it, and no other mark comes
-                    // after it past blanks; otherwise the character before
-                    // the marks moves down with them.
-                    int64_t hanging = 0;
-                    for (uint32_t k = fit; k <= j; ++k)
-                        hanging += glyphWidth(units[k]);
-                    uint32_t after = j + 1;
-                    while (after < count && isBlank(units[after]))
-                        ++after;
-                    const bool single = after >= count || !closesPhrase(units[after]);
-                    if (single && hanging <= margin && breakable(after)) {
-                        j = after;
-                    } else {
-                        auto startsWell = [&](uint32_t k) {
-                            return breakable(k) && !closesPhrase(units[k]) && !isBlank(units[k]);
-                        };
-                        uint32_t k = j;
-                        while (k > i + 1 && !startsWell(k))
-                            --k;
-                        if (k > i && startsWell(k))
-                            j = k;
-                    }
-                }
-            }
-        }
-        out.lines.push_back(ShownLine{i, j, i == 0 ? start : offsets[i], lineIndent});
-        i = j;
-    }
+    breakShownLines(out, indent, *this, LineRoom{lineWidth, margin, typeset_.lineStartPunctuation});
 }
 
 void PageRenderer::rememberPage(int end, int start)

@@ -44,8 +44,8 @@ int lineStartOf(const bs::wstring& text, int offset)
 void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
 {
     loadBookFile(path, openingFile_);
-    if (!BookText::isEncoding(book.forcedEncoding) && BookText::isEncoding(openingFile_.encoding))
-        book.forcedEncoding = openingFile_.encoding;
+    if (!book.openOptions.encoding)
+        book.openOptions.encoding = openingFile_.encoding;
     const ChapterRules rules = openingFile_.chapterRule != BookFileData::kNone
                                    ? rulesOf(openingFile_.chapterRule, openingFile_.chapterPattern)
                                    : defaultChapterRules();
@@ -126,7 +126,7 @@ void ReadingSession::applyChapterList(const ChapterRules& rules, bool asDefault,
     moveTo(parts_.renderer.pageStart);
 }
 
-bool ReadingSession::chooseEncoding(int code)
+bool ReadingSession::chooseEncoding(std::optional<Encoding> encoding)
 {
     BookText& book = parts_.book;
     if (book.path.empty())
@@ -134,12 +134,12 @@ bool ReadingSession::chooseEncoding(int code)
     const bs::wstring path = book.path;
     const double fraction =
         book.text.empty() ? 0.0 : double(parts_.renderer.pageStart) / double(book.text.length());
-    const int before = book.loadedEncoding();
-    updateBookFile([code](BookFileData& data) {
-        data.encoding = BookText::isEncoding(code) ? code : BookFileData::kNone;
+    const Encoding before = book.loadedEncoding();
+    updateBookFile([encoding](BookFileData& data) {
+        data.encoding = encoding;
         return true;
     });
-    book.forcedEncoding = code;
+    book.openOptions.encoding = encoding;
     if (!book.openBook(path))
         return false;
     // The same bytes read another way give other offsets: the place is kept

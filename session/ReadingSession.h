@@ -6,6 +6,7 @@
 
 #include "book/BookObserver.h"
 #include "book/ChapterRules.h"
+#include "book/Encoding.h"
 #include "foundation/bs/String.h"
 #include "render/PageObserver.h"
 #include "store/BookFile.h"
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ReadingSession : public BookObserver, public PageObserver {
@@ -81,9 +83,10 @@ public:
     // The per-book file of the book on screen.
     const BookFileData& bookFile() const { return bookFile_; }
 
-    // Reopens the book on screen in an encoding (kDetectEncoding: detect), as
-    // near its page as the new text allows, and remembers the choice for it.
-    bool chooseEncoding(int code);
+    // Reopens the book on screen in an encoding (none: detected), as near its
+    // page as the new text allows, and remembers the choice for it. Every
+    // encoding command goes through here.
+    bool chooseEncoding(std::optional<Encoding> encoding);
 
     // The chapter rule of the book on screen (its own, else the default).
     ChapterRules chapterRules() const;

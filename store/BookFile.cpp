@@ -8,13 +8,14 @@
 // Layout of a per-book file (integers little-endian; a 64-bit value as its low,
 // then its high 32 bits):
 //   1 (version)
-//   1, encoding                                             -- when chosen by hand
+//   1, encoding (its code, book/Encoding.h)                 -- when chosen by hand
 //   2, rule, pattern (string record)                        -- when chosen
 //   3, offset, time (64), chapter, excerpt, name (strings)  -- one per bookmark, in text order
 //   -1
 // A reader stops at a negative tag or at the first record it cannot read
 // whole; any other unknown tag has no payload, so later versions can add
-// records that this one passes over.
+// records that this one passes over. An encoding code that names no encoding
+// reads as none chosen: the book is detected (and a save leaves the record out).
 
 namespace {
 
@@ -29,8 +30,13 @@ bs::wstring bookFilePath(const bs::wstring& bookPath) { return dataFilePath(cach
 FileState readBookFile(io::CFileW& file, BookFileData& data)
 {
     return readRecords(file, [&](int32_t tag) {
-        if (tag == kTagEncoding)
-            return file.readInt32(data.encoding);
+        if (tag == kTagEncoding) {
+            int32_t code;
+            if (!file.readInt32(code))
+                return false;
+            data.encoding = encodingFromCode(code);
+            return true;
+        }
         if (tag == kTagChapterRule) {
             int32_t rule;
             bs::wstring pattern;
@@ -91,9 +97,9 @@ bool saveBookFile(const bs::wstring& bookPath, const BookFileData& data)
     if (!openToReplace(file, bookFilePath(bookPath), check))
         return false;
     file.writeInt32(kVersion);
-    if (data.encoding != BookFileData::kNone) {
+    if (data.encoding) {
         file.writeInt32(kTagEncoding);
-        file.writeInt32(data.encoding);
+        file.writeInt32(encodingCode(*data.encoding));
     }
     if (data.chapterRule != BookFileData::kNone) {
         file.writeInt32(kTagChapterRule);

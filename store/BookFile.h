@@ -7,11 +7,13 @@
 // file gives the records it holds whole, and a file that exists but cannot be
 // read is never replaced.
 
+#include "book/Encoding.h"
 #include "foundation/bs/String.h"
 #include "store/DataFiles.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct Bookmark {
@@ -27,10 +29,10 @@ struct BookFileData {
     // Bookmarks kept for one book at most; more are not read.
     static constexpr size_t kBookmarkLimit = 10000;
 
-    int32_t encoding = kNone;        // the encoding code chosen by hand; kNone: detect
-    int32_t chapterRule = kNone;     // the chapter rule chosen; kNone: the default
-    bs::wstring chapterPattern;      // the pattern of a rule of one's own
-    std::vector<Bookmark> bookmarks; // in text order
+    std::optional<Encoding> encoding; // the encoding chosen by hand; none: detect
+    int32_t chapterRule = kNone;      // the chapter rule chosen; kNone: the default
+    bs::wstring chapterPattern;       // the pattern of a rule of one's own
+    std::vector<Bookmark> bookmarks;  // in text order
 
     // Adds a bookmark in text order (after those at the same offset).
     void addBookmark(const Bookmark& mark);

@@ -53,6 +53,30 @@ int clampStep(int value, int delta, int low, int high)
 // The field width for n characters of the widget's font.
 int widthForChars(const QWidget* w, int n) { return w->fontMetrics().averageCharWidth() * n; }
 
+// A button that Enter never presses: only a click or Space on it when focused.
+QPushButton* makeButton(const char* text, const QString& name)
+{
+    auto* b = new QPushButton(u8(text));
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* makeField(const char* name, int chars, bool readOnly)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    e->setMinimumWidth(widthForChars(e, chars));
+    return e;
+}
+
+// A row's label, right-aligned in the first column.
+void addLabel(QGridLayout* grid, const char* text, int row)
+{
+    grid->addWidget(new QLabel(u8(text)), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
 } // namespace
 
 // ---- Values ---------------------------------------------------------------------
@@ -160,131 +184,10 @@ CDlgSysSeting::CDlgSysSeting(Reader& reader, QWidget* parent)
     setWindowTitle(u8("设置"));
 
     auto* grid = new QGridLayout(this);
-    auto label = [&](const char* text, int row) {
-        grid->addWidget(new QLabel(u8(text)), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    };
-    auto button = [&](const char* text, const QString& name) {
-        auto* b = new QPushButton(u8(text));
-        b->setObjectName(name);
-        // Enter presses no button: only a click or Space on a focused one.
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto edit = [&](const char* name, int chars, bool readOnly) {
-        auto* e = new QLineEdit;
-        e->setObjectName(name);
-        e->setReadOnly(readOnly);
-        e->setMinimumWidth(widthForChars(e, chars));
-        return e;
-    };
-    // A value with its step buttons: label, "-" (name + "Down"), the field,
-    // "+" (name + "Up") and, for pixels, the unit. Returns the field.
-    auto stepRow = [&](int row, const char* text, const char* name, const char* fieldName, int& value,
-                       int (*stepper)(int, int), bool digitsOnly, bool pixels) {
-        label(text, row);
-        for (int delta : {-1, 1}) {
-            QPushButton* b = button(delta < 0 ? "-" : "+", QLatin1String(name) + (delta < 0 ? "Down" : "Up"));
-            b->setFixedWidth(b->fontMetrics().height() * 2);
-            grid->addWidget(b, row, delta < 0 ? 1 : 3);
-            connect(b, &QPushButton::clicked, this, [this, &value, delta, stepper] { step(value, delta, stepper); });
-        }
-        QLineEdit* e = edit(fieldName, kNumberFieldChars, !digitsOnly);
-        if (digitsOnly)
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-        grid->addWidget(e, row, 2);
-        if (pixels)
-            grid->addWidget(new QLabel(u8("像素")), row, 4);
-        return e;
-    };
-
-    // A colour painted in its swatch, which asks for a new one.
-    auto swatchRow = [&](int row, const char* text, const char* name, platform::ColorRef& colour) {
-        label(text, row);
-        auto* swatch = new ColourSwatch(colour);
-        swatch->setObjectName(name);
-        grid->addWidget(swatch, row, 1, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
-        connect(swatch, &ColourSwatch::clicked, this, [this, &colour, swatch] { pickColour(colour, swatch); });
-        return swatch;
-    };
-
-    QPushButton* font = button("字体", QStringLiteral("fontButton"));
-    grid->addWidget(font, 0, 0);
-    connect(font, &QPushButton::clicked, this, &CDlgSysSeting::chooseFont);
-    description_ = edit("fontDescription", kWideFieldChars, true);
-    grid->addWidget(description_, 0, 1, 1, 4);
-
-    size_ = stepRow(1, "文字大小:", "size", "fontSize", values_.fontSize, settings::stepFontSize, true, false);
-    spacing_ = stepRow(2, "行间距:", "spacing", "lineSpacing", values_.lineSpacing, settings::stepLineSpacing, false,
-                       true);
-
-    textSwatch_ = swatchRow(3, "文字颜色:", "textSwatch", values_.textColor);
-    backSwatch_ = swatchRow(4, "背景颜色:", "backSwatch", values_.backColor);
-    margin_ = stepRow(5, "边距:", "margin", "margin", values_.margin, settings::stepMargin, true, true);
-
-    label("软件标题", 6);
-    title_ = edit("windowTitle", kWideFieldChars, false);
-    grid->addWidget(title_, 6, 1, 1, 4);
-
-    // 排版: how paragraphs are set; each change shows on the page at once.
-    auto* typeset = new QGroupBox(u8("排版"));
-    typeset->setObjectName("typesetGroup");
-    auto* typesetGrid = new QGridLayout(typeset);
-    auto typesetLabel = [&](const char* text, int row) {
-        typesetGrid->addWidget(new QLabel(u8(text)), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    };
-    auto combo = [&](const char* name, std::initializer_list<const char*> items) {
-        auto* box = new QComboBox;
-        box->setObjectName(name);
-        for (const char* item : items)
-            box->addItem(u8(item));
-        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &CDlgSysSeting::typesetChanged);
-        return box;
-    };
-    typesetLabel("段首缩进:", 0);
-    indent_ = combo("indentBox", {"保持原样", "统一缩进"});
-    indentEms_ = new QSpinBox;
-    indentEms_->setObjectName("indentEmsBox");
-    indentEms_->setRange(TypesetOptions::kMinIndentEms, TypesetOptions::kMaxIndentEms);
-    indentEms_->setSuffix(u8(" 字"));
-    connect(indentEms_, qOverload<int>(&QSpinBox::valueChanged), this, &CDlgSysSeting::typesetChanged);
-    auto* indentRow = new QHBoxLayout;
-    indentRow->addWidget(indent_);
-    indentRow->addWidget(indentEms_);
-    indentRow->addStretch();
-    typesetGrid->addLayout(indentRow, 0, 1);
-    typesetLabel("段间距:", 1);
-    paragraphSpacing_ = combo("paragraphSpacingBox", {});
-    for (const char* name : settings::kSpacingNames)
-        paragraphSpacing_->addItem(u8(name));
-    typesetGrid->addWidget(paragraphSpacing_, 1, 1, Qt::AlignLeft);
-    typesetLabel("合并断行:", 2);
-    join_ = combo("joinBox", {"关闭", "自动", "开启"});
-    join_->setToolTip(u8("把硬换行的段落接回一段；自动：看起来是硬换行的书才合并"));
-    typesetGrid->addWidget(join_, 2, 1, Qt::AlignLeft);
-    punctuation_ = new QCheckBox(u8("避免行首标点"));
-    punctuation_->setObjectName("punctuationBox");
-    punctuation_->setToolTip(u8("逗号、句号、引号等不出现在行首"));
-    connect(punctuation_, &QCheckBox::toggled, this, &CDlgSysSeting::typesetChanged);
-    typesetGrid->addWidget(punctuation_, 3, 1);
-    QPushButton* recommended = button("推荐排版", QStringLiteral("recommendedTypesetButton"));
-    recommended->setToolTip(u8("统一缩进两字、段间距半行、自动合并断行、避免行首标点"));
-    connect(recommended, &QPushButton::clicked, this, [this] {
-        showTypeset(TypesetOptions::recommended());
-        putTypeset(TypesetOptions::recommended());
-    });
-    typesetGrid->addWidget(recommended, 4, 1, Qt::AlignLeft);
-    grid->addWidget(typeset, 7, 0, 1, 5);
-
-    // Kept in display.cfg with the other choices beyond sys.cfg; applied by 确定.
-    reopenLastBook_ = new QCheckBox(u8("启动时打开上次阅读的书"));
-    reopenLastBook_->setObjectName("reopenLastBookBox");
-    reopenLastBook_->setToolTip(u8("没有在命令行指定书时，打开书架历史中的最后一本书，回到上次读到的地方"));
-    DisplayPrefs prefs;
-    loadDisplayPrefs(prefs);
-    reopenLastBook_->setChecked(prefs.reopenLastBook);
-    grid->addWidget(reopenLastBook_, 8, 0, 1, 5);
-
-    QPushButton* apply = button("确定", QStringLiteral("applyButton"));
+    addAppearanceRows(grid);
+    grid->addWidget(makeTypesetGroup(), 7, 0, 1, 5);
+    grid->addWidget(makeReopenLastBookBox(), 8, 0, 1, 5);
+    QPushButton* apply = makeButton("确定", QStringLiteral("applyButton"));
     grid->addWidget(apply, 9, 0, 1, 5, Qt::AlignHCenter);
     connect(apply, &QPushButton::clicked, this, &CDlgSysSeting::applyAndClose);
 
@@ -292,6 +195,141 @@ CDlgSysSeting::CDlgSysSeting(Reader& reader, QWidget* parent)
     pageStartBefore_ = reader_.renderer().pageStart;
     showTypeset(typesetBefore_);
     showValues();
+}
+
+// A value with its step buttons.
+struct CDlgSysSeting::StepRow {
+    const char* text;      // the label
+    const char* name;      // the buttons' names: name + "Down", name + "Up"
+    const char* fieldName;
+    int (*stepper)(int, int);
+    bool digitsOnly;       // typed, else shown only
+    bool pixels;           // the unit follows the field
+};
+
+// Rows 0 to 6: the font, its size, the line spacing, the colours, the margin
+// and the window title.
+void CDlgSysSeting::addAppearanceRows(QGridLayout* grid)
+{
+    QPushButton* font = makeButton("字体", QStringLiteral("fontButton"));
+    grid->addWidget(font, 0, 0);
+    connect(font, &QPushButton::clicked, this, &CDlgSysSeting::chooseFont);
+    description_ = makeField("fontDescription", kWideFieldChars, true);
+    grid->addWidget(description_, 0, 1, 1, 4);
+
+    size_ = addStepRow(grid, 1, {"文字大小:", "size", "fontSize", settings::stepFontSize, true, false},
+                       values_.fontSize);
+    spacing_ = addStepRow(grid, 2, {"行间距:", "spacing", "lineSpacing", settings::stepLineSpacing, false, true},
+                          values_.lineSpacing);
+    textSwatch_ = addSwatchRow(grid, 3, "文字颜色:", "textSwatch", values_.textColor);
+    backSwatch_ = addSwatchRow(grid, 4, "背景颜色:", "backSwatch", values_.backColor);
+    margin_ = addStepRow(grid, 5, {"边距:", "margin", "margin", settings::stepMargin, true, true}, values_.margin);
+
+    addLabel(grid, "软件标题", 6);
+    title_ = makeField("windowTitle", kWideFieldChars, false);
+    grid->addWidget(title_, 6, 1, 1, 4);
+}
+
+// The label, "-", the field, "+" and, for pixels, the unit. Returns the field.
+QLineEdit* CDlgSysSeting::addStepRow(QGridLayout* grid, int row, const StepRow& spec, int& value)
+{
+    addLabel(grid, spec.text, row);
+    int (*stepper)(int, int) = spec.stepper;
+    for (int delta : {-1, 1}) {
+        QPushButton* b = makeButton(delta < 0 ? "-" : "+", QLatin1String(spec.name) + (delta < 0 ? "Down" : "Up"));
+        b->setFixedWidth(b->fontMetrics().height() * 2);
+        grid->addWidget(b, row, delta < 0 ? 1 : 3);
+        connect(b, &QPushButton::clicked, this, [this, &value, delta, stepper] { step(value, delta, stepper); });
+    }
+    QLineEdit* e = makeField(spec.fieldName, kNumberFieldChars, !spec.digitsOnly);
+    if (spec.digitsOnly)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    grid->addWidget(e, row, 2);
+    if (spec.pixels)
+        grid->addWidget(new QLabel(u8("像素")), row, 4);
+    return e;
+}
+
+// A colour painted in its swatch, which asks for a new one.
+ColourSwatch* CDlgSysSeting::addSwatchRow(QGridLayout* grid, int row, const char* text, const char* name,
+                                          platform::ColorRef& colour)
+{
+    addLabel(grid, text, row);
+    auto* swatch = new ColourSwatch(colour);
+    swatch->setObjectName(name);
+    grid->addWidget(swatch, row, 1, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
+    connect(swatch, &ColourSwatch::clicked, this, [this, &colour, swatch] { pickColour(colour, swatch); });
+    return swatch;
+}
+
+// 排版: how paragraphs are set; each change shows on the page at once.
+QGroupBox* CDlgSysSeting::makeTypesetGroup()
+{
+    auto* typeset = new QGroupBox(u8("排版"));
+    typeset->setObjectName("typesetGroup");
+    auto* grid = new QGridLayout(typeset);
+    addLabel(grid, "段首缩进:", 0);
+    grid->addLayout(makeIndentRow(), 0, 1);
+    addLabel(grid, "段间距:", 1);
+    paragraphSpacing_ = makeTypesetCombo("paragraphSpacingBox", {});
+    for (const char* name : settings::kSpacingNames)
+        paragraphSpacing_->addItem(u8(name));
+    grid->addWidget(paragraphSpacing_, 1, 1, Qt::AlignLeft);
+    addLabel(grid, "合并断行:", 2);
+    join_ = makeTypesetCombo("joinBox", {"关闭", "自动", "开启"});
+    join_->setToolTip(u8("把硬换行的段落接回一段；自动：看起来是硬换行的书才合并"));
+    grid->addWidget(join_, 2, 1, Qt::AlignLeft);
+    punctuation_ = new QCheckBox(u8("避免行首标点"));
+    punctuation_->setObjectName("punctuationBox");
+    punctuation_->setToolTip(u8("逗号、句号、引号等不出现在行首"));
+    connect(punctuation_, &QCheckBox::toggled, this, &CDlgSysSeting::typesetChanged);
+    grid->addWidget(punctuation_, 3, 1);
+    QPushButton* recommended = makeButton("推荐排版", QStringLiteral("recommendedTypesetButton"));
+    recommended->setToolTip(u8("统一缩进两字、段间距半行、自动合并断行、避免行首标点"));
+    connect(recommended, &QPushButton::clicked, this, [this] {
+        showTypeset(TypesetOptions::recommended());
+        putTypeset(TypesetOptions::recommended());
+    });
+    grid->addWidget(recommended, 4, 1, Qt::AlignLeft);
+    return typeset;
+}
+
+// The indent (as the file / normalised) and its width in em.
+QHBoxLayout* CDlgSysSeting::makeIndentRow()
+{
+    indent_ = makeTypesetCombo("indentBox", {"保持原样", "统一缩进"});
+    indentEms_ = new QSpinBox;
+    indentEms_->setObjectName("indentEmsBox");
+    indentEms_->setRange(TypesetOptions::kMinIndentEms, TypesetOptions::kMaxIndentEms);
+    indentEms_->setSuffix(u8(" 字"));
+    connect(indentEms_, qOverload<int>(&QSpinBox::valueChanged), this, &CDlgSysSeting::typesetChanged);
+    auto* row = new QHBoxLayout;
+    row->addWidget(indent_);
+    row->addWidget(indentEms_);
+    row->addStretch();
+    return row;
+}
+
+QComboBox* CDlgSysSeting::makeTypesetCombo(const char* name, std::initializer_list<const char*> items)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    for (const char* item : items)
+        box->addItem(u8(item));
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &CDlgSysSeting::typesetChanged);
+    return box;
+}
+
+// Kept in display.cfg with the other choices beyond sys.cfg; applied by 确定.
+QCheckBox* CDlgSysSeting::makeReopenLastBookBox()
+{
+    reopenLastBook_ = new QCheckBox(u8("启动时打开上次阅读的书"));
+    reopenLastBook_->setObjectName("reopenLastBookBox");
+    reopenLastBook_->setToolTip(u8("没有在命令行指定书时，打开书架历史中的最后一本书，回到上次读到的地方"));
+    DisplayPrefs prefs;
+    loadDisplayPrefs(prefs);
+    reopenLastBook_->setChecked(prefs.reopenLastBook);
+    return reopenLastBook_;
 }
 
 CDlgSysSeting::~CDlgSysSeting()

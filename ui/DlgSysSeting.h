@@ -19,9 +19,14 @@
 #include <QWidget>
 #include <QString>
 
+#include <initializer_list>
+
 class Reader;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -134,6 +139,16 @@ protected:
 
 private:
     Reader& reader_;
+    // The controls, made in the order the focus goes through them.
+    struct StepRow;
+    void addAppearanceRows(QGridLayout* grid);
+    QLineEdit* addStepRow(QGridLayout* grid, int row, const StepRow& spec, int& value);
+    ColourSwatch* addSwatchRow(QGridLayout* grid, int row, const char* text, const char* name,
+                               platform::ColorRef& colour);
+    QGroupBox* makeTypesetGroup();
+    QHBoxLayout* makeIndentRow();
+    QComboBox* makeTypesetCombo(const char* name, std::initializer_list<const char*> items);
+    QCheckBox* makeReopenLastBookBox();
     // Shows every value of the copy in its control.
     void showValues();
     // Reads the fields into the copy in the order size, margin, spacing text,

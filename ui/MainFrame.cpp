@@ -58,6 +58,14 @@ const char* const kIdleText = "就绪";
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
+// Each menu entry's status-bar prompt is that of its command (the toolbar's
+// buttons share them); commands without one show none.
+QAction* withPrompt(QAction* a, const char* text)
+{
+    a->setStatusTip(u8(text));
+    return a;
+}
+
 QIcon themeIcon(const char* themeName, const char* fallback)
 {
     return QIcon::fromTheme(QLatin1String(themeName), QIcon(QStringLiteral(":/icons/%1.png").arg(fallback)));
@@ -113,32 +121,43 @@ int CMainFrame::webPaneWidthFor(int screenWidth, bool withService)
 
 void CMainFrame::createMenus()
 {
-    // Each entry's status-bar prompt is that of its command (the toolbar's
-    // buttons share them); commands without one show none.
-    auto prompt = [](QAction* a, const char* text) {
-        a->setStatusTip(u8(text));
-        return a;
-    };
-    QMenu* file = menuBar()->addMenu(u8("文件(&F)"));
-    QAction* open = prompt(file->addAction(u8("打开(&O)..."), view_, &CPaivoView::openCommand), "打开现有文档");
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    open->setData(int(cmd::FileOpen));
-    prompt(file->addAction(u8("重新打开"), view_, [this] { view_->reopen(); }), "重新打开文件")
-        ->setData(int(cmd::FileReopen));
-    prompt(file->addAction(u8("退出(&X)"), this, &QWidget::close), "退出应用程序")->setData(int(cmd::AppExit));
-
+    createFileMenu();
     QMenu* options = menuBar()->addMenu(u8("选项(&E)"));
     options->addSeparator();
-    prompt(options->addAction(u8("收藏(&V)"), view_, &CPaivoView::favourite), "收藏文件")->setData(int(cmd::Favourite));
+    withPrompt(options->addAction(u8("收藏(&V)"), view_, &CPaivoView::favourite), "收藏文件")
+        ->setData(int(cmd::Favourite));
     options->addAction(u8("字体(&F)"), view_, &CPaivoView::chooseFontCommand)->setData(int(cmd::Font));
     options->addAction(speechUi_->readAloudAction());
     options->addAction(autoTurn_->action());
-    prompt(options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand), "系统设置")
+    withPrompt(options->addAction(u8("设置(&S)"), view_, &CPaivoView::settingsCommand), "系统设置")
         ->setData(int(cmd::Settings));
-    prompt(options->addAction(u8("章节规则(&C)..."), this, [this] { showChapterRulesDialog(reader_, this); }),
-           "选择识别章节的规则：智能识别、基本规则或自定义的正则表达式")
+    withPrompt(options->addAction(u8("章节规则(&C)..."), this, [this] { showChapterRulesDialog(reader_, this); }),
+               "选择识别章节的规则：智能识别、基本规则或自定义的正则表达式")
         ->setData(int(cmd::ChapterRules));
-    // 简繁: the script pages are shown in; one of four, checked.
+    addScriptMenu(options);
+    options->addSeparator();
+    addFindCommands(options);
+
+    QMenu* help = menuBar()->addMenu(u8("帮助(&H)"));
+    withPrompt(help->addAction(u8("关于墨舟TXT阅读器(&A)..."), this, &CMainFrame::aboutRequested),
+               "显示程序信息、版本号和版权")
+        ->setData(int(cmd::AppAbout));
+}
+
+void CMainFrame::createFileMenu()
+{
+    QMenu* file = menuBar()->addMenu(u8("文件(&F)"));
+    QAction* open = withPrompt(file->addAction(u8("打开(&O)..."), view_, &CPaivoView::openCommand), "打开现有文档");
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    open->setData(int(cmd::FileOpen));
+    withPrompt(file->addAction(u8("重新打开"), view_, [this] { view_->reopen(); }), "重新打开文件")
+        ->setData(int(cmd::FileReopen));
+    withPrompt(file->addAction(u8("退出(&X)"), this, &QWidget::close), "退出应用程序")->setData(int(cmd::AppExit));
+}
+
+// 简繁: the script pages are shown in; one of four, checked.
+void CMainFrame::addScriptMenu(QMenu* options)
+{
     QMenu* scripts = options->addMenu(u8("简繁转换(&T)"));
     auto* scriptGroup = new QActionGroup(scripts);
     const struct {
@@ -151,15 +170,18 @@ void CMainFrame::createMenus()
         {"繁體(香港)", "以香港繁體字顯示"},
     };
     for (int i = 0; i < kScriptCount; ++i) {
-        QAction* a = prompt(scripts->addAction(u8(scriptEntries[i].text)), scriptEntries[i].prompt);
+        QAction* a = withPrompt(scripts->addAction(u8(scriptEntries[i].text)), scriptEntries[i].prompt);
         a->setCheckable(true);
         a->setChecked(Script(i) == reader_.renderer().script());
         a->setData(int(cmd::ScriptOriginal) + i);
         scriptGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] { showInScript(Script(i)); });
     }
-    options->addSeparator();
-    // The find keys work from the page and from the bar alike.
+}
+
+// The find keys work from the page and from the bar alike.
+void CMainFrame::addFindCommands(QMenu* options)
+{
     const struct {
         const char* text;
         const char* prompt;
@@ -173,15 +195,10 @@ void CMainFrame::createMenus()
          &FindBar::findPrevious},
     };
     for (const auto& f : finds) {
-        QAction* a = prompt(options->addAction(u8(f.text), findBar_, f.slot), f.prompt);
+        QAction* a = withPrompt(options->addAction(u8(f.text), findBar_, f.slot), f.prompt);
         a->setShortcut(f.keys);
         a->setData(f.id);
     }
-
-    QMenu* help = menuBar()->addMenu(u8("帮助(&H)"));
-    prompt(help->addAction(u8("关于墨舟TXT阅读器(&A)..."), this, &CMainFrame::aboutRequested),
-           "显示程序信息、版本号和版权")
-        ->setData(int(cmd::AppAbout));
 }
 
 void CMainFrame::createToolBar()

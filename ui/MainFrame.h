@@ -23,6 +23,7 @@ class CSpeechUi;
 class QDockWidget;
 class SearchResultsView;
 class QLabel;
+class QMenu;
 class Reader;
 class QTreeWidget;
 
@@ -96,6 +97,9 @@ private:
     void searchOrChapters();
 
     void createMenus();
+    void createFileMenu();
+    void addScriptMenu(QMenu* options);
+    void addFindCommands(QMenu* options);
     void createToolBar();
     void createStatusBar();
     void createPanes();

@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <optional>
 
 namespace {
 
@@ -63,6 +64,34 @@ QString askForBook(QWidget* parent, const QString& title, const QString& filter)
 bool openPath(BookText& book, const QString& path)
 {
     return !path.isEmpty() && book.openBook(toWide(path));
+}
+
+// The encoding commands of the page menu: 转码UTF-8 and the 编码 submenu,
+// where the encoding chosen for the book (or 自动检测) is checked. Each is the
+// one encoding choice of the session: remembered for the book, the place kept
+// as the same share of it.
+void addEncodingCommands(QMenu* menu, ReadingSession& session, bool hasBook)
+{
+    QAction* utf8 = menu->addAction(QString::fromUtf8("转码UTF-8"), menu,
+                                    [&session] { session.chooseEncoding(Encoding::Utf8); });
+    utf8->setData(int(cmd::ReopenUtf8));
+    QMenu* encodings = menu->addMenu(QString::fromUtf8("编码"));
+    encodings->setObjectName("encodingMenu");
+    encodings->menuAction()->setData(int(cmd::EncodingMenu));
+    encodings->setEnabled(hasBook);
+    const std::optional<Encoding> chosen = session.bookFile().encoding;
+    QAction* detect = encodings->addAction(QString::fromUtf8("自动检测"), menu,
+                                           [&session] { session.chooseEncoding(std::nullopt); });
+    detect->setCheckable(true);
+    detect->setChecked(!chosen);
+    for (Encoding e : {Encoding::Gb18030, Encoding::Big5, Encoding::Utf8, Encoding::Utf16LE, Encoding::Utf16BE}) {
+        QAction* a = encodings->addAction(QString::fromUtf8(encodingName(e)), menu,
+                                          [&session, e] { session.chooseEncoding(e); });
+        // The encoding's code; 自动检测 has none.
+        a->setData(encodingCode(e));
+        a->setCheckable(true);
+        a->setChecked(chosen == e);
+    }
 }
 
 // A dropped path is taken when it has at least 5 units and ends in ".txt",
@@ -255,35 +284,7 @@ QMenu* CPaivoView::buildContextMenu()
     add("打开新书", cmd::FileOpen, &CPaivoView::openCommand, false);
     QAction* again = menu->addAction(QString::fromUtf8("重新打开"), this, &CPaivoView::reopen);
     again->setData(int(cmd::FileReopen));
-    // Reading the book as UTF-8 is one of the encoding choices: remembered for
-    // the book, the place kept as the same share of it.
-    QAction* utf8 = menu->addAction(QString::fromUtf8("转码UTF-8"), this,
-                                    [this] { reader_.session().chooseEncoding(BookText::EncodingUtf8); });
-    utf8->setData(int(cmd::ReopenUtf8));
-    // The encodings a book can be read in; the one in use is checked.
-    QMenu* encodings = menu->addMenu(QString::fromUtf8("编码"));
-    encodings->setObjectName("encodingMenu");
-    encodings->menuAction()->setData(int(cmd::EncodingMenu));
-    encodings->setEnabled(hasBook);
-    const struct {
-        const char* text;
-        int code;
-    } choices[] = {
-        {"自动检测", BookText::kDetectEncoding}, {"GB18030", BookText::EncodingAnsi},
-        {"Big5", BookText::EncodingBig5},       {"UTF-8", BookText::EncodingUtf8},
-        {"UTF-16LE", BookText::EncodingUtf16LE}, {"UTF-16BE", BookText::EncodingUtf16BE},
-    };
-    const int chosen = reader_.session().bookFile().encoding;
-    for (const auto& c : choices) {
-        QAction* a = encodings->addAction(QString::fromUtf8(c.text), this, [this, code = c.code] {
-            reader_.session().chooseEncoding(code);
-        });
-        a->setData(c.code);
-        a->setCheckable(true);
-        // 自动检测 is checked while no encoding was chosen by hand; a chosen
-        // one is checked by its code.
-        a->setChecked(BookText::isEncoding(chosen) ? c.code == chosen : c.code == BookText::kDetectEncoding);
-    }
+    addEncodingCommands(menu, reader_.session(), hasBook);
     add("添加书签", cmd::AddBookmark, &CPaivoView::addBookmark, true);
     add("收藏本书", cmd::Favourite, &CPaivoView::favourite, true);
     add("文件信息", cmd::FileInfo, &CPaivoView::fileInfoCommand, true);

@@ -106,7 +106,34 @@ void CSpeechUi::buildPanel()
     panel_->setMovable(false);
     panel_->setFloatable(false);
     panel_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    addPanelButtons();
+    panel_->addSeparator();
 
+    // Each label names the control after it for assistive technology (as its
+    // buddy), and each control has that name of its own as well.
+    const QSettings settings("Paivo", "Paivo");
+    addRateControl(settings);
+    addVoiceControl(settings);
+    addSleepControl();
+    panel_->addSeparator();
+
+    state_ = new QLabel(panel_);
+    state_->setObjectName("speechState");
+    panel_->addWidget(state_);
+
+    // The button the toolbar has for the controls that do not fit shows
+    // no words: a name for assistive technology.
+    for (QToolButton* button : panel_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (button->text().isEmpty() && button->accessibleName().isEmpty())
+            button->setAccessibleName(u8("更多"));
+
+    frame_->addToolBar(Qt::BottomToolBarArea, panel_);
+    panel_->hide();
+}
+
+// 暂停 and 停止, which never take the focus from the page.
+void CSpeechUi::addPanelButtons()
+{
     pauseButton_ = new QToolButton(panel_);
     pauseButton_->setObjectName("speechPause");
     pauseButton_->setText(u8("暂停 (空格)"));
@@ -119,11 +146,11 @@ void CSpeechUi::buildPanel()
     stopButton->setFocusPolicy(Qt::NoFocus);
     connect(stopButton, &QToolButton::clicked, this, [this] { stop(); });
     panel_->addWidget(stopButton);
-    panel_->addSeparator();
+}
 
-    // Each label names the control after it for assistive technology (as its
-    // buddy), and each control has that name of its own as well.
-    QSettings settings("Paivo", "Paivo");
+// 语速: the rate, kept in the settings.
+void CSpeechUi::addRateControl(const QSettings& settings)
+{
     auto* rateLabel = new QLabel(u8(" 语速 "), panel_);
     panel_->addWidget(rateLabel);
     rate_ = new QSlider(Qt::Horizontal, panel_);
@@ -143,7 +170,12 @@ void CSpeechUi::buildPanel()
     });
     connect(rate_, &QSlider::sliderReleased, this, [this] { returnFocus(); });
     panel_->addWidget(rate_);
+}
 
+// 声音: the default voice or the one chosen (kept in the settings); the
+// engine's list is asked for when the box first opens.
+void CSpeechUi::addVoiceControl(const QSettings& settings)
+{
     auto* voiceLabel = new QLabel(u8(" 声音 "), panel_);
     panel_->addWidget(voiceLabel);
     auto* voiceBox = new VoiceBox(panel_);
@@ -174,7 +206,11 @@ void CSpeechUi::buildPanel()
         returnFocus();
     });
     panel_->addWidget(voices_);
+}
 
+// 定时: stop after some minutes or at the chapter's end.
+void CSpeechUi::addSleepControl()
+{
     auto* sleepLabel = new QLabel(u8(" 定时 "), panel_);
     panel_->addWidget(sleepLabel);
     sleep_ = new QComboBox(panel_);
@@ -198,20 +234,6 @@ void CSpeechUi::buildPanel()
         returnFocus();
     });
     panel_->addWidget(sleep_);
-    panel_->addSeparator();
-
-    state_ = new QLabel(panel_);
-    state_->setObjectName("speechState");
-    panel_->addWidget(state_);
-
-    // The button the toolbar has for the controls that do not fit shows
-    // no words: a name for assistive technology.
-    for (QToolButton* button : panel_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
-        if (button->text().isEmpty() && button->accessibleName().isEmpty())
-            button->setAccessibleName(u8("更多"));
-
-    frame_->addToolBar(Qt::BottomToolBarArea, panel_);
-    panel_->hide();
 }
 
 void CSpeechUi::ensureController()

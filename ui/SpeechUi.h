@@ -25,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QMainWindow;
 class QMessageBox;
+class QSettings;
 class QSlider;
 class QToolBar;
 class QToolButton;
@@ -60,7 +61,12 @@ public:
 private:
     Reader& reader_;
     void ensureController();
+    // The panel: its buttons, then the rate, the voice and the sleep timer.
     void buildPanel();
+    void addPanelButtons();
+    void addRateControl(const QSettings& settings);
+    void addVoiceControl(const QSettings& settings);
+    void addSleepControl();
     void updatePanel();
     void fillVoices(const std::vector<platform::SpeechVoice>& voices);
     void showStatus(const QString& text);

@@ -22,22 +22,6 @@ constexpr double kBytesPerUnit = 1024.0;
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-QString encodingName(int code)
-{
-    switch (code) {
-    case BookText::EncodingUtf8:
-        return QStringLiteral("UTF-8");
-    case BookText::EncodingUtf16LE:
-        return QStringLiteral("UTF-16LE");
-    case BookText::EncodingUtf16BE:
-        return QStringLiteral("UTF-16BE");
-    case BookText::EncodingBig5:
-        return QStringLiteral("Big5");
-    default:
-        return QStringLiteral("GB18030");
-    }
-}
-
 // A value label: plain text from the book, wrapped, selectable, and never
 // asking for more width than the pane has (a long file name is cut instead).
 QLabel* valueLabel()
@@ -79,7 +63,7 @@ BookFacts currentBookFacts(const Reader& reader)
     const QFileInfo info(toQString(book.path));
     if (info.exists())
         facts.size = fileSizeText(info.size());
-    facts.encoding = encodingName(book.loadedEncoding());
+    facts.encoding = QString::fromUtf8(encodingName(book.loadedEncoding()));
     const uint32_t count = book.chapters().chapterList().count();
     if (count == 0) {
         facts.chapters = u8("未识别出章节");

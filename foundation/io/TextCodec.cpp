@@ -117,6 +117,59 @@ const char16_t* pairTable()
 
 } // namespace
 
+namespace {
+
+// Decodes the GB18030 sequence at p that the fast path left (its first byte
+// is 0x80 or above): returns the bytes taken, or 0 when the input ends inside
+// a sequence that more input could complete (only when not final).
+inline size_t gbSequence(const uint8_t* p, const uint8_t* end, char16_t*& out, bool final)
+{
+    const uint8_t b = *p;
+    if (b == 0x80 || b == 0xFF) {
+        *out++ = kReplacement;
+        return 1;
+    }
+    if (end - p < 2) {
+        if (!final)
+            return 0;
+        *out++ = kReplacement;
+        return 1;
+    }
+    const uint8_t b2 = p[1];
+    if (b2 >= 0x40 && b2 != 0x7F && b2 != 0xFF) {
+        const unsigned index = (b - 0x81) * 190 + (b2 - 0x40) - (b2 > 0x7F);
+        const char16_t u = kGbTwoByte[index];
+        if (u != 0xFFFF)
+            *out++ = u;
+        else
+            putCodePoint(out, gbTwoByteSupplementary(index));
+        return 2;
+    }
+    if (inRange(b2, 0x30, 0x39)) {
+        if (end - p < 4) {
+            // Cut by the end of the input: wait for more unless what is
+            // there already cannot become a valid sequence.
+            if (!final && (end - p < 3 || inRange(p[2], 0x81, 0xFE)))
+                return 0;
+            *out++ = kReplacement;
+            return 1;
+        }
+        const uint8_t b3 = p[2];
+        const uint8_t b4 = p[3];
+        if (inRange(b3, 0x81, 0xFE) && inRange(b4, 0x30, 0x39)) {
+            const uint32_t linear = ((uint32_t(b - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 + (b4 - 0x30);
+            putCodePoint(out, gbFourByte(linear));
+            return 4;
+        }
+    }
+    // Not a sequence: the lead byte alone is malformed; what follows is
+    // decoded afresh.
+    *out++ = kReplacement;
+    return 1;
+}
+
+} // namespace
+
 const uint8_t* decodeGb18030(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final)
 {
     const char16_t* pairs = pairTable();
@@ -140,53 +193,10 @@ const uint8_t* decodeGb18030(const uint8_t* p, const uint8_t* end, char16_t*& ou
             ++p;
             continue;
         }
-        if (b == 0x80 || b == 0xFF) {
-            *out++ = kReplacement;
-            ++p;
-            continue;
-        }
-        if (end - p < 2) {
-            if (!final)
-                break;
-            *out++ = kReplacement;
-            ++p;
-            continue;
-        }
-        const uint8_t b2 = p[1];
-        if (b2 >= 0x40 && b2 != 0x7F && b2 != 0xFF) {
-            const unsigned index = (b - 0x81) * 190 + (b2 - 0x40) - (b2 > 0x7F);
-            const char16_t u = kGbTwoByte[index];
-            if (u != 0xFFFF)
-                *out++ = u;
-            else
-                putCodePoint(out, gbTwoByteSupplementary(index));
-            p += 2;
-            continue;
-        }
-        if (inRange(b2, 0x30, 0x39)) {
-            if (end - p < 4) {
-                // Cut by the end of the input: wait for more unless what is
-                // there already cannot become a valid sequence.
-                if (!final && (end - p < 3 || inRange(p[2], 0x81, 0xFE)))
-                    break;
-                *out++ = kReplacement;
-                ++p;
-                continue;
-            }
-            const uint8_t b3 = p[2];
-            const uint8_t b4 = p[3];
-            if (inRange(b3, 0x81, 0xFE) && inRange(b4, 0x30, 0x39)) {
-                const uint32_t linear =
-                    ((uint32_t(b - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 + (b4 - 0x30);
-                putCodePoint(out, gbFourByte(linear));
-                p += 4;
-                continue;
-            }
-        }
-        // Not a sequence: the lead byte alone is malformed; what follows is
-        // decoded afresh.
-        *out++ = kReplacement;
-        ++p;
+        const size_t taken = gbSequence(p, end, out, final);
+        if (taken == 0)
+            break;
+        p += taken;
     }
     outRef = out;
     return p;
@@ -244,6 +254,55 @@ const Big5Special* big5Special(unsigned index)
 
 } // namespace
 
+namespace {
+
+// Decodes the Big5 sequence at p that the fast path left (its first byte is
+// above 0x80): returns the bytes taken, or 0 when the input ends after a
+// lead byte and more may come (only when not final).
+inline size_t big5Sequence(const uint8_t* p, const uint8_t* end, char16_t*& out, bool final)
+{
+    const uint8_t b = *p;
+    if (b == 0xFF) {
+        *out++ = kReplacement;
+        return 1;
+    }
+    if (end - p < 2) {
+        if (!final)
+            return 0;
+        *out++ = kReplacement;
+        return 1;
+    }
+    const uint8_t trail = p[1];
+    const int column = big5Column(trail);
+    if (column < 0) {
+        // Not a trail byte: the lead alone is malformed.
+        *out++ = kReplacement;
+        return 1;
+    }
+    const unsigned index = (b - 0x81) * kBig5Columns + unsigned(column);
+    const char16_t u = kBig5TwoByte[index];
+    if (u == 0xFFFF) {
+        if (const Big5Special* s = big5Special(index)) {
+            putCodePoint(out, s->first);
+            if (s->second)
+                putCodePoint(out, s->second);
+        } else {
+            *out++ = kReplacement;
+        }
+        return 2;
+    }
+    if (u != kReplacement) {
+        *out++ = u;
+        return 2;
+    }
+    // An unmapped code: one replacement. An ASCII trail is decoded afresh,
+    // since it is likelier text of its own than half a code.
+    *out++ = kReplacement;
+    return trail < 0x80 ? 1 : 2;
+}
+
+} // namespace
+
 const uint8_t* decodeBig5(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final)
 {
     const char16_t* pairs = big5PairTable();
@@ -267,74 +326,87 @@ const uint8_t* decodeBig5(const uint8_t* p, const uint8_t* end, char16_t*& outRe
             ++p;
             continue;
         }
-        if (b == 0xFF) {
-            *out++ = kReplacement;
-            ++p;
-            continue;
-        }
-        if (end - p < 2) {
-            if (!final)
-                break;
-            *out++ = kReplacement;
-            ++p;
-            continue;
-        }
-        const uint8_t trail = p[1];
-        const int column = big5Column(trail);
-        if (column < 0) {
-            // Not a trail byte: the lead alone is malformed.
-            *out++ = kReplacement;
-            ++p;
-            continue;
-        }
-        const unsigned index = (b - 0x81) * kBig5Columns + unsigned(column);
-        const char16_t u = kBig5TwoByte[index];
-        if (u == 0xFFFF) {
-            if (const Big5Special* s = big5Special(index)) {
-                putCodePoint(out, s->first);
-                if (s->second)
-                    putCodePoint(out, s->second);
-            } else {
-                *out++ = kReplacement;
-            }
-            p += 2;
-        } else if (u != kReplacement) {
-            *out++ = u;
-            p += 2;
-        } else {
-            // An unmapped code: one replacement. An ASCII trail is decoded
-            // afresh, since it is likelier text of its own than half a code.
-            *out++ = kReplacement;
-            p += trail < 0x80 ? 1 : 2;
-        }
+        const size_t taken = big5Sequence(p, end, out, final);
+        if (taken == 0)
+            break;
+        p += taken;
     }
     outRef = out;
     return p;
 }
 
+namespace {
+
+// Decodes ASCII other than line breaks and the three-byte sequences of
+// Chinese text while at least three bytes are left; stops at anything else
+// (an overlong form or a surrogate is left to utf8Sequence to report).
+inline const uint8_t* utf8FastRun(const uint8_t* p, const uint8_t* end, char16_t*& outRef)
+{
+    char16_t* out = outRef;
+    while (end - p >= 3) {
+        const uint8_t b = p[0];
+        if (b < 0x80) {
+            if (isBreak(b))
+                break;
+            *out++ = b;
+            ++p;
+            continue;
+        }
+        if ((b & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+            break;
+        const char16_t u = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+        if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+            break;
+        *out++ = u;
+        p += 3;
+    }
+    outRef = out;
+    return p;
+}
+
+// Decodes the UTF-8 sequence at p (its first byte is 0x80 or above), the
+// longest valid prefix of it when it is malformed: returns the bytes taken,
+// or 0 when the input ends inside it and more may come (only when not final).
+inline size_t utf8Sequence(const uint8_t* p, const uint8_t* end, char16_t*& out, bool final)
+{
+    int need;
+    uint8_t lo, hi;
+    uint32_t cp;
+    if (!utf8Lead(*p, need, lo, hi, cp)) {
+        *out++ = kReplacement;
+        return 1;
+    }
+    const uint8_t* q = p + 1;
+    int got = 0;
+    while (got < need) {
+        if (q >= end)
+            break;
+        const uint8_t c = *q;
+        if (c < lo || c > hi)
+            break;
+        cp = (cp << 6) | (c & 0x3F);
+        lo = 0x80;
+        hi = 0xBF;
+        ++q;
+        ++got;
+    }
+    if (got == need) {
+        putCodePoint(out, cp);
+        return size_t(q - p);
+    }
+    if (q >= end && !final)
+        return 0; // cut by the end of the input: wait for the rest
+    *out++ = kReplacement;
+    return size_t(q - p);
+}
+
+} // namespace
+
 const uint8_t* decodeUtf8(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final)
 {
     char16_t* out = outRef;
     while (p < end) {
-        // Fast path: ASCII other than line breaks, and the three-byte
-        // sequences of Chinese text.
-        while (end - p >= 3) {
-            const uint8_t b = p[0];
-            if (b < 0x80) {
-                if (isBreak(b))
-                    break;
-                *out++ = b;
-                ++p;
-                continue;
-            }
-            if ((b & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
-                break;
-            const char16_t u = char16_t((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
-                break; // overlong or a surrogate: the full decoder reports it
-            *out++ = u;
-            p += 3;
-        }
+        p = utf8FastRun(p, end, out);
         if (p >= end)
             break;
         const uint8_t b = *p;
@@ -345,38 +417,10 @@ const uint8_t* decodeUtf8(const uint8_t* p, const uint8_t* end, char16_t*& outRe
             ++p;
             continue;
         }
-        int need;
-        uint8_t lo, hi;
-        uint32_t cp;
-        if (!utf8Lead(b, need, lo, hi, cp)) {
-            *out++ = kReplacement;
-            ++p;
-            continue;
-        }
-        // Consume the longest valid prefix of the sequence.
-        const uint8_t* q = p + 1;
-        int got = 0;
-        while (got < need) {
-            if (q >= end)
-                break;
-            const uint8_t c = *q;
-            if (c < lo || c > hi)
-                break;
-            cp = (cp << 6) | (c & 0x3F);
-            lo = 0x80;
-            hi = 0xBF;
-            ++q;
-            ++got;
-        }
-        if (got == need) {
-            putCodePoint(out, cp);
-            p = q;
-            continue;
-        }
-        if (q >= end && !final)
-            break; // cut by the end of the input: wait for the rest
-        *out++ = kReplacement;
-        p = q;
+        const size_t taken = utf8Sequence(p, end, out, final);
+        if (taken == 0)
+            break;
+        p += taken;
     }
     outRef = out;
     return p;

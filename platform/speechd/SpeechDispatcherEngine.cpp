@@ -105,6 +105,71 @@ void configure(SPDConnection* connection)
     spd_set_data_mode(connection, SPD_DATA_SSML);
 }
 
+// On the owner's thread once connecting is done: the engine takes the
+// connection with the rate and voice chosen meanwhile, or tells why there is
+// none.
+void takeConnection(SpeechDispatcherEngine::Shared& s, SPDConnection* connection, size_t clientId,
+                    const std::string& detail)
+{
+    s.opening = false;
+    if (!connection) {
+        if (s.events) {
+            bs::wstring reason(kNoService);
+            if (!detail.empty())
+                reason.append(io::utf8ToWideString(("\n(" + detail + ")").c_str()));
+            s.events->engineFailed(reason);
+        }
+        return;
+    }
+    s.connection = connection;
+    s.clientId = clientId;
+    spd_set_voice_rate(connection, s.rate);
+    if (!s.voice.empty())
+        spd_set_synthesis_voice(connection, s.voice.c_str());
+    if (s.events)
+        s.events->engineReady();
+}
+
+// Connects on a thread of its own (starting the service can take seconds)
+// and hands the connection to the owner's thread; an engine closed meanwhile
+// gets none: the connection is closed at once.
+void connectToService(const std::shared_ptr<SpeechDispatcherEngine::Shared>& shared)
+{
+    char* error = nullptr;
+    SPDConnection* connection = nullptr;
+    {
+        [[maybe_unused]] const IgnoreLibraryLeaks ignore;
+        connection = spd_open2(kClientName, kConnectionName, nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+    }
+    const std::string detail = takeError(error);
+    const size_t clientId = connection ? size_t(spd_get_client_id(connection)) : 0;
+    if (connection) {
+        {
+            std::lock_guard<std::mutex> lock(registryMutex);
+            registry()[clientId] = shared;
+        }
+        configure(connection);
+    }
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->closed) {
+            if (connection) {
+                {
+                    std::lock_guard<std::mutex> registryLock(registryMutex);
+                    registry().erase(clientId);
+                }
+                spd_close(connection);
+            }
+            return;
+        }
+    }
+    shared->postToOwner(
+        [connection, clientId, detail](SpeechDispatcherEngine::Shared& s) {
+            takeConnection(s, connection, clientId, detail);
+        },
+        shared);
+}
+
 } // namespace
 
 // The owner's side of the callbacks, run through the poster.
@@ -183,57 +248,7 @@ void SpeechDispatcherEngine::open(SpeechEvents* events)
         return;
     shared_->opening = true;
     std::shared_ptr<Shared> shared = shared_;
-    std::thread([shared] {
-        char* error = nullptr;
-        SPDConnection* connection = nullptr;
-        {
-            [[maybe_unused]] const IgnoreLibraryLeaks ignore;
-            connection = spd_open2(kClientName, kConnectionName, nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
-        }
-        const std::string detail = takeError(error);
-        const size_t clientId = connection ? size_t(spd_get_client_id(connection)) : 0;
-        if (connection) {
-            {
-                std::lock_guard<std::mutex> lock(registryMutex);
-                registry()[clientId] = shared;
-            }
-            configure(connection);
-        }
-        {
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            if (shared->closed) {
-                if (connection) {
-                    {
-                        std::lock_guard<std::mutex> registryLock(registryMutex);
-                        registry().erase(clientId);
-                    }
-                    spd_close(connection);
-                }
-                return;
-            }
-        }
-        shared->postToOwner(
-            [connection, clientId, detail](Shared& s) {
-                s.opening = false;
-                if (!connection) {
-                    if (s.events) {
-                        bs::wstring reason(kNoService);
-                        if (!detail.empty())
-                            reason.append(io::utf8ToWideString(("\n(" + detail + ")").c_str()));
-                        s.events->engineFailed(reason);
-                    }
-                    return;
-                }
-                s.connection = connection;
-                s.clientId = clientId;
-                spd_set_voice_rate(connection, s.rate);
-                if (!s.voice.empty())
-                    spd_set_synthesis_voice(connection, s.voice.c_str());
-                if (s.events)
-                    s.events->engineReady();
-            },
-            shared);
-    }).detach();
+    std::thread([shared] { connectToService(shared); }).detach();
 }
 
 std::string SpeechDispatcherEngine::ssmlFor(const bs::wstring& text, const std::vector<SpeechMark>& marks)

@@ -162,23 +162,23 @@ TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)
     {
         ReaderOn r(data, {QString::fromStdString(path)});
         ASSERT_TRUE(uitest::waitForTitle("big5"));
-        theReader().session().chooseEncoding(BookText::EncodingBig5);
-        EXPECT_EQ(theReader().book().loadedEncoding(), BookText::EncodingBig5);
+        theReader().session().chooseEncoding(Encoding::Big5);
+        EXPECT_EQ(theReader().book().loadedEncoding(), Encoding::Big5);
         EXPECT_TRUE(testutil::U(theReader().book().text).find("甄士隱") != std::string::npos);
         // The view's menu shows the choice.
         QMenu* menu = r.frame()->view()->buildContextMenu();
         QMenu* encodings = menu->findChild<QMenu*>("encodingMenu");
         ASSERT_NE(encodings, nullptr);
         for (QAction* a : encodings->actions())
-            EXPECT_EQ(a->isChecked(), a->data().toInt() == BookText::EncodingBig5) << a->text().toStdString();
+            EXPECT_EQ(a->isChecked(), a->text() == QString::fromUtf8("Big5")) << a->text().toStdString();
         delete menu;
     }
     ReaderOn r(data, {QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("big5"));
-    EXPECT_EQ(theReader().book().loadedEncoding(), BookText::EncodingBig5);
+    EXPECT_EQ(theReader().book().loadedEncoding(), Encoding::Big5);
     // 自动检测 forgets the choice.
-    theReader().session().chooseEncoding(BookText::kDetectEncoding);
-    EXPECT_EQ(theReader().session().bookFile().encoding, -1);
+    theReader().session().chooseEncoding(std::nullopt);
+    EXPECT_FALSE(theReader().session().bookFile().encoding);
 }
 
 TEST(Bookmarks, TheUtf8CommandIsAnEncodingChoiceThatKeepsThePlace)
@@ -192,7 +192,7 @@ TEST(Bookmarks, TheUtf8CommandIsAnEncodingChoiceThatKeepsThePlace)
     QMenu* menu = r.frame()->view()->buildContextMenu();
     actionWithId(menu, cmd::ReopenUtf8)->trigger();
     delete menu;
-    EXPECT_EQ(theReader().book().loadedEncoding(), BookText::EncodingUtf8);
-    EXPECT_EQ(theReader().session().bookFile().encoding, BookText::EncodingUtf8) << "remembered for the book";
+    EXPECT_EQ(theReader().book().loadedEncoding(), Encoding::Utf8);
+    EXPECT_EQ(theReader().session().bookFile().encoding, Encoding::Utf8) << "remembered for the book";
     EXPECT_NEAR(double(theReader().renderer().pageStart) / double(theReader().book().text.length()), share, 0.01);
 }

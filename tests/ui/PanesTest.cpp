@@ -687,7 +687,7 @@ TEST_F(PanesChapters, FollowsTheReaderThroughARealBook)
 {
     const std::string path = testutil::copyBook(books, "hongloumeng_pg24264.txt");
     ASSERT_TRUE(openBook(path));
-    theReader().session().chooseEncoding(BookText::EncodingUtf8);
+    theReader().session().chooseEncoding(Encoding::Utf8);
     const uint32_t count = theReader().chapters().chapterList().count();
     ASSERT_GE(count, 100u);
     ASSERT_EQ(uint32_t(root()->childCount()), count);

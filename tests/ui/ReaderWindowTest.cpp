@@ -428,16 +428,16 @@ TEST(ReaderWindow, ABookReadInTheWrongEncodingIsToldAlsoWhenTheEncodingIsForced)
     ReaderWindow r({QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("big5"));
     QStatusBar* bar = r.frame()->statusBar();
-    EXPECT_EQ(theReader().book().loadedEncoding(), BookText::EncodingBig5);
+    EXPECT_EQ(theReader().book().loadedEncoding(), Encoding::Big5);
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 
     // GB18030 decodes these bytes without a single U+FFFD, into the wrong characters.
-    ASSERT_TRUE(theReader().session().chooseEncoding(BookText::EncodingAnsi));
+    ASSERT_TRUE(theReader().session().chooseEncoding(Encoding::Gb18030));
     EXPECT_EQ(theReader().book().replacementCount(), 0u);
     EXPECT_TRUE(bar->currentMessage().contains(QString::fromUtf8("不少字无法识别"))) << bar->currentMessage().toStdString();
 
     bar->clearMessage();
-    ASSERT_TRUE(theReader().session().chooseEncoding(BookText::EncodingBig5));
+    ASSERT_TRUE(theReader().session().chooseEncoding(Encoding::Big5));
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 }
 

@@ -151,7 +151,7 @@ TEST_F(BigBookTest, AOneGiBBookOpensWholeAndPagesFromItsLastChapterToTheEndAndBa
     setUpPage();
     BookText& book = theReader().book();
     ASSERT_TRUE(book.openBook(W(big.path.c_str())));
-    EXPECT_EQ(book.loadedEncoding(), BookText::EncodingAnsi);
+    EXPECT_EQ(book.loadedEncoding(), Encoding::Gb18030);
     ASSERT_EQ(book.text.length(), big.units);
     const auto& chapters = theReader().chapters().chapterList();
     ASSERT_EQ(chapters.count(), big.chapters);

@@ -46,12 +46,12 @@ TEST_F(OpenBook, NamesWindowStepsAndClosedFile)
     FakeWindow window;
     writeFile(books.file("小说.txt"), "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\nabc\n");
     BookText& book = theReader().book();
-    book.forcedEncoding = 1;
+    book.openOptions.encoding = Encoding::Utf8;
     ASSERT_TRUE(book.openBook(books.wfile("小说.txt")));
     EXPECT_EQ(U(book.title), "小说");
     EXPECT_EQ(U(book.fileName), "小说.txt");
     EXPECT_EQ(U(book.path), books.file("小说.txt"));
-    EXPECT_EQ(book.forcedEncoding, BookText::kDetectEncoding);
+    EXPECT_FALSE(book.openOptions.encoding);
     EXPECT_FALSE(book.file.isOpen());
     EXPECT_EQ(U(theReader().defaultTitle()), "小说 - 墨舟TXT阅读器  -  开心墨舟每一天");
     // The book left, then the new page shown, and the book told opened last
@@ -72,7 +72,7 @@ TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndClearsTheForcedEncoding)
     ASSERT_TRUE(book.openBook(books.wfile("a.txt")));
     window.calls.clear();
 
-    book.forcedEncoding = 2;
+    book.openOptions.encoding = Encoding::Utf16LE;
     EXPECT_FALSE(book.openBook(books.wfile("missing.txt")));
     EXPECT_FALSE(book.openBook(io::utf8ToWideString(books.path().c_str()))); // a folder
     EXPECT_EQ(U(book.title), "a");
@@ -82,7 +82,7 @@ TEST_F(OpenBook, AFailedOpenKeepsTheCurrentBookAndClearsTheForcedEncoding)
 
     // The encoding was forced for the book that could not be opened: the
     // next book is detected as usual (GB18030 here, not UTF-16).
-    EXPECT_EQ(book.forcedEncoding, BookText::kDetectEncoding);
+    EXPECT_FALSE(book.openOptions.encoding);
     writeFile(books.file("gb.txt"), testutil::toGb18030("第二章\n"));
     ASSERT_TRUE(book.openBook(books.wfile("gb.txt")));
     EXPECT_EQ(U(book.text), "第二章\n");

@@ -23,22 +23,22 @@ struct EncodedBook {
     const char* sourceEncoding; // as the C library names it
     const char* encoding;       // what the file is written in
     bool lossy;                 // characters the encoding lacks are left out (iconv -c)
-    int code;                   // what the loader must find
+    Encoding code;              // what the loader must find
 };
 
 // A line of 西游记's first heading, 12 bytes in GBK.
 const char kTwelveBytes[] = "灵根育孕源流";
 
 const EncodedBook kBooks[] = {
-    {"XiyoujiGb18030", "xiyouji_gb18030.txt", "GB18030", "GB18030", false, BookText::EncodingAnsi},
-    {"XiyoujiStrictGbk", "xiyouji_gb18030.txt", "GB18030", "GBK", true, BookText::EncodingAnsi},
-    {"HongloumengBig5Hkscs", "hongloumeng_pg24264.txt", "UTF-8", "BIG5-HKSCS", true, BookText::EncodingBig5},
-    {"HongloumengGb18030", "hongloumeng_pg24264.txt", "UTF-8", "GB18030", false, BookText::EncodingAnsi},
-    {"ChaolinbitanUtf8Mark", "chaolinbitan_utf8bom.txt", "UTF-8", "UTF-8", false, BookText::EncodingUtf8},
-    {"HongloumengUtf8", "hongloumeng_pg24264.txt", "UTF-8", "UTF-8", false, BookText::EncodingUtf8},
-    {"HongloumengUtf16LE", "hongloumeng_pg24264.txt", "UTF-8", "UTF-16LE", false, BookText::EncodingUtf16LE},
-    {"HongloumengUtf16BE", "hongloumeng_pg24264.txt", "UTF-8", "UTF-16BE", false, BookText::EncodingUtf16BE},
-    {"TwelveBytesOfGbk", nullptr, "UTF-8", "GBK", false, BookText::EncodingAnsi},
+    {"XiyoujiGb18030", "xiyouji_gb18030.txt", "GB18030", "GB18030", false, Encoding::Gb18030},
+    {"XiyoujiStrictGbk", "xiyouji_gb18030.txt", "GB18030", "GBK", true, Encoding::Gb18030},
+    {"HongloumengBig5Hkscs", "hongloumeng_pg24264.txt", "UTF-8", "BIG5-HKSCS", true, Encoding::Big5},
+    {"HongloumengGb18030", "hongloumeng_pg24264.txt", "UTF-8", "GB18030", false, Encoding::Gb18030},
+    {"ChaolinbitanUtf8Mark", "chaolinbitan_utf8bom.txt", "UTF-8", "UTF-8", false, Encoding::Utf8},
+    {"HongloumengUtf8", "hongloumeng_pg24264.txt", "UTF-8", "UTF-8", false, Encoding::Utf8},
+    {"HongloumengUtf16LE", "hongloumeng_pg24264.txt", "UTF-8", "UTF-16LE", false, Encoding::Utf16LE},
+    {"HongloumengUtf16BE", "hongloumeng_pg24264.txt", "UTF-8", "UTF-16BE", false, Encoding::Utf16BE},
+    {"TwelveBytesOfGbk", nullptr, "UTF-8", "GBK", false, Encoding::Gb18030},
 };
 
 void PrintTo(const EncodedBook& book, std::ostream* out) { *out << book.name; }
@@ -117,13 +117,13 @@ TEST_P(EncodingBooks, DetectedAndDecodedAsTheCLibraryDecodesThem)
     // U+FFFD). A dozen bytes are too few to tell.
     if (!b.source)
         return;
-    for (int code = BookText::EncodingAnsi; code <= BookText::EncodingBig5; ++code) {
-        if (code == b.code)
+    for (Encoding other : kEncodings) {
+        if (other == b.code)
             continue;
-        book.forcedEncoding = code;
+        book.openOptions.encoding = other;
         ASSERT_TRUE(book.openBook(dir.wfile("book.txt")));
-        ASSERT_EQ(book.loadedEncoding(), code);
-        EXPECT_TRUE(book.looksMisread()) << "read as " << code;
+        ASSERT_EQ(book.loadedEncoding(), other);
+        EXPECT_TRUE(book.looksMisread()) << "read as " << encodingName(other);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "TestUtil.h"
 
-#include "book/BookText.h"
+#include "book/Encoding.h"
 #include "book/EncodingDetect.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +17,25 @@ using testutil::toUtf16;
 
 namespace {
 
-constexpr int kGb = BookText::EncodingAnsi;
-constexpr int kUtf8 = BookText::EncodingUtf8;
-constexpr int kLE = BookText::EncodingUtf16LE;
-constexpr int kBE = BookText::EncodingUtf16BE;
-constexpr int kBig5 = BookText::EncodingBig5;
+constexpr Encoding kGb = Encoding::Gb18030;
+constexpr Encoding kUtf8 = Encoding::Utf8;
+constexpr Encoding kLE = Encoding::Utf16LE;
+constexpr Encoding kBE = Encoding::Utf16BE;
+constexpr Encoding kBig5 = Encoding::Big5;
 
 std::string toBig5(const std::string& utf8) { return convertText("BIG5-HKSCS", "UTF-8", utf8); }
 
 const uint8_t* bytesOf(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 // The whole of bytes as the one sample of a file.
-int detectWhole(const std::string& bytes)
+Encoding detectWhole(const std::string& bytes)
 {
     const book::ByteSample whole{bytesOf(bytes), uint32_t(bytes.size()), 0, true};
     return book::detectEncoding(&whole, 1);
 }
 
 // Samples of file at the given spans, as the loader would take them.
-int detectSpans(const std::string& file, const std::vector<book::SampleSpan>& spans)
+Encoding detectSpans(const std::string& file, const std::vector<book::SampleSpan>& spans)
 {
     std::vector<book::ByteSample> samples;
     for (const book::SampleSpan& s : spans)
@@ -64,7 +64,7 @@ TEST(EncodingDetect, TinyDamagedAndAmbiguousInputsHaveAnAnswer)
     struct Case {
         const char* name;
         std::string bytes;
-        int encoding;
+        Encoding encoding;
     } cases[] = {
         {"empty", "", kGb},
         {"one ASCII byte", "a", kGb},

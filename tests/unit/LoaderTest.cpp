@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,17 +22,17 @@ namespace {
 
 struct Loaded {
     std::u16string text;
-    int encoding;
+    Encoding encoding;
     std::vector<std::pair<int, bs::wstring>> chapters; // offset and title
 };
 
-Loaded load(const std::string& bytes, int forced = BookText::kDetectEncoding)
+Loaded load(const std::string& bytes, std::optional<Encoding> forced = std::nullopt)
 {
     TempDir dir;
     writeFile(dir.file("book.txt"), bytes);
     ChapterMgr chapters;
     BookText book(chapters);
-    book.forcedEncoding = forced;
+    book.openOptions.encoding = forced;
     EXPECT_TRUE(book.openFile(dir.wfile("book.txt")));
     EXPECT_TRUE(book.load());
     Loaded loaded{std::u16string(book.text.data(), book.text.length()), book.loadedEncoding(), {}};
@@ -40,7 +41,12 @@ Loaded load(const std::string& bytes, int forced = BookText::kDetectEncoding)
     return loaded;
 }
 
-constexpr int kDetect = BookText::kDetectEncoding;
+constexpr std::optional<Encoding> kDetect;
+constexpr Encoding kGb = Encoding::Gb18030;
+constexpr Encoding kUtf8 = Encoding::Utf8;
+constexpr Encoding kLE = Encoding::Utf16LE;
+constexpr Encoding kBE = Encoding::Utf16BE;
+constexpr Encoding kBig5 = Encoding::Big5;
 
 std::string toBig5(const std::string& utf8) { return testutil::convertText("BIG5-HKSCS", "UTF-8", utf8); }
 
@@ -57,36 +63,36 @@ TEST(Loader, LinesBreaksAndEncodings)
     struct Case {
         const char* name;
         std::string bytes;
-        int forced;
+        std::optional<Encoding> forced;
         const char* text;
-        int encoding;
+        Encoding encoding;
     } cases[] = {
         {"gb18030, empty line vanishes, blank line stays", toGb18030("第一章\r\n  \r\n\r\n正文\r\n"), kDetect,
-         "第一章\n  \n正文\n", 0},
-        {"LF only", toGb18030("第一章\n  \n\n正文\n"), kDetect, "第一章\n  \n正文\n", 0},
-        {"lone CR and LF CR", "a\rb\n\rc", kDetect, "a\nb\nc\n", 0},
-        {"last line without break is kept", toGb18030("甲\n乙"), kDetect, "甲\n乙\n", 0},
-        {"UTF-8 mark decoded as U+FEFF", "\xEF\xBB\xBF" "ab\r\ncd", kDetect, "\xEF\xBB\xBF" "ab\ncd\n", 1},
-        {"UTF-8 without mark is sniffed", "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n", kDetect, "第一章\n", 1},
-        {"pure ASCII stays ANSI", "abc\n", kDetect, "abc\n", 0},
-        {"forced UTF-8 skips the sniffing", toGb18030("中"), 1, "\xEF\xBF\xBD\xEF\xBF\xBD\n", 1},
-        {"UTF-16LE mark", "\xFF\xFE" + toUtf16("甲\r\n\r\n乙\n"), kDetect, "\xEF\xBB\xBF甲\n乙\n", 2},
-        {"UTF-16BE mark", "\xFE\xFF" + toUtf16("甲\r\n乙", true), kDetect, "\xEF\xBB\xBF甲\n乙\n", 3},
-        {"forced UTF-16 without mark, odd byte dropped", toUtf16("ab\ncd") + "x", 2, "ab\ncd\n", 2},
-        {"NUL kept", std::string("a\0b\n", 4), kDetect, "a", 0},
-        {"empty file", "", kDetect, "", 0},
-        {"only breaks", "\r\n\n\r", kDetect, "", 0},
-        {"half a mark is no mark", "\xEF\xBB", kDetect, "\xE9\x94\x98\n", 0}, // GB18030 EFBB
-        {"UTF-16LE without mark is detected", toUtf16("第一章 开端\r\n　　正文。\r\n"), kDetect, "第一章 开端\n　　正文。\n", 2},
+         "第一章\n  \n正文\n", kGb},
+        {"LF only", toGb18030("第一章\n  \n\n正文\n"), kDetect, "第一章\n  \n正文\n", kGb},
+        {"lone CR and LF CR", "a\rb\n\rc", kDetect, "a\nb\nc\n", kGb},
+        {"last line without break is kept", toGb18030("甲\n乙"), kDetect, "甲\n乙\n", kGb},
+        {"UTF-8 mark decoded as U+FEFF", "\xEF\xBB\xBF" "ab\r\ncd", kDetect, "\xEF\xBB\xBF" "ab\ncd\n", kUtf8},
+        {"UTF-8 without mark is sniffed", "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n", kDetect, "第一章\n", kUtf8},
+        {"pure ASCII stays ANSI", "abc\n", kDetect, "abc\n", kGb},
+        {"forced UTF-8 skips the sniffing", toGb18030("中"), kUtf8, "\xEF\xBF\xBD\xEF\xBF\xBD\n", kUtf8},
+        {"UTF-16LE mark", "\xFF\xFE" + toUtf16("甲\r\n\r\n乙\n"), kDetect, "\xEF\xBB\xBF甲\n乙\n", kLE},
+        {"UTF-16BE mark", "\xFE\xFF" + toUtf16("甲\r\n乙", true), kDetect, "\xEF\xBB\xBF甲\n乙\n", kBE},
+        {"forced UTF-16 without mark, odd byte dropped", toUtf16("ab\ncd") + "x", kLE, "ab\ncd\n", kLE},
+        {"NUL kept", std::string("a\0b\n", 4), kDetect, "a", kGb},
+        {"empty file", "", kDetect, "", kGb},
+        {"only breaks", "\r\n\n\r", kDetect, "", kGb},
+        {"half a mark is no mark", "\xEF\xBB", kDetect, "\xE9\x94\x98\n", kGb}, // GB18030 EFBB
+        {"UTF-16LE without mark is detected", toUtf16("第一章 开端\r\n　　正文。\r\n"), kDetect, "第一章 开端\n　　正文。\n", kLE},
         {"UTF-16BE without mark is detected", toUtf16("第一章 开端\r\n　　正文。\r\n", true), kDetect,
-         "第一章 开端\n　　正文。\n", 3},
-        {"Big5 is detected", toBig5("第一回　甄士隱\r\n　　賈雨村。\r\n"), kDetect, "第一回　甄士隱\n　　賈雨村。\n", 4},
-        {"forced Big5", toBig5("甄士隱"), 4, "甄士隱\n", 4},
+         "第一章 开端\n　　正文。\n", kBE},
+        {"Big5 is detected", toBig5("第一回　甄士隱\r\n　　賈雨村。\r\n"), kDetect, "第一回　甄士隱\n　　賈雨村。\n", kBig5},
+        {"forced Big5", toBig5("甄士隱"), kBig5, "甄士隱\n", kBig5},
         // Two units from two bytes, and nothing else: the buffer of one unit
         // per byte, one for the last line feed and the terminator holds it.
-        {"forced Big5, letters with combining marks only", "\x88\x62\x88\xA5", 4, "\u00CA\u0304\u00EA\u030C\n", 4},
-        {"forced GB18030 reads UTF-8 bytes as GB18030", "\xE4\xB8\xAD", 0, "涓\xEF\xBF\xBD\n", 0},
-        {"an unknown code detects", "\xE4\xB8\xAD", 7, "中\n", 1},
+        {"forced Big5, letters with combining marks only", "\x88\x62\x88\xA5", kBig5, "\u00CA\u0304\u00EA\u030C\n", kBig5},
+        {"forced GB18030 reads UTF-8 bytes as GB18030", "\xE4\xB8\xAD", kGb, "涓\xEF\xBF\xBD\n", kGb},
+        {"a code that names no encoding detects", "\xE4\xB8\xAD", encodingFromCode(7), "中\n", kUtf8},
     };
     for (const Case& c : cases) {
         const Loaded got = load(c.bytes, c.forced);
@@ -110,13 +116,13 @@ TEST(Loader, LinesAcrossBlockBoundariesArriveWhole)
     }
     for (size_t shift = 0; shift < 4; ++shift) {
         const std::string prefix(shift, 'p');
-        const Loaded a = load(prefix + "\n" + utf8, 1);
+        const Loaded a = load(prefix + "\n" + utf8, kUtf8);
         EXPECT_EQ(a.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
         const Loaded g = load(toGb18030(prefix + "\n" + utf8));
         EXPECT_EQ(g.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
-        const Loaded w = load(toUtf16(prefix + "\n" + utf8), 2);
+        const Loaded w = load(toUtf16(prefix + "\n" + utf8), kLE);
         EXPECT_EQ(w.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
-        const Loaded b = load(toBig5(prefix + "\n" + utf8), BookText::EncodingBig5);
+        const Loaded b = load(toBig5(prefix + "\n" + utf8), kBig5);
         EXPECT_EQ(b.text, (shift ? u16(prefix.c_str()) + u"\n" : u"") + expect) << shift;
     }
     // One line longer than a block.
@@ -151,7 +157,7 @@ TEST(Loader, CountsTheReplacementCharactersItPutsIntoTheText)
     ASSERT_TRUE(book.openFile(dir.wfile("bad.txt")));
     ASSERT_TRUE(book.load());
     book.file.close();
-    EXPECT_EQ(book.loadedEncoding(), BookText::EncodingAnsi);
+    EXPECT_EQ(book.loadedEncoding(), kGb);
     EXPECT_EQ(U(book.text), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "abc\n");
     EXPECT_EQ(book.replacementCount(), 3u);
     EXPECT_DOUBLE_EQ(book.replacementFraction(), 3.0 / 7.0);

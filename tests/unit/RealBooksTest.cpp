@@ -25,22 +25,22 @@ std::string expectedText(const std::string& bytes, bool gb18030)
 
 struct RealBook {
     const char* file;
-    int encoding;
+    Encoding encoding;
     unsigned chapters;
     const char* first;
     const char* last;
 };
 
 const RealBook kBooks[] = {
-    {"aqzhengzhuan_pg25332.txt", 1, 9, "第一章　序", "　　第九章　大　團　圓"},
+    {"aqzhengzhuan_pg25332.txt", Encoding::Utf8, 9, "第一章　序", "　　第九章　大　團　圓"},
     // 卷一 puts the number after 卷, which no heading rule knows.
-    {"chaolinbitan_utf8bom.txt", 1, 0, nullptr, nullptr},
+    {"chaolinbitan_utf8bom.txt", Encoding::Utf8, 0, nullptr, nullptr},
     // 120 回; the rules also take three prose lines that hold 第…回.
-    {"hongloumeng_pg24264.txt", 1, 124, "第一回　甄士隱夢幻識通靈　賈雨村風塵怀閨秀",
+    {"hongloumeng_pg24264.txt", Encoding::Utf8, 124, "第一回　甄士隱夢幻識通靈　賈雨村風塵怀閨秀",
      "第一二零回　　甄士隱詳說太虛情　賈雨村歸結紅樓夢"},
-    {"jingshitongyan_pg24141.txt", 1, 40, "第一卷\u00A0\u00A0\u00A0\u00A0俞伯牙摔琴謝知音",
+    {"jingshitongyan_pg24141.txt", Encoding::Utf8, 40, "第一卷\u00A0\u00A0\u00A0\u00A0俞伯牙摔琴謝知音",
      "第四十卷\u00A0\u00A0\u00A0\u00A0旌陽宮鐵樹鎮妖"},
-    {"xiyouji_gb18030.txt", 0, 100, "　　上卷 第一回　灵根育孕源流出　心性修持大道生",
+    {"xiyouji_gb18030.txt", Encoding::Gb18030, 100, "　　上卷 第一回　灵根育孕源流出　心性修持大道生",
      "　　下卷 第一百回　径回东土　五圣成真"},
 };
 
@@ -72,7 +72,7 @@ TEST_P(RealBooks, EncodingChaptersAndText)
                 << "offset points at the heading";
     }
     const testutil::Bytes raw = testutil::readFile(path);
-    EXPECT_EQ(U(book.text), expectedText(std::string(raw.begin(), raw.end()), b.encoding == 0));
+    EXPECT_EQ(U(book.text), expectedText(std::string(raw.begin(), raw.end()), b.encoding == Encoding::Gb18030));
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, RealBooks, ::testing::ValuesIn(kBooks),

@@ -3,8 +3,12 @@
 
 #include "StoreFixture.h"
 
+#include "book/Encoding.h"
 #include "store/BookFile.h"
 #include "store/ReadingState.h"
+
+#include <cstdint>
+#include <optional>
 
 using BookFile = testutil::StoreTest;
 
@@ -17,7 +21,7 @@ const char kBook[] = "/books/小说.txt";
 TEST_F(BookFile, BytesInTextOrderAndBack)
 {
     BookFileData data;
-    data.encoding = 4;
+    data.encoding = Encoding::Big5;
     data.chapterRule = 2;
     data.chapterPattern = W("^第");
     Bookmark later;
@@ -49,7 +53,7 @@ TEST_F(BookFile, BytesInTextOrderAndBack)
     EXPECT_EQ(loaded.bookmarks[0].offset, 10);
     EXPECT_EQ(U(loaded.bookmarks[0].name), "开头");
     EXPECT_EQ(loaded.bookmarks[1].time, 0x100000002);
-    EXPECT_EQ(loaded.encoding, 4);
+    EXPECT_EQ(loaded.encoding, Encoding::Big5);
     EXPECT_EQ(U(loaded.chapterPattern), "^第");
 
     // Cut inside the second bookmark: the rest is read, the file is damaged,
@@ -59,7 +63,7 @@ TEST_F(BookFile, BytesInTextOrderAndBack)
     writeNew(file, cut);
     EXPECT_EQ(loadBookFile(W(kBook), loaded), FileState::Damaged);
     EXPECT_EQ(loaded.bookmarks.size(), 1u);
-    EXPECT_EQ(loaded.encoding, 4);
+    EXPECT_EQ(loaded.encoding, Encoding::Big5);
     ASSERT_TRUE(saveBookFile(W(kBook), loaded));
     EXPECT_EQ(readFile(file + ".damaged"), cut);
 
@@ -70,6 +74,42 @@ TEST_F(BookFile, BytesInTextOrderAndBack)
     EXPECT_EQ(loadBookFile(W(kBook), loaded), FileState::Damaged);
     EXPECT_TRUE(loaded.bookmarks.empty());
     EXPECT_EQ(loadBookFile(W("/books/none.txt"), loaded), FileState::Missing);
+}
+
+// The file stores an encoding as its code: each code reads as its encoding
+// and is written back as the same bytes (0 is GB18030, not "none"); a code
+// that names no encoding (a damaged file, a later version's) reads as none
+// chosen, so the book is detected, and the records after it still read.
+TEST_F(BookFile, EncodingCodesAreReadAndWrittenAtTheFilesEdge)
+{
+    const std::string file = dataFile(U(cacheFileName(W(kBook))) + ".bkf");
+    const struct {
+        int32_t code;
+        std::optional<Encoding> encoding;
+    } cases[] = {
+        {0, Encoding::Gb18030}, {1, Encoding::Utf8},   {2, Encoding::Utf16LE},  {3, Encoding::Utf16BE},
+        {4, Encoding::Big5},    {-1, std::nullopt},    {-2, std::nullopt},      {5, std::nullopt},
+        {7, std::nullopt},      {INT32_MAX, std::nullopt}, {INT32_MIN, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        FileBytes stored;
+        stored.i32(1).i32(1).i32(c.code);
+        stored.i32(2).i32(1).str("");
+        stored.i32(-1);
+        writeNew(file, stored.bytes);
+        BookFileData loaded;
+        EXPECT_EQ(loadBookFile(W(kBook), loaded), FileState::Whole) << c.code;
+        EXPECT_EQ(loaded.encoding, c.encoding) << c.code;
+        EXPECT_EQ(loaded.chapterRule, 1) << c.code;
+
+        ASSERT_TRUE(saveBookFile(W(kBook), loaded));
+        FileBytes saved;
+        saved.i32(1);
+        if (c.encoding)
+            saved.i32(1).i32(c.code);
+        saved.i32(2).i32(1).str("").i32(-1);
+        EXPECT_EQ(readFile(file), saved.bytes) << c.code;
+    }
 }
 
 TEST_F(BookFile, TheCommandLineListsABooksBookmarksAndWritesNothing)

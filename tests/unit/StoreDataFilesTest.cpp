@@ -131,7 +131,7 @@ std::vector<DataFileCase> dataFileCases()
           FileBytes().i32(1).i32(1).i32(4).bytes},   // no end mark
          [] { loadBookFile(W(kBookPath), book); },
          [] {
-             book.encoding = 1;
+             book.encoding = Encoding::Utf8;
              saveBookFile(W(kBookPath), book);
          }},
     };

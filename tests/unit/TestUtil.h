@@ -2,12 +2,17 @@
 // Small helpers shared by the core tests: a temporary folder that removes
 // itself, whole-file reads and writes, and UTF-8 <-> UTF-16 shorthands.
 
+#include "book/Encoding.h"
 #include "foundation/bs/String.h"
 #include "foundation/io/TextCodec.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Test output names an encoding instead of dumping its bytes.
+inline void PrintTo(Encoding encoding, std::ostream* out) { *out << encodingName(encoding); }
 
 namespace testutil {
 

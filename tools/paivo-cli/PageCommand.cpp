@@ -57,19 +57,18 @@ void printUtf8(const bs::wstring& s)
 
 } // namespace
 
-bool parseEncodingName(const std::string& name, int& code)
+bool parseEncodingName(const std::string& name, std::optional<Encoding>& encoding)
 {
     static const struct {
         const char* name;
-        int code;
+        Encoding encoding;
     } kNames[] = {
-        {"gb18030", BookText::EncodingAnsi},      {"big5", BookText::EncodingBig5},
-        {"utf8", BookText::EncodingUtf8},         {"utf16", BookText::EncodingUtf16LE},
-        {"utf16be", BookText::EncodingUtf16BE},
+        {"gb18030", Encoding::Gb18030}, {"big5", Encoding::Big5},       {"utf8", Encoding::Utf8},
+        {"utf16", Encoding::Utf16LE},   {"utf16be", Encoding::Utf16BE},
     };
     for (const auto& n : kNames)
         if (name == n.name) {
-            code = n.code;
+            encoding = n.encoding;
             return true;
         }
     return false;
@@ -83,9 +82,10 @@ bool openBookFile(const std::string& path, BookText& book)
     return false;
 }
 
-bool loadBook(const std::string& path, int forcedEncoding, BookText& book, const ChapterRules& rules)
+bool loadBook(const std::string& path, std::optional<Encoding> forcedEncoding, BookText& book,
+              const ChapterRules& rules)
 {
-    book.forcedEncoding = forcedEncoding;
+    book.openOptions.encoding = forcedEncoding;
     if (!openBookFile(path, book))
         return false;
     book.load();
@@ -106,49 +106,75 @@ bool loadBook(const std::string& path, int forcedEncoding, BookText& book, const
     return true;
 }
 
-int runPageCommand(const std::vector<std::string>& args)
-{
-    std::string bookPath;
+namespace {
+
+// The page command's arguments.
+struct PageArgs {
+    std::string book;
     int at = 0;
     int cols = kDefaultCols;
     int rows = kDefaultRows;
     int next = -1;
     int prev = -1;
-    int forced = BookText::kDetectEncoding;
+    std::optional<Encoding> encoding; // none: detect
+};
+
+// The value of one option that takes one; false when it is not valid.
+bool parseOption(const std::string& option, const std::string& value, PageArgs& out)
+{
+    if (option == "--at")
+        return parseInt(value, INT_MIN, out.at);
+    if (option == "--cols")
+        return parseInt(value, 1, out.cols);
+    if (option == "--rows")
+        return parseInt(value, 1, out.rows);
+    if (option == "--next")
+        return parseInt(value, 0, out.next);
+    if (option == "--prev")
+        return parseInt(value, 0, out.prev);
+    return parseEncodingName(value, out.encoding);
+}
+
+// False for anything the usage does not allow.
+bool parsePageArgs(const std::vector<std::string>& args, PageArgs& out)
+{
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
         if (a == "--at" || a == "--cols" || a == "--rows" || a == "--next" || a == "--prev" || a == "--encoding") {
-            if (!hasValue)
-                return pageUsage();
-            const std::string& v = args[++i];
-            bool ok = true;
-            if (a == "--at")
-                ok = parseInt(v, INT_MIN, at);
-            else if (a == "--cols")
-                ok = parseInt(v, 1, cols);
-            else if (a == "--rows")
-                ok = parseInt(v, 1, rows);
-            else if (a == "--next")
-                ok = parseInt(v, 0, next);
-            else if (a == "--prev")
-                ok = parseInt(v, 0, prev);
-            else
-                ok = parseEncodingName(v, forced);
-            if (!ok)
-                return pageUsage();
-        } else if (bookPath.empty() && !(a.size() > 1 && a[0] == '-')) {
-            bookPath = a;
+            if (i + 1 >= args.size() || !parseOption(a, args[i + 1], out))
+                return false;
+            ++i;
+        } else if (out.book.empty() && !(a.size() > 1 && a[0] == '-')) {
+            out.book = a;
         } else {
-            return pageUsage();
+            return false;
         }
     }
-    if (bookPath.empty() || (next >= 0 && prev >= 0) || rows >= INT_MAX)
-        return pageUsage();
+    return !out.book.empty() && !(out.next >= 0 && out.prev >= 0) && out.rows < INT_MAX;
+}
 
+void printPage(const PageRenderer& renderer, const ChapterMgr& chapters)
+{
+    std::printf("pageStart=%d pageEnd=%d progress=%.2f\nchapter=", renderer.pageStart, renderer.pageEnd,
+                double(renderer.progress));
+    printUtf8(chapters.currentChapterTitle(renderer.pageEnd));
+    std::fputc('\n', stdout);
+    for (const CLine& line : renderer.lines) {
+        printUtf8(line.text);
+        std::fputc('\n', stdout);
+    }
+}
+
+} // namespace
+
+int runPageCommand(const std::vector<std::string>& args)
+{
+    PageArgs page;
+    if (!parsePageArgs(args, page))
+        return pageUsage();
     ChapterMgr chapters;
     BookText book(chapters);
-    if (!loadBook(bookPath, forced, book))
+    if (!loadBook(page.book, page.encoding, book))
         return 1;
 
     // One cell is one pixel: the extent of a cell is 1 high, lineHeight is
@@ -159,22 +185,14 @@ int runPageCommand(const std::vector<std::string>& args)
     renderer.margin = 0;
     renderer.lineSpacing = 0;
     renderer.measureGlyphs(cells);
-    renderer.updateMetrics({0, 0, cols, rows + 1});
+    renderer.updateMetrics({0, 0, page.cols, page.rows + 1});
 
-    renderer.pageStart = at;
+    renderer.pageStart = page.at;
     renderer.layoutPage(false);
-    if (next > 0)
-        renderer.turnPages(next);
-    else if (prev > 0)
-        renderer.turnPages(-int64_t(prev));
-
-    std::printf("pageStart=%d pageEnd=%d progress=%.2f\nchapter=", renderer.pageStart, renderer.pageEnd,
-                double(renderer.progress));
-    printUtf8(chapters.currentChapterTitle(renderer.pageEnd));
-    std::fputc('\n', stdout);
-    for (const CLine& line : renderer.lines) {
-        printUtf8(line.text);
-        std::fputc('\n', stdout);
-    }
+    if (page.next > 0)
+        renderer.turnPages(page.next);
+    else if (page.prev > 0)
+        renderer.turnPages(-int64_t(page.prev));
+    printPage(renderer, chapters);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

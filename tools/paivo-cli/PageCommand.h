@@ -3,7 +3,9 @@
 // on a terminal-cell metric, printed as text.
 
 #include "book/ChapterRules.h"
+#include "book/Encoding.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +20,15 @@ bool openBookFile(const std::string& path, BookText& book);
 // one: no stored position, no book list, no data file is touched; its
 // chapters are found under rules (smart unless told). Prints an error and
 // returns false when the book cannot be opened or a custom rule is refused.
-bool loadBook(const std::string& path, int forcedEncoding, BookText& book,
+// forcedEncoding: the encoding to read it in; none: detect it.
+bool loadBook(const std::string& path, std::optional<Encoding> forcedEncoding, BookText& book,
               const ChapterRules& rules = ChapterRules());
 
 // The names --encoding takes and the option's usage text.
 #define PAIVO_ENCODING_OPTION "[--encoding gb18030|big5|utf8|utf16|utf16be]"
-// Sets code to the encoding code of a --encoding name (utf16 is
+// Sets encoding to the encoding a --encoding name names (utf16 is
 // little-endian); false for any other name.
-bool parseEncodingName(const std::string& name, int& code);
+bool parseEncodingName(const std::string& name, std::optional<Encoding>& encoding);
 
 // args: everything after "page". Returns the exit status.
 int runPageCommand(const std::vector<std::string>& args);

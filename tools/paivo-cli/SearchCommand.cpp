@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -36,45 +37,82 @@ void appendUtf8(std::string& out, const bs::wstring& s)
     out += io::wideToUtf8(s);
 }
 
-} // namespace
-
-int runSearchCommand(const std::vector<std::string>& args)
-{
+// The search command's arguments.
+struct SearchArgs {
+    std::string book;
+    std::string query;
     SearchOptions options;
-    int forced = BookText::kDetectEncoding;
+    std::optional<Encoding> encoding; // none: detect
+};
+
+// False for anything the usage does not allow.
+bool parseSearchArgs(const std::vector<std::string>& args, SearchArgs& out)
+{
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--case") {
-            options.matchCase = true;
+            out.options.matchCase = true;
         } else if (a == "--regex") {
-            options.regex = true;
+            out.options.regex = true;
         } else if (a == "--no-fold") {
-            options.foldWidth = false;
-            options.foldChinese = false;
+            out.options.foldWidth = false;
+            out.options.foldChinese = false;
         } else if (a == "--encoding") {
-            if (i + 1 >= args.size())
-                return searchUsage();
-            if (!parseEncodingName(args[++i], forced))
-                return searchUsage();
+            if (i + 1 >= args.size() || !parseEncodingName(args[++i], out.encoding))
+                return false;
         } else {
             positional.push_back(a);
         }
     }
     if (positional.size() != 2)
+        return false;
+    out.book = positional[0];
+    out.query = positional[1];
+    return true;
+}
+
+// One line a hit: its offset, its chapter and its context (tabs and CRs
+// made spaces), written out in large blocks.
+void printHits(const bs::array<SearchHit>& hits, const BookText& book, std::string& out)
+{
+    const bs::wstring& text = book.text;
+    for (const SearchHit& hit : hits) {
+        out += std::to_string(hit.offset);
+        out += '\t';
+        appendUtf8(out, book.chapters().chapterTitleAt(int(hit.offset)));
+        out += '\t';
+        HitContext context = hitContext(text.data(), text.length(), hit);
+        for (uint32_t i = 0; i < context.text.length(); ++i)
+            if (context.text[i] == u'\t' || context.text[i] == u'\r')
+                context.text[i] = u' ';
+        appendUtf8(out, context.text);
+        out += '\n';
+        if (out.size() >= 1 << 16) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+}
+
+} // namespace
+
+int runSearchCommand(const std::vector<std::string>& args)
+{
+    SearchArgs search;
+    if (!parseSearchArgs(args, search))
         return searchUsage();
     ChapterMgr chapters;
     BookText book(chapters);
-    if (!loadBook(positional[0], forced, book))
+    if (!loadBook(search.book, search.encoding, book))
         return 1;
-    const bs::wstring& text = book.text;
-    const bs::wstring query = io::utf8ToWideString(positional[1].c_str());
+    const bs::wstring query = io::utf8ToWideString(search.query.c_str());
 
     bs::array<SearchHit> hits;
     bs::wstring failure;
     Searcher searcher;
     const auto started = std::chrono::steady_clock::now();
-    const uint32_t id = searcher.start(text, query, options, [&](Searcher::Report& report) {
+    const uint32_t id = searcher.start(book.text, query, search.options, [&](Searcher::Report& report) {
         for (const SearchHit& hit : report.hits)
             hits.append(hit);
         if (report.failed)
@@ -88,24 +126,8 @@ int runSearchCommand(const std::vector<std::string>& args)
                      io::wideToUtf8(id == 0 ? searcher.error() : failure).c_str());
         return 1;
     }
-
     std::string out;
-    for (const SearchHit& hit : hits) {
-        out += std::to_string(hit.offset);
-        out += '\t';
-        appendUtf8(out, chapters.chapterTitleAt(int(hit.offset)));
-        out += '\t';
-        HitContext context = hitContext(text.data(), text.length(), hit);
-        for (uint32_t i = 0; i < context.text.length(); ++i)
-            if (context.text[i] == u'\t' || context.text[i] == u'\r')
-                context.text[i] = u' ';
-        appendUtf8(out, context.text);
-        out += '\n';
-        if (out.size() >= 1 << 16) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
-    }
+    printHits(hits, book, out);
     out += "hits=" + std::to_string(hits.count()) + " ms=" + std::to_string(ms) + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,96 @@ void writeUtf8(const char16_t* s, size_t n)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+// The arguments of info, chapters and text.
+struct BookCommand {
+    std::string command;
+    std::string book;
+    std::optional<Encoding> encoding; // none: detect
+    ChapterRules rules;
+};
+
+ChapterRules rulesNamed(const std::string& name)
+{
+    ChapterRules rules;
+    if (name == "basic") {
+        rules.kind = ChapterRules::Basic;
+    } else if (name == "smart") {
+        rules.kind = ChapterRules::Smart;
+    } else {
+        rules.kind = ChapterRules::Custom;
+        rules.pattern = io::utf8ToWideString(name.c_str());
+    }
+    return rules;
+}
+
+// False for anything the usage does not allow.
+bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
+{
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--rules") {
+            if (!hasValue)
+                return false;
+            out.rules = rulesNamed(args[++i]);
+        } else if (args[i] == "--encoding") {
+            if (!hasValue || !parseEncodingName(args[++i], out.encoding))
+                return false;
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return false; // an option this command does not know
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() != 2)
+        return false;
+    out.command = positional[0];
+    out.book = positional[1];
+    return out.command == "info" || out.command == "chapters" || out.command == "text";
+}
+
+void printInfo(const BookText& book, const ChapterMgr& chapterList, long long ms)
+{
+    uint64_t lines = 0;
+    for (uint32_t i = 0; i < book.text.length(); ++i)
+        lines += book.text[i] == u'\n';
+    std::printf("encoding=%d units=%u lines=%llu chapters=%u ms=%lld\n", int(encodingCode(book.loadedEncoding())),
+                book.text.length(), static_cast<unsigned long long>(lines), chapterList.chapterList().count(), ms);
+}
+
+void printChapters(const ChapterMgr& chapterList)
+{
+    const ChapterEntries& chapters = chapterList.chapterList();
+    for (uint32_t i = 0; i < chapters.count(); ++i) {
+        std::printf("%d\t", chapters[i].offset);
+        const bs::wstring title = chapterList.title(i);
+        writeUtf8(title.data(), title.length());
+        std::fputs(chapterList.partsOnly() ? "\tpart\n" : "\n", stdout);
+    }
+}
+
+// info, chapters or text: loads the book and prints what was asked.
+int runBookCommand(const std::vector<std::string>& args)
+{
+    BookCommand c;
+    if (!parseBookCommand(args, c))
+        return usage();
+    const auto started = std::chrono::steady_clock::now();
+    ChapterMgr chapterList;
+    BookText book(chapterList);
+    if (!loadBook(c.book, c.encoding, book, c.rules))
+        return 1;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    if (c.command == "info")
+        printInfo(book, chapterList, static_cast<long long>(ms));
+    else if (c.command == "chapters")
+        printChapters(chapterList);
+    else
+        writeUtf8(book.text.data(), book.text.length());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,70 +158,12 @@ int main(int argc, char** argv)
         std::printf("paivo-cli %s\n", PAIVO_VERSION);
         return 0;
     }
+    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     if (!args.empty() && args[0] == "page")
-        return runPageCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+        return runPageCommand(rest);
     if (!args.empty() && args[0] == "search")
-        return runSearchCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+        return runSearchCommand(rest);
     if (!args.empty() && args[0] == "bookmarks")
-        return runBookmarksCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-    int forced = BookText::kDetectEncoding;
-    ChapterRules rules;
-    std::vector<std::string> positional;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--rules") {
-            if (i + 1 >= args.size())
-                return usage();
-            const std::string& r = args[++i];
-            if (r == "basic") {
-                rules.kind = ChapterRules::Basic;
-            } else if (r == "smart") {
-                rules.kind = ChapterRules::Smart;
-            } else {
-                rules.kind = ChapterRules::Custom;
-                rules.pattern = io::utf8ToWideString(r.c_str());
-            }
-        } else if (args[i] == "--encoding") {
-            if (i + 1 >= args.size())
-                return usage();
-            if (!parseEncodingName(args[++i], forced))
-                return usage();
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return usage(); // an option this command does not know
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
-    if (positional.size() != 2)
-        return usage();
-    const std::string& command = positional[0];
-    if (command != "info" && command != "chapters" && command != "text")
-        return usage();
-
-    const auto started = std::chrono::steady_clock::now();
-    ChapterMgr chapterList;
-    BookText book(chapterList);
-    if (!loadBook(positional[1], forced, book, rules))
-        return 1;
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-
-    const ChapterEntries& chapters = chapterList.chapterList();
-    if (command == "info") {
-        uint64_t lines = 0;
-        for (uint32_t i = 0; i < book.text.length(); ++i)
-            lines += book.text[i] == u'\n';
-        std::printf("encoding=%d units=%u lines=%llu chapters=%u ms=%lld\n", book.loadedEncoding(),
-                    book.text.length(), static_cast<unsigned long long>(lines), chapters.count(),
-                    static_cast<long long>(ms));
-    } else if (command == "chapters") {
-        for (uint32_t i = 0; i < chapters.count(); ++i) {
-            std::printf("%d\t", chapters[i].offset);
-            const bs::wstring title = chapterList.title(i);
-            writeUtf8(title.data(), title.length());
-            std::fputs(chapterList.partsOnly() ? "\tpart\n" : "\n", stdout);
-        }
-    } else {
-        writeUtf8(book.text.data(), book.text.length());
-    }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+        return runBookmarksCommand(rest);
+    return runBookCommand(args);
 }
