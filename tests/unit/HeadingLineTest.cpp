@@ -30,6 +30,9 @@ const char* formName(HeadingForm f)
     case HeadingForm::NumSep: return "NumSep";
     case HeadingForm::Number: return "Number";
     case HeadingForm::Section: return "Section";
+    case HeadingForm::StemNum: return "StemNum";
+    case HeadingForm::Glued: return "Glued";
+    case HeadingForm::Title: return "Title";
     }
     return "?";
 }

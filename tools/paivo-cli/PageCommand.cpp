@@ -83,7 +83,8 @@ bool openBookFile(const std::string& path, BookText& book)
     return false;
 }
 
-bool loadBook(const std::string& path, int forcedEncoding, BookText& book, const ChapterRules& rules)
+bool loadBook(const std::string& path, int forcedEncoding, BookText& book, const ChapterRules& rules,
+              HeadingFamilyReports* families)
 {
     book.forcedEncoding = forcedEncoding;
     if (!openBookFile(path, book))
@@ -93,7 +94,7 @@ bool loadBook(const std::string& path, int forcedEncoding, BookText& book, const
     // The loader built the basic rules' list and collected the smart stage's
     // candidates on the way; a custom rule reads the loaded text again.
     if (rules.kind == ChapterRules::Smart) {
-        book.chapters().buildSmartList(book.text.data(), book.text.length());
+        book.chapters().buildSmartList(book.text.data(), book.text.length(), nullptr, families);
     } else if (rules.kind == ChapterRules::Custom) {
         ChapterEntries entries;
         bs::wstring message;

@@ -3,13 +3,15 @@
 //
 //   paivo-cli info BOOK       encoding=E units=U lines=L chapters=C ms=T
 //                             E: 0 GB18030, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE, 4 Big5
-//   paivo-cli chapters BOOK [--rules basic|smart|REGEX]
+//   paivo-cli chapters BOOK [--rules basic|smart|REGEX] [--explain]
 //                             one chapter a line: text offset, tab, title; the
 //                             rules default to smart, any other word is a
 //                             regular expression matched against each line;
 //                             parts of a book without headings end in a tab
 //                             and "part"; page and search name chapters by
-//                             the smart rules
+//                             the smart rules. --explain prints instead the
+//                             heading families the smart rules found: kind,
+//                             lines, kept or dropped and why, three examples
 //   paivo-cli text BOOK       the text buffer as UTF-8
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                             one page laid out in terminal cells (PageCommand.cpp)
@@ -41,6 +43,7 @@ int usage(std::FILE* to = stderr)
 {
     std::fprintf(to,
                  "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
+                 "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
                  "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n"
                  "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
                  "       paivo-cli bookmarks BOOK [--data DIR]\n");
@@ -51,6 +54,27 @@ void writeUtf8(const char16_t* s, size_t n)
 {
     const std::string out = io::wideToUtf8(s, n);
     std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void writeUtf8(const bs::wstring& s) { writeUtf8(s.data(), s.length()); }
+
+// The heading families the smart rules found in the book, one a paragraph:
+// kind, lines (and how many the list holds), the verdict, three examples.
+void explainFamilies(const BookText& book, const HeadingFamilyReports& families)
+{
+    const char16_t* text = book.text.data();
+    const uint32_t n = book.text.length();
+    for (const HeadingFamilyReport& f : families) {
+        writeUtf8(familyKindText(f, text, n));
+        std::printf("\t%u\t%u\t", f.count, f.chosen);
+        writeUtf8(familyVerdictText(f.verdict));
+        std::fputc('\n', stdout);
+        for (uint32_t i = 0; i < f.exampleCount; ++i) {
+            std::printf("\t%u\t", f.exampleStart[i]);
+            writeUtf8(trimmedTitle(bs::wstring(text + f.exampleStart[i], f.exampleLength[i])));
+            std::fputc('\n', stdout);
+        }
+    }
 }
 
 } // namespace
@@ -75,9 +99,12 @@ int main(int argc, char** argv)
         return runBookmarksCommand(std::vector<std::string>(args.begin() + 1, args.end()));
     int forced = BookText::kDetectEncoding;
     ChapterRules rules;
+    bool explain = false;
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--rules") {
+        if (args[i] == "--explain") {
+            explain = true;
+        } else if (args[i] == "--rules") {
             if (i + 1 >= args.size())
                 return usage();
             const std::string& r = args[++i];
@@ -105,11 +132,14 @@ int main(int argc, char** argv)
     const std::string& command = positional[0];
     if (command != "info" && command != "chapters" && command != "text")
         return usage();
+    if (explain && (command != "chapters" || rules.kind != ChapterRules::Smart))
+        return usage(); // the families are the smart rules' own
 
     const auto started = std::chrono::steady_clock::now();
     ChapterMgr chapterList;
     BookText book(chapterList);
-    if (!loadBook(positional[1], forced, book, rules))
+    HeadingFamilyReports families;
+    if (!loadBook(positional[1], forced, book, rules, explain ? &families : nullptr))
         return 1;
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
@@ -122,6 +152,8 @@ int main(int argc, char** argv)
         std::printf("encoding=%d units=%u lines=%llu chapters=%u ms=%lld\n", book.loadedEncoding(),
                     book.text.length(), static_cast<unsigned long long>(lines), chapters.count(),
                     static_cast<long long>(ms));
+    } else if (explain) {
+        explainFamilies(book, families);
     } else if (command == "chapters") {
         for (uint32_t i = 0; i < chapters.count(); ++i) {
             std::printf("%d\t", chapters[i].offset);
