@@ -64,6 +64,7 @@ public:
         bool proseAfter = false;      // the next line with words reads as prose
         bool paragraphBefore = false; // the line before ends a paragraph (or there is none)
         bool indentApart = false;     // the next line is indented otherwise
+        bool headingBelow = false;    // a line with a marker stands straight under it
         bool keep = true;             // not a repeat or a contents entry
         bool chosen = false;          // a heading of the chapter list
     };

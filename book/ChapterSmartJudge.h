@@ -92,6 +92,7 @@ private:
     void judgeTitles(int primary);
     bool judgeUnderChapters(uint32_t f, uint32_t primary, bool strong);
     bool countsWithin(uint32_t inner, uint32_t outer) const;
+    bool standsOnChapters(uint32_t f) const;
     bool opensSections(const Family& t, bool strong) const;
     void joinRegions();
     void dropUndecided();

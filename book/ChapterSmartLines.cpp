@@ -215,9 +215,13 @@ bool isNumbered(const Candidate& c)
 bool isBare(const Candidate& c) { return c.h.form == HeadingForm::Title || c.h.form == HeadingForm::Glued; }
 
 // A bare title stands where a part begins: after the end of a paragraph,
-// with prose after it; a title in brackets may stand anywhere (the poems of a
-// collection start straight after the last line of the one before).
-bool standsAsTitle(const Candidate& c) { return c.h.wrapped || (c.paragraphBefore && c.proseAfter); }
+// with prose or a heading (the part's first chapter) after it; a title in
+// brackets may stand anywhere (the poems of a collection start straight
+// after the last line of the one before).
+bool standsAsTitle(const Candidate& c)
+{
+    return c.h.wrapped || (c.paragraphBefore && (c.proseAfter || c.headingBelow));
+}
 
 // A marker that a title may follow on the next line (第一回 / 甄士隱夢幻識通靈).
 bool takesTitleBelow(const Candidate& c)
@@ -280,14 +284,19 @@ void markContext(const char16_t* text, uint32_t n, Candidates& c)
         const bool headingAbove = previous >= 0 && !textAbove;
         if (x.h.form == HeadingForm::Title)
             markAround(text, n, x, headingAbove); // only bare titles are judged by what stands around them
-        if (continuesSentence(text, x) || (x.h.form == HeadingForm::Title && !standsAsTitle(x)))
+        if (continuesSentence(text, x))
             x.keep = false;
         if (headingAbove && x.h.form == HeadingForm::Title && takesTitleBelow(c[uint32_t(previous)]))
             attachTitleBelow(c[uint32_t(previous)], x);
+        if (headingAbove && !bare && c[uint32_t(previous)].h.form == HeadingForm::Title)
+            c[uint32_t(previous)].headingBelow = true;
         previousEnd = x.offset + x.length;
         markedEnd = bare ? markedEnd : previousEnd;
         previous = int(i);
     }
+    for (Candidate& x : c)
+        if (x.h.form == HeadingForm::Title && !standsAsTitle(x))
+            x.keep = false;
 }
 
 namespace {

@@ -27,6 +27,8 @@ constexpr double kSubheadingChapterShare = 2.0 / 3.0;
 constexpr uint32_t kTitlesOverNumbers = 2;
 constexpr uint32_t kLocalSpanRatio = 3;
 constexpr double kHeldRestartShare = 0.8;
+// Part titles: this share of them stands straight on a chapter heading.
+constexpr double kPartTitleShare = 0.8;
 // Subheadings: at most this many to a chapter, this far apart on average.
 constexpr uint32_t kSubheadingsPerChapter = 10;
 constexpr uint32_t kSubheadingGapMin = 800;
@@ -103,11 +105,13 @@ void FamilyJudge::judgeTitles(int primary)
         }
 }
 
-// Bare titles in a book with numbered chapters: strong ones outweigh
-// numbered lines that count within their pieces or stand in a small stretch
-// of the book (the 一、 parts inside essays, the chapters of one long poem);
-// others open sections in nearly every chapter, or are no headings. True
-// when the titles took the chapters' place.
+// Bare titles in a book with numbered chapters: they outweigh numbered lines
+// of a weak form that count again after each title (the 一 二 parts of each
+// piece), and strong ones outweigh a few numbered lines of a weak form or of
+// a small stretch of the book (the 一、 parts inside essays, the chapters of
+// one long poem); part titles stand straight on the chapters; others open
+// sections in nearly every chapter, or are no headings. True when the titles
+// took the chapters' place.
 bool FamilyJudge::judgeUnderChapters(uint32_t f, uint32_t primary, bool strong)
 {
     Family& t = families_[f];
@@ -116,12 +120,14 @@ bool FamilyJudge::judgeUnderChapters(uint32_t f, uint32_t primary, bool strong)
     const uint32_t chapterSpan = c_[p.last].offset - c_[p.first].offset;
     const bool outweighs = t.count >= kTitlesOverNumbers * p.count &&
                            (p.tier >= 2 || uint64_t(chapterSpan) * kLocalSpanRatio < titleSpan);
-    if (strong && (outweighs || (p.tier >= 2 && countsWithin(primary, f)))) {
+    if ((strong && outweighs) || (p.tier >= 2 && countsWithin(primary, f))) {
         decide(primary, false, FamilyVerdict::InsideParts);
         decide(f, true, FamilyVerdict::Titles);
         return true;
     }
-    if (opensSections(t, strong))
+    if (standsOnChapters(f))
+        decide(f, true, FamilyVerdict::Volumes);
+    else if (opensSections(t, strong))
         decide(f, true, FamilyVerdict::Subheadings);
     else
         decide(f, false, t.count < p.count ? FamilyVerdict::TooFew : FamilyVerdict::NotSetApart);
@@ -148,6 +154,22 @@ bool FamilyJudge::countsWithin(uint32_t inner, uint32_t outer) const
         }
     }
     return restarts >= 2 && double(held) >= kHeldRestartShare * double(restarts);
+}
+
+// Part titles: nearly every line stands straight on a kept chapter heading
+// (【风起】 over 第一章 …).
+bool FamilyJudge::standsOnChapters(uint32_t f) const
+{
+    const Family& t = families_[f];
+    uint32_t on = 0;
+    for (uint32_t i = t.first; i <= t.last && i + 1 < c_.count(); ++i) {
+        const Candidate& x = c_[i];
+        if (x.family != f || !x.keep || !x.headingBelow)
+            continue;
+        const Family& below = familyOf(c_[i + 1]);
+        on += c_[i + 1].keep && below.kept && below.numbered();
+    }
+    return t.count >= 2 && double(on) >= kPartTitleShare * double(t.count);
 }
 
 // At least as many titles as chapters (of every kept level), nearly all
@@ -188,13 +210,24 @@ void FamilyJudge::joinRegions()
         }
     if (first > last)
         return;
+    // The largest first: a stretch taken widens the span the next must
+    // stay out of (the 一、 parts of a report inside a numbered stretch).
+    std::vector<uint32_t> order;
     for (uint32_t f = 0; f < families_.count(); ++f) {
         const Family& fam = families_[f];
-        if (fam.decided || !fam.numbered() || fam.tier > 2 || fam.count < kRegionMin || !fam.sound() ||
-            meanGap(fam) < kRegionGapMin)
+        if (!fam.decided && fam.numbered() && fam.tier <= 2 && fam.count >= kRegionMin && fam.sound() &&
+            meanGap(fam) >= kRegionGapMin)
+            order.push_back(f);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return families_[a].count > families_[b].count; });
+    for (uint32_t f : order) {
+        const uint32_t from = c_[families_[f].first].offset, to = c_[families_[f].last].offset;
+        if (from <= last && to >= first)
             continue;
-        if (c_[fam.first].offset > last || c_[fam.last].offset < first)
-            decide(f, true, FamilyVerdict::Region);
+        decide(f, true, FamilyVerdict::Region);
+        first = std::min(first, from);
+        last = std::max(last, to);
     }
 }
 
@@ -289,7 +322,8 @@ bool FamilyJudge::fillGap(uint32_t a, uint32_t b)
 // Section words stand for front and back matter: before the first chapter
 // and after the last they are taken as they are; between chapters only with
 // a title or number of their own (番外一 xxx) or a name before them, since a
-// bare 附录 there is more often a note inside a chapter.
+// bare 附录 there is more often a note inside a chapter. An author's post
+// (上架感言) is a section wherever it stands.
 void FamilyJudge::acceptSections()
 {
     uint32_t first = textLength_, last = 0;
@@ -303,7 +337,8 @@ void FamilyJudge::acceptSections()
     for (Candidate& x : c_) {
         if (!x.keep || x.h.form != HeadingForm::Section || familyOf(x).chosenByReader)
             continue;
-        if (!any || x.offset < first || x.offset > last || x.h.titled || x.h.number >= 0 || x.h.prefixed)
+        if (!any || x.offset < first || x.offset > last || x.h.titled || x.h.number >= 0 || x.h.prefixed ||
+            x.h.post)
             x.chosen = true;
     }
     for (uint32_t f = 0; f < families_.count(); ++f)

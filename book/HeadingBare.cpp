@@ -42,6 +42,8 @@ bool isSiteMark(char16_t c)
     }
 }
 
+bool isDash(char16_t c) { return c == u'—' || c == u'─' || c == u'-' || c == u'－' || c == u'～' || c == u'~'; }
+
 bool isOpeningQuote(char16_t c) { return c == u'“' || c == u'「' || c == u'『' || c == u'"' || c == u'‘'; }
 bool isClosingQuote(char16_t c) { return c == u'”' || c == u'」' || c == u'』' || c == u'"' || c == u'’'; }
 
@@ -120,8 +122,8 @@ HeadingLine classifyBareLine(const char16_t* s, uint32_t n)
         ++b;
     while (e > b && isBlank(s[e - 1]))
         --e;
-    if (b == e || e - b > kBareTitleLimit)
-        return h;
+    if (b == e || e - b > kBareTitleLimit || isDash(s[b]))
+        return h; // ——某某: who said it, or a subtitle
     h = gluedNumber(s, b, e);
     if (h.form != HeadingForm::None || !readsAsTitle(s, b, e) || isBareOrdinal(s, b, e))
         return h;

@@ -90,7 +90,7 @@ bs::wstring familyKindText(const HeadingFamilyReport& family, const char16_t* te
     case HeadingForm::Latin: return latinKind(family.unit);
     case HeadingForm::NumUnit: return withUnit(u"N", family.unit, u"");
     case HeadingForm::NumSep: return numberedKind(family.unit);
-    case HeadingForm::Number: return bs::wstring(u"单独的数字");
+    case HeadingForm::Number: return bs::wstring(family.unit == u'#' ? u"单独的数字（1 2 3）" : u"单独的数字（一 二 三）");
     case HeadingForm::StemNum: return bs::wstring(u"名称加数字");
     case HeadingForm::Section: return bs::wstring(u"序、楔子、后记、番外等");
     case HeadingForm::Glued: return bs::wstring(u"数字紧接标题");

@@ -240,12 +240,29 @@ uint32_t skipRunningNumber(const char16_t* s, uint32_t b, uint32_t e)
     return q < e ? q : b;
 }
 
+// A section word in brackets with a sentence after them is the title of a
+// song or a verse inside a chapter (〔引子〕開辟鴻蒙，…), no section of the
+// book; 【附录】 书朱陆篇后 is one.
+bool bracketedWithMore(const char16_t* s, uint32_t b, uint32_t p, uint32_t e)
+{
+    const char16_t close = p > b ? closingBracket(s[p - 1]) : 0;
+    if (!close)
+        return false;
+    uint32_t q = p;
+    while (q < e && s[q] != close)
+        ++q;
+    for (; q < e; ++q)
+        if (isProseStop(s[q]))
+            return true;
+    return false;
+}
+
 // The forms after the unit markers, in the order they are tried.
 HeadingLine readOtherForms(const char16_t* s, uint32_t b, uint32_t p, uint32_t e)
 {
     HeadingLine h;
     if ((h = readSection(s, p, e)).form != HeadingForm::None)
-        return h;
+        return bracketedWithMore(s, b, p, e) ? HeadingLine() : h;
     if ((h = readLatin(s, p, e)).form != HeadingForm::None)
         return h;
     if ((h = readPrefixedDi(s, b, e)).form != HeadingForm::None)
@@ -312,22 +329,25 @@ char16_t closingBracket(char16_t open)
     }
 }
 
+bool endsClause(char16_t c)
+{
+    return c == u'。' || c == u'．' || c == u'，' || c == u'；' || c == u',' || c == u';' || c == u'、';
+}
+
 Tail tailAfter(const char16_t* s, uint32_t q, uint32_t e, char16_t unit)
 {
     if (q >= e)
         return Tail::Bare;
     const char16_t c = s[q];
-    if (isBlank(c))
-        return Tail::Titled;
-    if (isProseStop(c))
-        return Tail::Prose;
-    if (!isWordUnit(c))
+    if (isProseStop(c) || endsClause(s[e - 1]))
+        return Tail::Prose; // 第一章，… ; ① 第一卷《某法》第十款。
+    if (isBlank(c) || !isWordUnit(c))
         return Tail::Titled;
     if (isCompound(unit, c) || e - q > kAttachedTitleLimit)
         return Tail::Prose;
     for (uint32_t i = q; i < e; ++i)
         if (isProseStop(s[i]) || s[i] == u'：' || s[i] == u':' || s[i] == u'、')
-            return Tail::Weak;
+            return endsClause(s[e - 1]) ? Tail::Prose : Tail::Weak;
     return Tail::Attached;
 }
 

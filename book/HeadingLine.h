@@ -37,6 +37,7 @@ struct HeadingLine {
     bool prefixed = false; // a volume or other prefix stands before the chapter marker
     bool weak = false;     // the title after the marker reads like prose (第16章你赢了，我也没有输？)
     bool wrapped = false;  // Title: the whole line stands in brackets (【致橡树】)
+    bool post = false;     // Section: an author's post (上架感言…), a section wherever it stands
 };
 
 // Lines longer than this (leading blanks included) are never headings.

@@ -28,10 +28,22 @@ bool holdsStop(const char16_t* s, uint32_t p, uint32_t e, bool colons)
     return false;
 }
 
+bool holdsColon(const char16_t* s, uint32_t p, uint32_t e)
+{
+    for (uint32_t i = p; i < e; ++i)
+        if (s[i] == u'：' || s[i] == u':')
+            return true;
+    return false;
+}
+
 // Numbered lines of one book share a family whatever their separator
 // (1. 1、 1： [1]), but Arabic and Chinese numbers count apart: 一、 over 1.
 // are two levels.
 char16_t numberKind(const char16_t* s, uint32_t p) { return isDigit(s[p]) ? u'.' : u'、'; }
+
+// Numbers alone on their lines: Arabic ones (#) and Chinese ones (〇) are two
+// families; a site's page markers 01 02 are not a translation's 一 二.
+char16_t numberLineUnit(char16_t kind) { return kind == u'.' ? u'#' : u'〇'; }
 
 // The name before a closing number: a few units with a word among them and
 // nothing of prose; not 第 alone (第1 is a page of a site, not a chapter).
@@ -122,7 +134,7 @@ HeadingLine readBracketNumber(const char16_t* s, uint32_t p, uint32_t e)
     h.number = num.value;
     h.titled = q + 1 < e;
     h.form = h.titled ? HeadingForm::NumSep : HeadingForm::Number;
-    h.unit = h.titled ? kind : u'#';
+    h.unit = h.titled ? kind : numberLineUnit(kind);
     return h;
 }
 
@@ -138,12 +150,17 @@ HeadingLine readNumberSeparator(const char16_t* s, uint32_t p, uint32_t e)
         return h;
     if (q + 1 < e && isDigit(s[q + 1]))
         return h; // 1.5, 2020.10, 3:2
-    if (holdsStop(s, q + 1, e, true))
-        return h; // 1. 子曰：学而时习之，…
+    // A title with a sentence's marks in it (3.你赢了？) is a heading only
+    // in sequence; one with a colon or a long one is a numbered saying
+    // (1. 子曰：学而时习之，…).
+    const bool weak = holdsStop(s, q + 1, e, false);
+    if (holdsColon(s, q + 1, e) || (weak && (e - q - 1 > kAttachedTitleLimit || endsClause(s[e - 1]))))
+        return h;
     h.form = HeadingForm::NumSep;
     h.unit = numberKind(s, p);
     h.number = num.value;
     h.titled = q + 1 < e;
+    h.weak = weak;
     return h;
 }
 
@@ -167,7 +184,7 @@ HeadingLine readNumberLine(const char16_t* s, uint32_t p, uint32_t e)
                 return h;
     }
     h.form = HeadingForm::Number;
-    h.unit = u'#';
+    h.unit = numberLineUnit(numberKind(s, p));
     h.number = num.value;
     h.titled = t < e;
     return h;

@@ -22,6 +22,9 @@ bool isClosingDecoration(char16_t c);
 // The bracket that closes open, or 0 when open opens none.
 char16_t closingBracket(char16_t open);
 
+// A title may end in ？ or ！; one that ends in 。 ， ； is prose.
+bool endsClause(char16_t c);
+
 // What follows a marker: nothing, a title after a space or a separator, a
 // title straight after the unit, a short title that reads like prose
 // ("你赢了，我也没有输？"), or prose.

@@ -20,8 +20,11 @@ constexpr uint32_t kSuffixSectionLimit = 24;
 const char16_t* const kSectionWords[] = {
     u"序章", u"序言", u"序幕", u"序曲", u"自序", u"代序", u"原序", u"楔子", u"引子", u"引言", u"前言",
     u"导言", u"導言", u"题记", u"題記", u"附记", u"附記", u"代后记", u"后记", u"後記", u"後记", u"尾声",
-    u"尾聲", u"番外", u"附录", u"附錄", u"终章", u"終章", u"间曲", u"間曲", u"上架感言", u"完本感言",
-    u"完结感言", u"完結感言", u"新书已发布", u"新書已發佈", u"请假条", u"請假條", u"序", u"跋"};
+    u"尾聲", u"番外", u"附录", u"附錄", u"终章", u"終章", u"间曲", u"間曲", u"序", u"跋"};
+// The posts an author puts between chapters: sections wherever they stand.
+const char16_t* const kPostWords[] = {u"上架感言", u"完本感言", u"完结感言", u"完結感言", u"新书已发布",
+                                      u"新書已發佈", u"新书发布", u"新書發佈", u"请假条", u"請假條", u"新书",
+                                      u"新書"};
 // Words that end a short line after a name: 某某 后记, 台版番外, 某某（代后记）.
 const char16_t* const kSuffixWords[] = {u"后记", u"後記", u"番外", u"自序", u"代序", u"序言", u"代后记",
                                         u"跋"};
@@ -111,41 +114,54 @@ HeadingLine readLatinSection(const char16_t* s, uint32_t p, uint32_t e)
     return h;
 }
 
+// The section word w at s[p] and what follows it, or nothing.
+HeadingLine sectionAt(const char16_t* s, uint32_t p, uint32_t e, const char16_t* w)
+{
+    HeadingLine h;
+    const uint32_t n = sectionWordAt(s, p, e, w);
+    if (!n)
+        return h;
+    uint32_t q = p + n;
+    const Number num = readNumber(s, q, e);
+    q += num.length;
+    if (q < e && s[q] == u'篇')
+        ++q;
+    const Tail tail = tailAfter(s, q, e, 0);
+    // 附录附上一个…: a word of two or more glued to a short title; a lone 序
+    // or 跋 glued to more is a word of prose (序列, 跋涉).
+    const bool glued = tail == Tail::Attached && length(w) >= 2 && e - p <= kGluedSectionLimit &&
+                       !holdsProseStop(s, q, e);
+    if (tail == Tail::Prose || tail == Tail::Weak || (tail == Tail::Attached && !glued))
+        return h; // 前言少述，…
+    h.form = HeadingForm::Section;
+    h.unit = w[0];
+    h.number = num.length ? num.value : -1;
+    h.titled = tail != Tail::Bare;
+    return h;
+}
+
 } // namespace
 
 HeadingLine readSection(const char16_t* s, uint32_t p, uint32_t e)
 {
-    HeadingLine h;
-    for (const char16_t* w : kSectionWords) {
-        const uint32_t n = sectionWordAt(s, p, e, w);
-        if (!n)
-            continue;
-        uint32_t q = p + n;
-        const Number num = readNumber(s, q, e);
-        q += num.length;
-        if (q < e && s[q] == u'篇')
-            ++q;
-        const Tail tail = tailAfter(s, q, e, 0);
-        // 附录附上一个…: a word of two or more glued to a short title; a lone
-        // 序 or 跋 glued to more is a word of prose (序列, 跋涉).
-        const bool glued = tail == Tail::Attached && length(w) >= 2 && e - p <= kGluedSectionLimit &&
-                           !holdsProseStop(s, q, e);
-        if (tail == Tail::Prose || tail == Tail::Weak || (tail == Tail::Attached && !glued))
-            return h; // 前言少述，…
-        h.form = HeadingForm::Section;
-        h.unit = w[0];
-        h.number = num.length ? num.value : -1;
-        h.titled = tail != Tail::Bare;
-        return h;
+    for (const char16_t* w : kPostWords) {
+        HeadingLine h = sectionAt(s, p, e, w);
+        if (h.form != HeadingForm::None) {
+            h.post = true;
+            return h;
+        }
     }
+    for (const char16_t* w : kSectionWords)
+        if (sectionWordAt(s, p, e, w))
+            return sectionAt(s, p, e, w);
     return readLatinSection(s, p, e);
 }
 
 HeadingLine readSectionSuffix(const char16_t* s, uint32_t b, uint32_t e)
 {
     HeadingLine h;
-    if (e - b > kSuffixSectionLimit || holdsProseStop(s, b, e))
-        return h;
+    if (e - b > kSuffixSectionLimit || holdsProseStop(s, b, e) || s[b] == u'—' || s[b] == u'-')
+        return h; // ——某某《某书》序言: who wrote it, under a title
     uint32_t end = e;
     if (s[end - 1] == u')' || s[end - 1] == u'）')
         --end; // 某某（代后记）
