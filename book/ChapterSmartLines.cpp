@@ -412,11 +412,15 @@ void dropRepeats(const char16_t* text, uint32_t n, Candidates& c)
 {
     (void)n;
     std::unordered_map<uint64_t, uint32_t> lastOfFamily;
-    int last = -1;
+    int last = -1, lastNumbered = -1;
     for (uint32_t i = 0; i < c.count(); ++i) {
         Candidate& x = c[i];
         if (!x.keep)
             continue;
+        if (lastNumbered >= 0 && repeatsNear(text, c[uint32_t(lastNumbered)], x)) {
+            x.keep = false;
+            continue;
+        }
         if (last >= 0) {
             const Candidate& y = c[uint32_t(last)];
             // The same marker with no text between: one heading printed
@@ -425,7 +429,7 @@ void dropRepeats(const char16_t* text, uint32_t n, Candidates& c)
             const bool sameMarker = !x.textBefore && x.h.form == y.h.form && x.h.form != HeadingForm::Section &&
                                     x.h.unit == y.h.unit && x.h.number == y.h.number &&
                                     (!x.h.titled || !y.h.titled || (isNumbered(x) && !x.h.volume));
-            if ((!x.textBefore && x.words == y.words) || sameMarker || repeatsNear(text, y, x)) {
+            if ((!x.textBefore && x.words == y.words) || sameMarker) {
                 x.keep = false;
                 continue;
             }
@@ -440,6 +444,7 @@ void dropRepeats(const char16_t* text, uint32_t n, Candidates& c)
             lastOfFamily[key] = i;
         }
         last = int(i);
+        lastNumbered = isNumbered(x) ? int(i) : lastNumbered;
     }
 }
 
