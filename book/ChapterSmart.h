@@ -31,6 +31,7 @@
 
 #include "book/ChapterEntry.h"
 #include "book/HeadingFamily.h"
+#include "book/HeadingCandidate.h"
 #include "book/HeadingLine.h"
 
 #include "foundation/bs/Array.h"
@@ -52,22 +53,7 @@ public:
     void build(const char16_t* text, uint32_t n, ChapterEntries& out, const FamilyChoices* choices = nullptr,
                HeadingFamilyReports* report = nullptr);
 
-    // A candidate line and what the book judges of it.
-    struct Candidate {
-        uint64_t words = 0;           // hash of the line's words, blanks and punctuation left out
-        uint32_t offset = 0;
-        uint32_t length = 0;
-        uint32_t titleLength = 0;     // its title's span: the line, or the line and the title below it
-        uint32_t family = 0;          // index of its family (while judged)
-        HeadingLine h;
-        bool textBefore = false;      // a line with words stands between the previous candidate and this one
-        bool proseAfter = false;      // the next line with words reads as prose
-        bool paragraphBefore = false; // the line before ends a paragraph (or there is none)
-        bool indentApart = false;     // the next line is indented otherwise
-        bool headingBelow = false;    // a line with a marker stands straight under it
-        bool keep = true;             // not a repeat or a contents entry
-        bool chosen = false;          // a heading of the chapter list
-    };
+    using Candidate = HeadingCandidate;
 
 private:
     bs::array<Candidate> candidates_;

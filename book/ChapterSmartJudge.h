@@ -1,9 +1,10 @@
 #pragma once
 // The inside of the smart rules (ChapterSmart.h): the judgements made line
 // by line (ChapterSmartLines.cpp) and family by family
-// (ChapterSmartFamilies.cpp). Only ChapterSmart.cpp uses this header.
+// (ChapterSmartFamilies.cpp, ChapterSmartTitles.cpp). Only ChapterSmart.cpp
+// and those use this header.
 
-#include "book/ChapterSmart.h"
+#include "book/HeadingCandidate.h"
 #include "book/HeadingFamily.h"
 
 #include "foundation/bs/Array.h"
@@ -13,7 +14,7 @@
 
 namespace smart {
 
-using Candidate = SmartChapters::Candidate;
+using Candidate = HeadingCandidate;
 using Candidates = bs::array<Candidate>;
 
 // Between two candidates further apart than this there is text; a shorter gap

@@ -4,6 +4,7 @@
 #include "book/ChapterSmartJudge.h"
 
 #include "book/HeadingChars.h"
+#include "book/HeadingLine.h"
 #include "book/HeadingNumber.h"
 #include "book/TextLines.h"
 #include "foundation/bs/Pair.h"

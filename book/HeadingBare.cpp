@@ -3,6 +3,8 @@
 // a title (1逆转). Alone they say little; the chapter rules judge them by
 // their family (its shape, its spacing, what follows its lines).
 
+#include "book/HeadingLine.h"
+
 #include "book/HeadingChars.h"
 #include "book/HeadingNumber.h"
 #include "book/HeadingParse.h"

@@ -6,7 +6,7 @@
 // chapter rules dialog lets the reader keep or drop a family by hand
 // (FamilyChoice, kept per book).
 
-#include "book/HeadingLine.h"
+#include "book/HeadingForm.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/String.h"
 

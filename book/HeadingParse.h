@@ -5,7 +5,7 @@
 // Each reader looks at s[p, e): e is the end of the line, its trailing blanks
 // left out.
 
-#include "book/HeadingLine.h"
+#include "book/HeadingForm.h"
 
 #include <cstdint>
 

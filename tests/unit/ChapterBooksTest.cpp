@@ -247,3 +247,28 @@ TEST(ChapterBooks, CommandLineRules)
     EXPECT_EQ(testutil::runCommand(cli + " --rules '(卷' 2>/dev/null", status), "");
     EXPECT_EQ(status, 1) << "an invalid rule is refused";
 }
+
+TEST(ChapterBooks, CommandLineExplainsTheFamilies)
+{
+    TempDir dir;
+    const std::string chaolin = testutil::copyBook(dir, "chaolinbitan_utf8bom.txt");
+    int status = -1;
+    const std::string cli = std::string(PAIVO_CLI) + " chapters '" + chaolin + "'";
+    const std::vector<std::string> lines = testutil::linesOf(testutil::runCommand(cli + " --explain", status));
+    EXPECT_EQ(status, 0);
+    // Each family: kind, lines, kept or dropped and why; then up to three
+    // examples, offset and line. The kept ones come first.
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "卷N\t487 行\t保留：数量最多、编号连贯，是全书的章节");
+    EXPECT_EQ(lines[1], "\t382\t卷一 ◎康熙诞辰");
+    EXPECT_EQ(lines[3], "\t675\t卷一 ◎下邳张良庙");
+    EXPECT_EQ(lines[4], "序、楔子、后记、番外等\t1 行\t保留：在首章之前、末章之后，或带有标题");
+    EXPECT_EQ(lines[5], "\t191\t自序");
+    bool dropped = false;
+    for (const std::string& line : lines)
+        dropped = dropped || line.find("\t舍弃：") != std::string::npos;
+    EXPECT_TRUE(dropped) << "the dropped families are listed too";
+
+    EXPECT_EQ(testutil::runCommand(cli + " --explain --rules basic 2>/dev/null", status), "");
+    EXPECT_EQ(status, 2) << "the families are the smart rules' own";
+}

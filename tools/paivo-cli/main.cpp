@@ -59,15 +59,18 @@ void writeUtf8(const char16_t* s, size_t n)
 void writeUtf8(const bs::wstring& s) { writeUtf8(s.data(), s.length()); }
 
 // The heading families the smart rules found in the book, one a paragraph:
-// kind, lines (and how many the list holds), the verdict, three examples.
+// kind, lines, kept or dropped and why (and how many lines the list holds
+// when not all), then up to three examples: offset and line.
 void explainFamilies(const BookText& book, const HeadingFamilyReports& families)
 {
     const char16_t* text = book.text.data();
     const uint32_t n = book.text.length();
     for (const HeadingFamilyReport& f : families) {
         writeUtf8(familyKindText(f, text, n));
-        std::printf("\t%u\t%u\t", f.count, f.chosen);
+        std::printf("\t%u 行\t", f.count);
         writeUtf8(familyVerdictText(f.verdict));
+        if (f.chosen > 0 && f.chosen < f.count)
+            std::printf("（列入 %u 行）", f.chosen);
         std::fputc('\n', stdout);
         for (uint32_t i = 0; i < f.exampleCount; ++i) {
             std::printf("\t%u\t", f.exampleStart[i]);
@@ -75,6 +78,87 @@ void explainFamilies(const BookText& book, const HeadingFamilyReports& families)
             std::fputc('\n', stdout);
         }
     }
+}
+
+// The options of info, chapters and text.
+struct BookCommand {
+    std::string command, book;
+    int forced = BookText::kDetectEncoding;
+    ChapterRules rules;
+    bool explain = false;
+};
+
+// Reads the arguments of info, chapters and text; false when they are wrong.
+bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
+{
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--explain") {
+            out.explain = true;
+        } else if (args[i] == "--rules" || args[i] == "--encoding") {
+            if (i + 1 >= args.size())
+                return false;
+            const std::string& value = args[++i];
+            if (args[i - 1] == "--encoding" && !parseEncodingName(value, out.forced))
+                return false;
+            if (args[i - 1] == "--rules") {
+                out.rules.kind = value == "basic"   ? ChapterRules::Basic
+                                 : value == "smart" ? ChapterRules::Smart
+                                                    : ChapterRules::Custom;
+                if (out.rules.kind == ChapterRules::Custom)
+                    out.rules.pattern = io::utf8ToWideString(value.c_str());
+            }
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return false; // an option this command does not know
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    if (positional.size() != 2)
+        return false;
+    out.command = positional[0];
+    out.book = positional[1];
+    if (out.command != "info" && out.command != "chapters" && out.command != "text")
+        return false;
+    // The families are the smart rules' own.
+    return !out.explain || (out.command == "chapters" && out.rules.kind == ChapterRules::Smart);
+}
+
+void printChapters(const ChapterMgr& chapterList)
+{
+    const ChapterEntries& chapters = chapterList.chapterList();
+    for (uint32_t i = 0; i < chapters.count(); ++i) {
+        std::printf("%d\t", chapters[i].offset);
+        writeUtf8(chapterList.title(i));
+        std::fputs(chapterList.partsOnly() ? "\tpart\n" : "\n", stdout);
+    }
+}
+
+int runBookCommand(const BookCommand& cmd)
+{
+    const auto started = std::chrono::steady_clock::now();
+    ChapterMgr chapterList;
+    BookText book(chapterList);
+    HeadingFamilyReports families;
+    if (!loadBook(cmd.book, cmd.forced, book, cmd.rules, cmd.explain ? &families : nullptr))
+        return 1;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    if (cmd.command == "info") {
+        uint64_t lines = 0;
+        for (uint32_t i = 0; i < book.text.length(); ++i)
+            lines += book.text[i] == u'\n';
+        std::printf("encoding=%d units=%u lines=%llu chapters=%u ms=%lld\n", book.loadedEncoding(),
+                    book.text.length(), static_cast<unsigned long long>(lines), chapterList.chapterList().count(),
+                    static_cast<long long>(ms));
+    } else if (cmd.explain) {
+        explainFamilies(book, families);
+    } else if (cmd.command == "chapters") {
+        printChapters(chapterList);
+    } else {
+        writeUtf8(book.text.data(), book.text.length());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -91,78 +175,15 @@ int main(int argc, char** argv)
         std::printf("paivo-cli %s\n", PAIVO_VERSION);
         return 0;
     }
+    const std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
     if (!args.empty() && args[0] == "page")
-        return runPageCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+        return runPageCommand(rest);
     if (!args.empty() && args[0] == "search")
-        return runSearchCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+        return runSearchCommand(rest);
     if (!args.empty() && args[0] == "bookmarks")
-        return runBookmarksCommand(std::vector<std::string>(args.begin() + 1, args.end()));
-    int forced = BookText::kDetectEncoding;
-    ChapterRules rules;
-    bool explain = false;
-    std::vector<std::string> positional;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--explain") {
-            explain = true;
-        } else if (args[i] == "--rules") {
-            if (i + 1 >= args.size())
-                return usage();
-            const std::string& r = args[++i];
-            if (r == "basic") {
-                rules.kind = ChapterRules::Basic;
-            } else if (r == "smart") {
-                rules.kind = ChapterRules::Smart;
-            } else {
-                rules.kind = ChapterRules::Custom;
-                rules.pattern = io::utf8ToWideString(r.c_str());
-            }
-        } else if (args[i] == "--encoding") {
-            if (i + 1 >= args.size())
-                return usage();
-            if (!parseEncodingName(args[++i], forced))
-                return usage();
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return usage(); // an option this command does not know
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
-    if (positional.size() != 2)
+        return runBookmarksCommand(rest);
+    BookCommand cmd;
+    if (!parseBookCommand(args, cmd))
         return usage();
-    const std::string& command = positional[0];
-    if (command != "info" && command != "chapters" && command != "text")
-        return usage();
-    if (explain && (command != "chapters" || rules.kind != ChapterRules::Smart))
-        return usage(); // the families are the smart rules' own
-
-    const auto started = std::chrono::steady_clock::now();
-    ChapterMgr chapterList;
-    BookText book(chapterList);
-    HeadingFamilyReports families;
-    if (!loadBook(positional[1], forced, book, rules, explain ? &families : nullptr))
-        return 1;
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-
-    const ChapterEntries& chapters = chapterList.chapterList();
-    if (command == "info") {
-        uint64_t lines = 0;
-        for (uint32_t i = 0; i < book.text.length(); ++i)
-            lines += book.text[i] == u'\n';
-        std::printf("encoding=%d units=%u lines=%llu chapters=%u ms=%lld\n", book.loadedEncoding(),
-                    book.text.length(), static_cast<unsigned long long>(lines), chapters.count(),
-                    static_cast<long long>(ms));
-    } else if (explain) {
-        explainFamilies(book, families);
-    } else if (command == "chapters") {
-        for (uint32_t i = 0; i < chapters.count(); ++i) {
-            std::printf("%d\t", chapters[i].offset);
-            const bs::wstring title = chapterList.title(i);
-            writeUtf8(title.data(), title.length());
-            std::fputs(chapterList.partsOnly() ? "\tpart\n" : "\n", stdout);
-        }
-    } else {
-        writeUtf8(book.text.data(), book.text.length());
-    }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return runBookCommand(cmd);
 }
