@@ -69,7 +69,7 @@ void SmartChapters::examineLine(const char16_t* line, uint32_t n, int offset)
     if (c.h.form == HeadingForm::None)
         return;
     c.offset = uint32_t(offset);
-    c.length = n;
+    c.length = uint16_t(n);
     c.words = wordHash(line, n);
     candidates_.append(c);
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 using namespace heading;
 
@@ -30,6 +31,9 @@ constexpr int kBlankLinesSkipped = 4;
 // this long.
 constexpr uint32_t kSiteLineLimit = 40;
 constexpr uint32_t kPartNumberLimit = 8;
+// A title below its heading is shown with it across at most this many units
+// (blank lines may stand between).
+constexpr uint32_t kTitleSpanLimit = 4 * kHeadingLineLimit;
 // Names with a number make a family of their own from this many lines on;
 // fewer are a title in two or three parts (消失(1), 消失(2), 消失(3)).
 constexpr uint32_t kNameFamilyMin = 4;
@@ -243,7 +247,9 @@ bool takesTitleBelow(const Candidate& c)
 void attachTitleBelow(Candidate& above, Candidate& title)
 {
     title.keep = false;
-    above.titleLength = title.offset + title.length - above.offset;
+    const uint32_t span = title.offset + title.length - above.offset;
+    if (span <= kTitleSpanLimit)
+        above.titleLength = uint16_t(span);
 }
 
 } // namespace
@@ -467,11 +473,12 @@ public:
     // Whether key was added with an index before `before` or after `after`.
     bool beyond(uint64_t key, uint32_t before, uint32_t after) const
     {
-        const Entry* lo = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                           [](const Entry& e, uint64_t k) { return e.first < k; });
-        const Entry* hi = std::upper_bound(entries_.begin(), entries_.end(), key,
-                                           [](uint64_t k, const Entry& e) { return k < e.first; });
-        return lo != hi && (lo->second < before || (hi - 1)->second > after);
+        struct Less {
+            bool operator()(const Entry& e, uint64_t k) const { return e.first < k; }
+            bool operator()(uint64_t k, const Entry& e) const { return k < e.first; }
+        };
+        const auto range = std::equal_range(entries_.begin(), entries_.end(), key, Less());
+        return range.first != range.second && (range.first->second < before || (range.second - 1)->second > after);
     }
 
 private:
@@ -526,12 +533,12 @@ void judgeRun(Candidates& c, uint32_t i, uint32_t j, ContentsIndex& index)
         return (k != lastKept || lastGoesOn) && c[k].h.number >= 0 && index.byMarker.beyond(markerKey(c[k].h), i, k);
     };
     uint32_t recurring = 0;
-    for (uint32_t k = i; k < j; ++k)
-        recurring += c[k].keep && recurs(k);
-    if (2 * recurring < members)
-        return;
-    for (uint32_t k = i; k < j; ++k)
-        if (c[k].keep && recurs(k))
+    for (uint32_t k = i; k < j; ++k) {
+        c[k].recurs = c[k].keep && recurs(k);
+        recurring += c[k].recurs;
+    }
+    for (uint32_t k = i; k < j && 2 * recurring >= members; ++k)
+        if (c[k].recurs)
             c[k].keep = false;
 }
 

@@ -353,6 +353,11 @@ void FamilyJudge::acceptSections()
 // only where its number follows the one before it or leads to the one after.
 void FamilyJudge::checkWeak()
 {
+    bool anyWeak = false;
+    for (const Candidate& x : c_)
+        anyWeak = anyWeak || (x.chosen && x.h.weak);
+    if (!anyWeak)
+        return;
     std::vector<int32_t> previous(families_.count(), -2), next(families_.count(), -2);
     std::vector<int32_t> before(c_.count(), -2), after(c_.count(), -2);
     for (uint32_t i = 0; i < c_.count(); ++i)

@@ -20,11 +20,13 @@ enum class HeadingForm : uint8_t {
     Title,    // (bare) a short line that reads as a title: 恶魔城堡, ○易教上, 【致橡树】
 };
 
+// The fields stand largest first, so that a book of millions of headings
+// keeps small candidates.
 struct HeadingLine {
-    HeadingForm form = HeadingForm::None;
-    char16_t unit = 0;     // 章, 回, 卷… (Di, UnitNum, NumUnit); '.', '、' or '(' (NumSep); C, P, B, V, S (Latin)
     int32_t number = -1;   // the number the line carries, -1 when none
     uint32_t shape = 0;    // StemNum: the name's hash; Title: its indent and decoration
+    char16_t unit = 0;     // 章, 回, 卷… (Di, UnitNum, NumUnit); '.', '、' or '(' (NumSep); C, P, B, V, S (Latin)
+    HeadingForm form = HeadingForm::None;
     bool volume = false;   // a volume marker (卷, 部, 集, Part, …) rather than a chapter marker
     bool titled = false;   // a title follows the marker
     bool attached = false; // the title follows the marker without a space or separator
@@ -33,3 +35,4 @@ struct HeadingLine {
     bool wrapped = false;  // Title: the whole line stands in brackets (【致橡树】)
     bool post = false;     // Section: an author's post (上架感言…), a section wherever it stands
 };
+static_assert(sizeof(HeadingLine) <= 20, "a candidate of a book of millions of headings stays small");
