@@ -127,7 +127,9 @@ HeadingLine readPrefixedDi(const char16_t* s, uint32_t p, uint32_t e)
     if (!m.found)
         return h;
     const Tail tail = tailAfter(s, m.end, e, m.unit);
-    if (tail == Tail::Prose || tail == Tail::Weak)
+    // A sentence that ends the line after a prefix is a note citing a
+    // chapter (⑦ 第一卷《某法》第十款。), no heading.
+    if (tail == Tail::Prose || tail == Tail::Weak || endsClause(s[e - 1]))
         return h;
     h = fromMarker(HeadingForm::Di, m, tail);
     h.prefixed = true;

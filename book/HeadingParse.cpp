@@ -80,8 +80,8 @@ Tail tailAfter(const char16_t* s, uint32_t q, uint32_t e, char16_t unit)
     if (q >= e)
         return Tail::Bare;
     const char16_t c = s[q];
-    if (isProseStop(c) || endsClause(s[e - 1]))
-        return Tail::Prose; // 第一章，… ; ① 第一卷《某法》第十款。
+    if (isProseStop(c))
+        return Tail::Prose; // 第一章，…
     if (isBlank(c) || !isWordUnit(c))
         return Tail::Titled;
     if (isCompound(unit, c) || e - q > kAttachedTitleLimit)

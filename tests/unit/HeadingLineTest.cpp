@@ -202,6 +202,8 @@ TEST(HeadingLine, FormsOfWebNovelsAndCollections)
         // Not headings: a verse title in brackets with its verse, an ordinal
         // without its unit, a date, words that end in a section word.
         {"〔引子〕開辟鴻蒙，誰為情種？", HeadingForm::None, -1, false},
+        {"⑦ 第一卷《表面道歉法》第十款。", HeadingForm::None, -1, false},
+        {"第一零四回　　醉金剛小鰍生大浪　痴公子余痛触前情 話說賈雨村剛欲過渡，", HeadingForm::Di, 104, false},
         {"第1", HeadingForm::None, -1, false},
         {"12月3日", HeadingForm::None, -1, false},
         {"程序", HeadingForm::None, -1, false},
