@@ -303,7 +303,7 @@ bool FamilyJudge::fillGap(uint32_t a, uint32_t b)
     int32_t want = from;
     for (uint32_t k = a + 1; k < b && want < nb; ++k) {
         const Candidate& x = c_[k];
-        if (x.keep && !x.chosen && fillsGaps(x) && x.h.number == want) {
+        if (x.keep && !x.chosen && fillsGaps(x) && !familyOf(x).chosenByReader && x.h.number == want) {
             found.push_back(k);
             ++want;
         }

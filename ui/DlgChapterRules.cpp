@@ -45,8 +45,13 @@ const Example kExamples[] = {
 const char* const kMessageStyle = "color: #c00000;";
 // Room for a pattern and a title in the form.
 constexpr int kFieldWidthChars = 44;
-// The family list's columns: kind, lines, examples, verdict.
+// The family list's columns: kind, lines, verdict, examples; room for a
+// book's families and for their verdicts.
 constexpr int kFamilyColumns = 4;
+constexpr int kVerdictColumn = 2;
+constexpr int kExamplesColumn = 3;
+constexpr int kFamilyListRows = 9;
+constexpr int kFamilyListWidthChars = 110;
 constexpr int kFamilyKey = Qt::UserRole;
 // Between the examples of a family.
 const char* const kExampleSeparator = "　／　";
@@ -137,10 +142,12 @@ QGroupBox* CDlgChapterRules::makeFamiliesBox()
     families_ = new QTreeWidget;
     families_->setObjectName("chapterFamilies");
     families_->setColumnCount(kFamilyColumns);
-    families_->setHeaderLabels({u8("类型"), u8("行数"), u8("例子"), u8("判断")});
+    families_->setHeaderLabels({u8("类型"), u8("行数"), u8("判断"), u8("例子")});
     families_->setRootIsDecorated(false);
     families_->setSelectionMode(QAbstractItemView::NoSelection);
     families_->setAccessibleName(u8("标题的类型"));
+    families_->setMinimumWidth(families_->fontMetrics().averageCharWidth() * kFamilyListWidthChars);
+    families_->setMinimumHeight(families_->fontMetrics().height() * kFamilyListRows);
     resetFamilies_ = new QPushButton(u8("恢复自动"));
     resetFamilies_->setObjectName("chapterFamiliesReset");
     resetFamilies_->setToolTip(u8("不再按手动的勾选，由智能识别决定每一类"));
@@ -340,7 +347,7 @@ void CDlgChapterRules::showFamilies(const HeadingFamilyReports& families)
             if (families_->topLevelItem(i)->data(0, kFamilyKey).toULongLong() == family.key)
                 fillFamilyRow(families_->topLevelItem(i), family);
     if (!same)
-        for (int column = 0; column < kFamilyColumns; ++column)
+        for (int column = 0; column < kExamplesColumn; ++column)
             families_->resizeColumnToContents(column);
     fillingFamilies_ = false;
 }
@@ -359,9 +366,9 @@ void CDlgChapterRules::fillFamilyRow(QTreeWidgetItem* row, const HeadingFamilyRe
         const uint32_t n = std::min(family.exampleLength[i], length_ - start);
         examples << toQString(trimmedTitle(bs::wstring(text_ + start, n)));
     }
-    row->setText(2, examples.join(u8(kExampleSeparator)));
-    row->setToolTip(2, examples.join(QLatin1Char('\n')));
-    row->setText(3, toQString(familyVerdictText(family.verdict)));
+    row->setText(kExamplesColumn, examples.join(u8(kExampleSeparator)));
+    row->setToolTip(kExamplesColumn, examples.join(QLatin1Char('\n')));
+    row->setText(kVerdictColumn, toQString(familyVerdictText(family.verdict)));
 }
 
 void CDlgChapterRules::familyToggled(QTreeWidgetItem* row, int column)

@@ -68,7 +68,7 @@ public:
     QLabel* previewLabel() const { return status_; }
     QListWidget* previewList() const { return titles_; }
     // The heading families of the book (under 智能识别): one row each, its
-    // check box kept or dropped; the columns kind, lines, examples, verdict.
+    // check box kept or dropped; the columns kind, lines, verdict, examples.
     QTreeWidget* familyList() const { return families_; }
     QPushButton* resetFamiliesButton() const { return resetFamilies_; }
     // The families chosen by hand so far.

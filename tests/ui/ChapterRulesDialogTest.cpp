@@ -343,10 +343,10 @@ TEST_F(ChapterRulesDialog, TheFamiliesFoundAreListedAndAChoiceIsKeptForTheBook)
             ASSERT_TRUE(entries && preface && notes);
             EXPECT_EQ(entries->checkState(0), Qt::Checked);
             EXPECT_EQ(entries->text(1), q("487"));
-            EXPECT_TRUE(entries->text(2).startsWith(q("卷一 ◎康熙诞辰　／　卷一 ◎施世纶貌丑"))) << entries->text(2).toStdString();
-            EXPECT_TRUE(entries->text(3).startsWith(q("保留："))) << "kept, and why";
+            EXPECT_TRUE(entries->text(2).startsWith(q("保留："))) << "kept, and why";
+            EXPECT_TRUE(entries->text(3).startsWith(q("卷一 ◎康熙诞辰　／　卷一 ◎施世纶貌丑"))) << entries->text(3).toStdString();
             EXPECT_EQ(notes->checkState(0), Qt::Unchecked);
-            EXPECT_TRUE(notes->text(3).startsWith(q("舍弃："))) << "dropped, and why";
+            EXPECT_TRUE(notes->text(2).startsWith(q("舍弃："))) << "dropped, and why";
 
             // Each choice shows in the preview at once.
             toggleFamily(d, preface);
@@ -356,7 +356,7 @@ TEST_F(ChapterRulesDialog, TheFamiliesFoundAreListedAndAChoiceIsKeptForTheBook)
             toggleFamily(d, notes);
             EXPECT_EQ(previewCount(d), 487 + 22);
             EXPECT_EQ(notes->checkState(0), Qt::Checked);
-            EXPECT_TRUE(notes->text(3).startsWith(q("保留："))) << notes->text(3).toStdString();
+            EXPECT_TRUE(notes->text(2).startsWith(q("保留："))) << notes->text(2).toStdString();
 
             // The other rules have no families.
             click(d->basicButton());

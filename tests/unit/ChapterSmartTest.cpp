@@ -208,6 +208,52 @@ TEST(ChapterSmart, FamiliesOverLongStretches)
     }
 }
 
+// The families as the judge reports them, and the reader's choices: a family
+// kept or dropped by hand is so whatever the rules say, and says why.
+TEST(ChapterSmart, FamiliesReportedAndChosenByHand)
+{
+    const bs::wstring text = bookOf({"part1 开端", "*", "part2 风起", "*", "3", "*", "4", "*", "part5 云涌", "*", "后记", "*"});
+    auto build = [&](const FamilyChoices* choices, HeadingFamilyReports& report) {
+        ChapterEntries out;
+        bs::wstring message;
+        EXPECT_EQ(buildChapters(text.data(), text.length(), ChapterRules(), out, message, ChapterJob(), choices, &report),
+                  ChapterBuild::Built);
+        return titlesOf(text, out);
+    };
+    HeadingFamilyReports report;
+    EXPECT_EQ(build(nullptr, report), (std::vector<std::string>{"part1 开端", "part2 风起", "3", "4", "part5 云涌", "后记"}));
+    ASSERT_EQ(report.count(), 3u);
+    const HeadingFamilyReport& parts = report[0];
+    EXPECT_EQ(U(familyKindText(parts, text.data(), text.length())), "Part N");
+    EXPECT_EQ(parts.count, 3u);
+    EXPECT_EQ(parts.verdict, FamilyVerdict::Chapters);
+    ASSERT_EQ(parts.exampleCount, 3u);
+    EXPECT_EQ(U(bs::wstring(text.data() + parts.exampleStart[1], parts.exampleLength[1])), "part2 风起");
+    const HeadingFamilyReport* numbers = nullptr;
+    for (const HeadingFamilyReport& f : report)
+        if (f.form == HeadingForm::Number)
+            numbers = &f;
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_TRUE(numbers->kept);
+    EXPECT_EQ(numbers->verdict, FamilyVerdict::FillsGaps);
+
+    // The numbers dropped by hand fill no gap; the parts kept as they were.
+    FamilyChoices choices;
+    FamilyChoice drop;
+    drop.key = numbers->key;
+    drop.keep = false;
+    choices.append(drop);
+    EXPECT_EQ(build(&choices, report), (std::vector<std::string>{"part1 开端", "part2 风起", "part5 云涌", "后记"}));
+    for (const HeadingFamilyReport& f : report)
+        if (f.key == drop.key) {
+            EXPECT_FALSE(f.kept);
+            EXPECT_EQ(f.verdict, FamilyVerdict::DroppedByReader);
+        }
+    // The chapters dropped by hand: what is left is the 后记 alone.
+    choices[0].key = report[0].key;
+    EXPECT_EQ(build(&choices, report), (std::vector<std::string>{"后记"}));
+}
+
 TEST(ChapterSmart, OffsetsAreTheLinesOfTheHeadings)
 {
     const bs::wstring text = bookOf({"目录", "第一章 开端", "第二章 风起", "第三章 云涌", "第一章 开端", "*",
