@@ -228,7 +228,8 @@ bool standsAsTitle(const Candidate& c)
     return c.h.wrapped || (c.paragraphBefore && (c.proseAfter || c.headingBelow));
 }
 
-// A marker that a title may follow on the next line (第一回 / 甄士隱夢幻識通靈).
+// A marker that a title may follow on the next line (第一回 / 甄士隱夢幻識通靈,
+// 【01】 / 重生); a name with a number is a title of its own.
 bool takesTitleBelow(const Candidate& c)
 {
     switch (c.h.form) {
@@ -236,6 +237,8 @@ bool takesTitleBelow(const Candidate& c)
     case HeadingForm::UnitNum:
     case HeadingForm::Latin:
     case HeadingForm::NumUnit:
+    case HeadingForm::NumSep:
+    case HeadingForm::Number:
         return c.keep && !c.h.titled;
     default:
         return false;

@@ -167,6 +167,9 @@ TEST(ChapterSmart, FamiliesOfHeadings)
          {"一", "*", "01", "*", "02", "*", "03", "*", "二", "*", "01", "*", "02", "*", "03", "*"}, {"一", "二"}},
         {"the title of an untitled heading on the next line",
          {"第一回", "甄士隱夢幻識通靈", "*", "第二回", "賈夫人仙逝揚州城", "*"}, {"第一回 甄士隱夢幻識通靈", "第二回 賈夫人仙逝揚州城"}},
+        {"a number in brackets with its title on the next line",
+         {"【01】", "重生", "*30", "【02】", "相遇", "*30", "【03】", "离别", "*30"},
+         {"【01】 重生", "【02】 相遇", "【03】 离别"}},
     };
     for (const BookCase& c : cases) {
         const bs::wstring text = bookOf(c.lines);
