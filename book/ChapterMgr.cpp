@@ -154,10 +154,11 @@ void ChapterMgr::buildChapterList()
     candidates.clear();
 }
 
-void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n)
+void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n, const FamilyChoices* choices,
+                                HeadingFamilyReports* report)
 {
     ChapterEntries headings;
-    smart.build(text, n, headings);
+    smart.build(text, n, headings, choices, report);
     // Where both stages agree (a well-kept book) the list stays as it is.
     bool same = headings.count() == chapters.count();
     for (uint32_t i = 0; same && i < headings.count(); ++i)

@@ -15,7 +15,7 @@
 // is made from the attached text when it is asked for. Lines shown to it must
 // be those of that text at their offsets.
 
-#include "book/ChapterRules.h"
+#include "book/ChapterEntry.h"
 #include "book/ChapterSmart.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/Map.h"
@@ -98,7 +98,9 @@ public:
     const ChapterEntries& chapterList() const { return chapters; }
     // Replaces the chapter list with the second stage's, judged on the lines
     // shown since resetKindCounts; text is the loaded text they belong to.
-    void buildSmartList(const char16_t* text, uint32_t n);
+    // choices and report as for SmartChapters::build.
+    void buildSmartList(const char16_t* text, uint32_t n, const FamilyChoices* choices = nullptr,
+                        HeadingFamilyReports* report = nullptr);
     // Replaces the chapter list with one built under other rules (see
     // ChapterRules.h) on the attached text; parts: the entries are evenly
     // spaced parts of a book without headings, not chapters.

@@ -76,7 +76,8 @@ ChapterBuild buildBasic(const char16_t* text, uint32_t n, ChapterEntries& out, c
     return ChapterBuild::Built;
 }
 
-ChapterBuild buildSmart(const char16_t* text, uint32_t n, ChapterEntries& out, const ChapterJob& job)
+ChapterBuild buildSmart(const char16_t* text, uint32_t n, ChapterEntries& out, const ChapterJob& job,
+                        const FamilyChoices* choices, HeadingFamilyReports* report)
 {
     // The lines the loader would show the second stage, in the same order.
     SmartChapters smart;
@@ -92,7 +93,7 @@ ChapterBuild buildSmart(const char16_t* text, uint32_t n, ChapterEntries& out, c
     });
     if (cancelled || pacer.cancelled())
         return ChapterBuild::Cancelled;
-    smart.build(text, n, out);
+    smart.build(text, n, out, choices, report);
     pacer.done();
     return ChapterBuild::Built;
 }
@@ -149,7 +150,8 @@ ChapterBuild buildCustom(const char16_t* text, uint32_t n, const bs::wstring& pa
 } // namespace
 
 ChapterBuild buildChapters(const char16_t* text, uint32_t n, const ChapterRules& rules, ChapterEntries& out,
-                           bs::wstring& message, const ChapterJob& job)
+                           bs::wstring& message, const ChapterJob& job, const FamilyChoices* choices,
+                           HeadingFamilyReports* report)
 {
     out.clear();
     message.clear();
@@ -162,22 +164,12 @@ ChapterBuild buildChapters(const char16_t* text, uint32_t n, const ChapterRules&
         result = buildCustom(text, n, rules.pattern, out, message, job);
         break;
     default:
-        result = buildSmart(text, n, out, job);
+        result = buildSmart(text, n, out, job, choices, report);
         break;
     }
     if (result != ChapterBuild::Built)
         out.clear();
     return result;
-}
-
-bs::wstring chapterTitle(const char16_t* text, uint32_t n, const ChapterEntry& entry)
-{
-    const uint32_t start = entry.titleStart < n ? entry.titleStart : n;
-    const uint32_t length = entry.titleLength < n - start ? entry.titleLength : n - start;
-    bs::wstring title = length > 0 ? bs::wstring(text + start, length) : bs::wstring();
-    if (entry.cut)
-        title.append(u'…');
-    return title;
 }
 
 void installChapters(ChapterMgr& mgr, const ChapterEntries& entries)

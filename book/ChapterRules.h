@@ -13,7 +13,8 @@
 // thread: it reads only the text it is given, stops when the cancel flag is
 // set and reports how far it got.
 
-#include "foundation/bs/Array.h"
+#include "book/ChapterEntry.h"
+#include "book/HeadingFamily.h"
 #include "foundation/bs/String.h"
 
 #include <atomic>
@@ -39,24 +40,6 @@ struct ChapterRules {
     bool operator!=(const ChapterRules& other) const { return !(*this == other); }
 };
 
-// One entry of a chapter list: a few integers and no string, so that a book
-// of millions of headings keeps a small list. Its title is a span of the text
-// the list was built on, made into a string only where it is shown
-// (chapterTitle).
-struct ChapterEntry {
-    int32_t offset = 0;       // text offset of the heading line (of the part)
-    uint32_t titleStart = 0;  // the title is text[titleStart, titleStart + titleLength)
-    uint32_t titleLength = 0;
-    bool isPart = false;      // an evenly spaced part of a book without headings
-    bool cut = false;         // the title stops before its line does: shown with …
-};
-static_assert(sizeof(ChapterEntry) == 16, "a chapter entry stays a few integers");
-using ChapterEntries = bs::array<ChapterEntry>;
-
-// The title of an entry of a list built on text[0, n): its span, with …
-// after it when cut; only what of the span lies within the text.
-bs::wstring chapterTitle(const char16_t* text, uint32_t n, const ChapterEntry& entry);
-
 // What a caller that runs the build off its own thread hands in. Both may be
 // left empty.
 struct ChapterJob {
@@ -71,8 +54,12 @@ enum class ChapterBuild {
 };
 
 // Builds the chapter list of text[0, n) under rules into out (emptied first).
+// Under the smart rules, choices (when given) are the reader's choices of
+// heading families for this book, and report (when given) gets the families
+// found and what became of each (HeadingFamily.h).
 ChapterBuild buildChapters(const char16_t* text, uint32_t n, const ChapterRules& rules, ChapterEntries& out,
-                           bs::wstring& message, const ChapterJob& job = ChapterJob());
+                           bs::wstring& message, const ChapterJob& job = ChapterJob(),
+                           const FamilyChoices* choices = nullptr, HeadingFamilyReports* report = nullptr);
 
 // Makes entries (built on the text of mgr's book) the chapter list of mgr, as
 // if its loader had found them, so that the chapter pane and the status line

@@ -4,13 +4,20 @@
 // this stage reads the same lines with a finer parser (HeadingLine.h) and
 // then judges the candidates on what the whole book tells:
 //
-// - a heading repeated on the next line (perhaps under a rule of dashes);
+// - a heading repeated on the next line, or a few short lines below (a site
+//   prints its page title under the book's heading);
 // - a contents block: heading lines with no text between them whose entries
-//   appear again further on;
-// - the family of headings (one form, one unit) with the most members in a
-//   sound number sequence; volume lines that hold its chapters, and a coarser
-//   level after which its numbers start again, join it; numbered lines that
-//   only count within a chapter (1. 子曰…) lose to a few strong headings;
+//   appear again elsewhere, at the start of the book or at its end;
+// - families of headings (HeadingFamily.h): the lines of one form. The
+//   numbered family with the most members in a sound number sequence is the
+//   book's chapters; volume lines that hold its chapters join it, and so do a
+//   coarser level after which its numbers start again, numbered sections
+//   under a few long parts, numbered headings of a stretch it leaves out, and
+//   lines of another form whose numbers fill its gaps exactly. Numbered lines
+//   that only count within a chapter (1. 子曰…) lose to a few strong headings;
+// - bare titles without a number: a family set apart from the text by its
+//   indent, a mark or brackets, each line followed by prose; under numbered
+//   chapters only when they open sections in nearly every chapter;
 // - a line that goes on from a long line ending in a word is wrapped prose
 //   (他考了第一, 第三章裡面說的…), in a book wrapped at a fixed width;
 // - section words (楔子, 序, 番外, 后记…) before the first or after the last
@@ -22,7 +29,9 @@
 // (opening a book costs no second pass over the text), and a rebuild on a
 // loaded text feeds it the same lines.
 
-#include "book/ChapterRules.h"
+#include "book/ChapterEntry.h"
+#include "book/HeadingFamily.h"
+#include "book/HeadingCandidate.h"
 #include "book/HeadingLine.h"
 
 #include "foundation/bs/Array.h"
@@ -39,18 +48,12 @@ public:
     // The chapter list of text[0, n), whose lines were examined: the chosen
     // headings, titled by their lines, or evenly spaced parts when there are
     // none, titled by the start of their first lines. Forgets the lines.
-    void build(const char16_t* text, uint32_t n, ChapterEntries& out);
+    // choices: the reader's choices of families (none: the rules alone);
+    // report: filled with the families found and why each was kept or dropped.
+    void build(const char16_t* text, uint32_t n, ChapterEntries& out, const FamilyChoices* choices = nullptr,
+               HeadingFamilyReports* report = nullptr);
 
-    // A candidate line and what the book judges of it.
-    struct Candidate {
-        uint64_t words = 0;       // hash of the line's words, blanks and punctuation left out
-        uint32_t offset = 0;
-        uint32_t length = 0;
-        HeadingLine h;
-        bool textBefore = false;  // a line with words stands between the previous candidate and this one
-        bool keep = true;         // not a repeat or a contents entry
-        bool chosen = false;      // a heading of the chapter list
-    };
+    using Candidate = HeadingCandidate;
 
 private:
     bs::array<Candidate> candidates_;

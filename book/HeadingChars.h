@@ -57,7 +57,7 @@ inline bool isChapterUnit(char16_t c)
 inline bool isVolumeUnit(char16_t c)
 {
     switch (c) {
-    case u'卷': case u'部': case u'集': case u'篇': case u'册': case u'冊':
+    case u'卷': case u'部': case u'集': case u'篇': case u'册': case u'冊': case u'辑': case u'輯':
         return true;
     default:
         return false;

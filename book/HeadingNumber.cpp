@@ -43,30 +43,69 @@ int chineseMultiplier(char16_t c)
 // 廿 and 卅 stand for twenty and thirty.
 int chineseTens(char16_t c) { return c == u'廿' ? 20 : c == u'卅' ? 30 : c == u'卌' ? 40 : 0; }
 
+// The value of the Chinese numerals s[p, q), written with multipliers
+// (一百零八, 两万三千) or positionally (一零八, as some editions write 108).
+int64_t chineseValue(const char16_t* s, uint32_t p, uint32_t q, bool multipliers)
+{
+    if (!multipliers) {
+        int64_t value = 0;
+        for (uint32_t i = p; i < q; ++i)
+            value = value * 10 + chineseDigit(s[i]);
+        return value;
+    }
+    int64_t total = 0, section = 0;
+    int digit = -1;
+    for (uint32_t i = p; i < q; ++i) {
+        const int d = chineseDigit(s[i]);
+        const int m = chineseMultiplier(s[i]);
+        if (d >= 0) {
+            digit = d;
+        } else if (m == 10000) {
+            const int64_t below = section + (digit > 0 ? digit : 0);
+            total = (total + (below ? below : 1)) * 10000;
+            if (total > kLargest)
+                total = kLargest; // 万万万…: no overflow
+            section = 0;
+            digit = -1;
+        } else if (m) {
+            section += (digit < 0 ? 1 : digit) * m;
+            digit = -1;
+        } else {
+            section += chineseTens(s[i]);
+            digit = -1;
+        }
+    }
+    return total + section + (digit > 0 ? digit : 0);
+}
+
+// Arabic or full-width digits at s[p]; none when there are too many of them.
+Number digitsAt(const char16_t* s, uint32_t p, uint32_t e)
+{
+    Number r;
+    const bool wide = isWideDigit(s[p]);
+    int32_t v = 0;
+    uint32_t q = p;
+    while (q < e && q - p < kDigitLimit && (wide ? isWideDigit(s[q]) : isAsciiDigit(s[q]))) {
+        v = v * 10 + (wide ? s[q] - 0xFF10 : s[q] - u'0');
+        ++q;
+    }
+    if (q < e && (isAsciiDigit(s[q]) || isWideDigit(s[q])))
+        return r; // too many digits
+    r.length = q - p;
+    r.value = v;
+    return r;
+}
+
 } // namespace
 
-// Reads a number at s[p]: Arabic or full-width digits, or Chinese numerals,
-// either with multipliers (一百零八) or positional (一零八, as some editions
-// write 108).
+// Reads a number at s[p]: Arabic or full-width digits, or Chinese numerals.
 Number readNumber(const char16_t* s, uint32_t p, uint32_t e)
 {
     Number r;
     if (p >= e)
         return r;
-    if (isAsciiDigit(s[p]) || isWideDigit(s[p])) {
-        const bool wide = isWideDigit(s[p]);
-        int32_t v = 0;
-        uint32_t q = p;
-        while (q < e && q - p < kDigitLimit && (wide ? isWideDigit(s[q]) : isAsciiDigit(s[q]))) {
-            v = v * 10 + (wide ? s[q] - 0xFF10 : s[q] - u'0');
-            ++q;
-        }
-        if (q < e && (isAsciiDigit(s[q]) || isWideDigit(s[q])))
-            return r; // too many digits
-        r.length = q - p;
-        r.value = v;
-        return r;
-    }
+    if (isAsciiDigit(s[p]) || isWideDigit(s[p]))
+        return digitsAt(s, p, e);
     uint32_t q = p;
     bool multipliers = false;
     while (q < e && q - p < kNumeralLimit &&
@@ -76,35 +115,7 @@ Number readNumber(const char16_t* s, uint32_t p, uint32_t e)
     }
     if (q == p)
         return r;
-    int64_t value = 0;
-    if (!multipliers) {
-        for (uint32_t i = p; i < q; ++i)
-            value = value * 10 + chineseDigit(s[i]);
-    } else {
-        int64_t total = 0, section = 0;
-        int digit = -1;
-        for (uint32_t i = p; i < q; ++i) {
-            const int d = chineseDigit(s[i]);
-            const int m = chineseMultiplier(s[i]);
-            if (d >= 0) {
-                digit = d;
-            } else if (m == 10000) {
-                const int64_t below = section + (digit > 0 ? digit : 0);
-                total = (total + (below ? below : 1)) * 10000;
-                if (total > kLargest)
-                    total = kLargest; // 万万万…: no overflow
-                section = 0;
-                digit = -1;
-            } else if (m) {
-                section += (digit < 0 ? 1 : digit) * m;
-                digit = -1;
-            } else {
-                section += chineseTens(s[i]);
-                digit = -1;
-            }
-        }
-        value = total + section + (digit > 0 ? digit : 0);
-    }
+    const int64_t value = chineseValue(s, p, q, multipliers);
     r.length = q - p;
     r.value = value > kLargest ? int32_t(kLargest) : int32_t(value);
     return r;

@@ -1,6 +1,8 @@
 // What the reader keeps per book: the encoding chosen by hand, the chapter
-// rule, the bookmarks. They live in the book's own file (store/BookFile.h),
-// read when the book is opened and written at each change.
+// rule, the bookmarks, in the book's own file (store/BookFile.h), and the
+// heading families chosen by hand, in a file of their own
+// (store/FamilyChoiceFile.h); read when the book is opened and written at
+// each change.
 
 #include "session/ReadingSession.h"
 
@@ -44,6 +46,7 @@ int lineStartOf(const bs::wstring& text, int offset)
 void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
 {
     loadBookFile(path, openingFile_);
+    loadFamilyChoices(path, openingChoices_);
     if (!book.openOptions.encoding)
         book.openOptions.encoding = openingFile_.encoding;
     const ChapterRules rules = openingFile_.chapterRule != BookFileData::kNone
@@ -82,10 +85,12 @@ void ReadingSession::installChapterRules(BookText& book)
 {
     bookFile_ = std::move(openingFile_);
     openingFile_ = BookFileData();
+    familyChoices_ = std::move(openingChoices_);
+    openingChoices_ = FamilyChoices();
     const ChapterRules rules = chapterRules();
     if (rules.kind == ChapterRules::Smart) {
-        // From what the loader collected while it read.
-        book.chapters().buildSmartList(book.text.data(), book.text.length());
+        // From what the loader collected while it read, as the reader chose.
+        book.chapters().buildSmartList(book.text.data(), book.text.length(), &familyChoices_);
     } else if (rules.kind == ChapterRules::Custom) {
         bs::wstring message;
         if (!buildChapterList(book, rules, message))
@@ -97,14 +102,15 @@ bool ReadingSession::applyChapterRules(const ChapterRules& rules, bool asDefault
 {
     ChapterEntries entries;
     const BookText& book = parts_.book;
-    if (!book.path.empty() &&
-        buildChapters(book.text.data(), book.text.length(), rules, entries, message) != ChapterBuild::Built)
+    if (!book.path.empty() && buildChapters(book.text.data(), book.text.length(), rules, entries, message,
+                                            ChapterJob(), &familyChoices_) != ChapterBuild::Built)
         return false;
     applyChapterList(rules, asDefault, std::move(entries));
     return true;
 }
 
-void ReadingSession::applyChapterList(const ChapterRules& rules, bool asDefault, ChapterEntries&& entries)
+void ReadingSession::applyChapterList(const ChapterRules& rules, bool asDefault, ChapterEntries&& entries,
+                                      const FamilyChoices* families)
 {
     BookText& book = parts_.book;
     if (asDefault) {
@@ -116,6 +122,10 @@ void ReadingSession::applyChapterList(const ChapterRules& rules, bool asDefault,
     if (book.path.empty())
         return;
     installChapters(book.chapters(), std::move(entries));
+    if (rules.kind == ChapterRules::Smart && families) {
+        familyChoices_ = *families;
+        saveFamilyChoices(book.path, familyChoices_);
+    }
     updateBookFile([&rules](BookFileData& data) {
         data.chapterRule = rules.kind;
         data.chapterPattern = rules.kind == ChapterRules::Custom ? rules.pattern : bs::wstring();

@@ -10,6 +10,7 @@
 #include "foundation/bs/String.h"
 #include "render/PageObserver.h"
 #include "store/BookFile.h"
+#include "store/FamilyChoiceFile.h"
 #include "store/ReaderPrefs.h"
 #include "store/ReadingStats.h"
 #include "session/ReaderParts.h"
@@ -99,8 +100,13 @@ public:
     bool applyChapterRules(const ChapterRules& rules, bool asDefault, bs::wstring& message);
     // The same with the list already built under rules on the text of the
     // book on screen (by buildChapters, for instance off the UI thread): it is
-    // installed as it is.
-    void applyChapterList(const ChapterRules& rules, bool asDefault, ChapterEntries&& entries);
+    // installed as it is. Under the smart rules, families (when given) are
+    // the heading families chosen by hand that it was built with: they are
+    // kept for the book and followed whenever it opens again.
+    void applyChapterList(const ChapterRules& rules, bool asDefault, ChapterEntries&& entries,
+                          const FamilyChoices* families = nullptr);
+    // The heading families chosen by hand for the book on screen.
+    const FamilyChoices& familyChoices() const { return familyChoices_; }
 
     // Bookmarks of the book on screen, in text order. Adding marks the page
     // on screen; each change is written at once.
@@ -150,6 +156,8 @@ private:
 
     BookFileData bookFile_;    // of the book on screen
     BookFileData openingFile_; // of the book being opened
+    FamilyChoices familyChoices_;  // of the book on screen
+    FamilyChoices openingChoices_; // of the book being opened
     ReaderPrefs prefs_;
     bool prefsLoaded_ = false;
 

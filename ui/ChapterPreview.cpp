@@ -20,6 +20,8 @@ constexpr int kWorkers = 2;
 // only after that post arrives.
 struct ChapterPreview::Job {
     ChapterRules rules;
+    FamilyChoices choices;
+    HeadingFamilyReports families;
     std::atomic<bool> cancel{false};
     ChapterBuild result = ChapterBuild::Cancelled;
     ChapterEntries entries;
@@ -35,11 +37,13 @@ ChapterPreview::~ChapterPreview()
     pool_.waitForDone();
 }
 
-void ChapterPreview::start(const char16_t* text, uint32_t n, const ChapterRules& rules)
+void ChapterPreview::start(const char16_t* text, uint32_t n, const ChapterRules& rules,
+                           const FamilyChoices& families)
 {
     cancel();
     auto job = std::make_shared<Job>();
     job->rules = rules;
+    job->choices = families;
     job_ = job;
     finished_ = false;
     pool_.start([this, job, text, n] { run(job, text, n); });
@@ -70,7 +74,7 @@ void ChapterPreview::run(const std::shared_ptr<Job>& job, const char16_t* text, 
             Qt::QueuedConnection);
     };
     const auto started = std::chrono::steady_clock::now();
-    job->result = buildChapters(text, n, job->rules, job->entries, job->message, work);
+    job->result = buildChapters(text, n, job->rules, job->entries, job->message, work, &job->choices, &job->families);
     job->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     QMetaObject::invokeMethod(
         this,
@@ -84,6 +88,18 @@ void ChapterPreview::run(const std::shared_ptr<Job>& job, const char16_t* text, 
 }
 
 const ChapterRules* ChapterPreview::rules() const { return job_ ? &job_->rules : nullptr; }
+
+const FamilyChoices& ChapterPreview::choices() const
+{
+    static const FamilyChoices none;
+    return job_ ? job_->choices : none;
+}
+
+const HeadingFamilyReports& ChapterPreview::families() const
+{
+    static const HeadingFamilyReports none;
+    return finished() ? job_->families : none;
+}
 
 ChapterBuild ChapterPreview::result() const { return finished() ? job_->result : ChapterBuild::Cancelled; }
 

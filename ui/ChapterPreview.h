@@ -26,9 +26,11 @@ public:
     explicit ChapterPreview(QObject* parent = nullptr);
     ~ChapterPreview() override;
 
-    // Starts building the list of text[0, n) under rules; a build still
+    // Starts building the list of text[0, n) under rules (the smart rules
+    // with the heading families chosen by hand in families); a build still
     // running is cancelled and its end never reported.
-    void start(const char16_t* text, uint32_t n, const ChapterRules& rules);
+    void start(const char16_t* text, uint32_t n, const ChapterRules& rules,
+               const FamilyChoices& families = FamilyChoices());
     // Cancels the running build; nothing more is reported for it.
     void cancel();
 
@@ -36,13 +38,17 @@ public:
     bool running() const { return job_ && !finished_; }
     // Whether the latest build ended (finished() was emitted for it).
     bool finished() const { return job_ && finished_; }
-    // The rules of the latest start (nothing started: none).
+    // The rules of the latest start (nothing started: none), and its
+    // families chosen by hand.
     const ChapterRules* rules() const;
+    const FamilyChoices& choices() const;
 
     // What the latest build gave, once finished.
     ChapterBuild result() const;
     const ChapterEntries& entries() const;
     const bs::wstring& message() const;
+    // The heading families the smart rules found, and what became of each.
+    const HeadingFamilyReports& families() const;
     // How long the build took on its worker, in milliseconds.
     double buildMs() const;
     // Hands over the entries of the finished build (for installing them).

@@ -13,6 +13,13 @@
 // nothing applied. A refused rule is never applied: "确定" is disabled while
 // the preview refuses the rule in the form (or the pattern is empty), until
 // the pattern is edited. It opens on the rule of the book on screen.
+//
+// Under 智能识别 the dialog lists the heading families the smart rules found
+// in the book (kind, lines, three examples, kept or dropped and why), each
+// with a check box: a family checked or unchecked by hand is kept or dropped
+// whatever the rules say, and the preview follows at once. "确定" keeps the
+// choice for the book (ReadingSession::applyChapterList), which follows it
+// whenever the book opens again; "恢复自动" gives the rules back their say.
 
 #include "book/ChapterRules.h"
 
@@ -27,7 +34,11 @@ class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QGroupBox;
+class QPushButton;
 class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class CDlgChapterRules : public QDialog {
     Q_OBJECT
@@ -56,6 +67,12 @@ public:
     // "共 N 章", "正在预览… N%", or why the rule is refused.
     QLabel* previewLabel() const { return status_; }
     QListWidget* previewList() const { return titles_; }
+    // The heading families of the book (under 智能识别): one row each, its
+    // check box kept or dropped; the columns kind, lines, verdict, examples.
+    QTreeWidget* familyList() const { return families_; }
+    QPushButton* resetFamiliesButton() const { return resetFamilies_; }
+    // The families chosen by hand so far.
+    const FamilyChoices& familyChoices() const { return choices_; }
     QDialogButtonBox* buttons() const { return buttons_; }
     ChapterPreview& preview() const { return *preview_; }
 
@@ -65,6 +82,10 @@ public slots:
 
 private:
     Reader& reader_;
+    QGroupBox* makeKindsBox();
+    QGroupBox* makeFamiliesBox();
+    QGroupBox* makePreviewBox();
+    void connectForm();
     void kindChosen();
     void patternEdited();
     void exampleChosen(int index);
@@ -80,6 +101,13 @@ private:
     void setRefused(bool refused);
     void updateOkButton();
     void showMessage(const QString& text);
+    // The families of the latest smart preview: rows made the first time,
+    // their check boxes and verdicts brought up to date after that.
+    void showFamilies(const HeadingFamilyReports& families);
+    void fillFamilyRow(QTreeWidgetItem* row, const HeadingFamilyReport& family);
+    // A family checked or unchecked by hand.
+    void familyToggled(QTreeWidgetItem* row, int column);
+    void resetFamilies();
 
     ChapterPreview* preview_;
     QTimer typing_;
@@ -97,5 +125,10 @@ private:
     QCheckBox* default_;
     QLabel* status_;
     QListWidget* titles_;
+    QGroupBox* familyBox_;
+    QTreeWidget* families_;
+    QPushButton* resetFamilies_;
     QDialogButtonBox* buttons_;
+    FamilyChoices choices_;      // the families chosen by hand, for the smart rules
+    bool fillingFamilies_ = false; // rows are being filled, not toggled by hand
 };

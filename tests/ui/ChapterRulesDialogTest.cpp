@@ -1,9 +1,11 @@
 // The 章节规则 dialog on real books: its preview follows the rule in the form,
 // "确定" rebuilds the chapter pane under it without leaving the page, the
 // choice is kept for the book (and for new books when asked) across restarts,
-// a refused rule is never applied (its reason in Chinese, "确定" disabled), and
+// a refused rule is never applied (its reason in Chinese, "确定" disabled),
 // "确定" while the list is still being built applies it when it ends unless
-// "取消" comes first.
+// "取消" comes first, and under the smart rules the book's heading families
+// are listed, each kept or dropped by hand with the preview following at
+// once and the choice kept for the book.
 
 #include "UiTestSupport.h"
 
@@ -13,6 +15,7 @@
 #include "session/ReadingSession.h"
 #include "session/Reader.h"
 #include "store/BookFile.h"
+#include "store/FamilyChoiceFile.h"
 #include "ui/ChapterPreview.h"
 #include "ui/Commands.h"
 #include "ui/DlgChapterRules.h"
@@ -128,6 +131,24 @@ bool paneShows(CMainFrame* frame, int count)
 }
 
 uint32_t bookChapters() { return theReader().chapters().chapterList().count(); }
+
+// The row of the family list whose kind starts with kind; null when none.
+QTreeWidgetItem* familyRow(CDlgChapterRules* dialog, const char* kind)
+{
+    QTreeWidget* list = dialog->familyList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).startsWith(q(kind)))
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+// Checks or unchecks a family's row from the keyboard, as a reader would.
+void toggleFamily(CDlgChapterRules* dialog, QTreeWidgetItem* row)
+{
+    dialog->familyList()->setFocus();
+    dialog->familyList()->setCurrentItem(row);
+    QTest::keyClick(dialog->familyList(), Qt::Key_Space);
+}
 
 class ChapterRulesDialog : public ::testing::Test {
 protected:
@@ -302,4 +323,68 @@ TEST_F(ChapterRulesDialog, OkBeforeTheListIsBuiltAppliesItWhenItEndsUnlessCancel
     QTest::qWait(200); // a list that arrived now would be applied wrongly
     EXPECT_EQ(bookChapters(), 124u);
     EXPECT_EQ(theReader().session().chapterRules().kind, ChapterRules::Basic);
+}
+
+TEST_F(ChapterRulesDialog, TheFamiliesFoundAreListedAndAChoiceIsKeptForTheBook)
+{
+    // 巢林笔谈: its 487 entries "卷一 ◎题目" and the 自序 are kept, the 22
+    // numbered notes "（一）" inside entries are dropped.
+    const std::string path = testutil::copyBook(books, "chaolinbitan_utf8bom.txt");
+    {
+        ReaderOn r(data);
+        ASSERT_TRUE(openBook(path));
+        ASSERT_EQ(bookChapters(), 488u);
+        withRulesDialog(r.frame(), [&](CDlgChapterRules* d) {
+            EXPECT_EQ(previewCount(d), 488);
+            ASSERT_TRUE(d->familyList()->isVisible()) << "listed under the smart rules";
+            QTreeWidgetItem* entries = familyRow(d, "卷N");
+            QTreeWidgetItem* preface = familyRow(d, "序、楔子");
+            QTreeWidgetItem* notes = familyRow(d, "（一）标题");
+            ASSERT_TRUE(entries && preface && notes);
+            EXPECT_EQ(entries->checkState(0), Qt::Checked);
+            EXPECT_EQ(entries->text(1), q("487"));
+            EXPECT_TRUE(entries->text(2).startsWith(q("保留："))) << "kept, and why";
+            EXPECT_TRUE(entries->text(3).startsWith(q("卷一 ◎康熙诞辰　／　卷一 ◎施世纶貌丑"))) << entries->text(3).toStdString();
+            EXPECT_EQ(notes->checkState(0), Qt::Unchecked);
+            EXPECT_TRUE(notes->text(2).startsWith(q("舍弃："))) << "dropped, and why";
+
+            // Each choice shows in the preview at once.
+            toggleFamily(d, preface);
+            EXPECT_EQ(preface->checkState(0), Qt::Unchecked);
+            EXPECT_EQ(previewCount(d), 487);
+            EXPECT_EQ(d->previewList()->item(0)->text(), q("卷一 ◎康熙诞辰"));
+            toggleFamily(d, notes);
+            EXPECT_EQ(previewCount(d), 487 + 22);
+            EXPECT_EQ(notes->checkState(0), Qt::Checked);
+            EXPECT_TRUE(notes->text(2).startsWith(q("保留："))) << notes->text(2).toStdString();
+
+            // The other rules have no families.
+            click(d->basicButton());
+            EXPECT_FALSE(d->familyList()->isVisible());
+            click(d->smartButton());
+            EXPECT_EQ(previewCount(d), 487 + 22) << "the choice stays while the dialog is open";
+            QTest::mouseClick(okButton(d), Qt::LeftButton);
+        });
+        EXPECT_EQ(bookChapters(), 509u);
+        EXPECT_TRUE(paneShows(r.frame(), 509));
+        FamilyChoices kept;
+        EXPECT_EQ(loadFamilyChoices(W(path.c_str()), kept), FileState::Whole);
+        EXPECT_EQ(kept.count(), 2u);
+        r.quit();
+    }
+
+    // Opened again, the book follows the choice; 恢复自动 gives the rules
+    // their say back, and 取消 keeps the choice.
+    ReaderOn r(data);
+    ASSERT_TRUE(openBook(path));
+    EXPECT_EQ(bookChapters(), 509u);
+    withRulesDialog(r.frame(), [&](CDlgChapterRules* d) {
+        EXPECT_EQ(previewCount(d), 509);
+        EXPECT_EQ(familyRow(d, "序、楔子")->checkState(0), Qt::Unchecked);
+        QTest::mouseClick(d->resetFamiliesButton(), Qt::LeftButton);
+        EXPECT_EQ(previewCount(d), 488);
+        EXPECT_EQ(familyRow(d, "（一）标题")->checkState(0), Qt::Unchecked);
+        cancelButton(d)->click();
+    });
+    EXPECT_EQ(bookChapters(), 509u);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,18 @@ namespace {
 // A paragraph of prose: indented, with commas, ending a sentence.
 const char kBody[] = "　　天地玄黄，宇宙洪荒，日月盈昃，辰宿列张，寒来暑往，秋收冬藏，闰余成岁，律吕调阳。";
 
-// The text buffer the loader makes of these lines; "*" stands for kBody.
+// The text buffer the loader makes of these lines; "*" stands for kBody,
+// "*N" for N lines of it.
 bs::wstring bookOf(const std::vector<const char*>& lines)
 {
     std::string text;
-    for (const char* line : lines)
-        text += std::string(*line == '*' && !line[1] ? kBody : line) + "\n";
+    for (const char* line : lines) {
+        const int times = *line == '*' ? (line[1] ? std::atoi(line + 1) : 1) : 0;
+        for (int i = 0; i < times; ++i)
+            text += std::string(kBody) + "\n";
+        if (times == 0)
+            text += std::string(line) + "\n";
+    }
     return W(text.c_str());
 }
 
@@ -117,6 +124,137 @@ TEST(ChapterSmart, WholeBookRules)
         for (const ChapterEntry& e : entries)
             EXPECT_FALSE(e.isPart) << c.what;
     }
+}
+
+// The families of web novels, translations and collections: how headings
+// look and sit in a book (their shape, their spacing, what follows them),
+// not what they say.
+TEST(ChapterSmart, FamiliesOfHeadings)
+{
+    const BookCase cases[] = {
+        {"bare titles set apart by their indent, numbered parts inside the pieces",
+         {" 咬文嚼字", "　　一", "*3", "　　二", "*3", " 忽然想到", "　　一", "*3", "　　二", "*3", " 夏三虫", "*6"},
+         {" 咬文嚼字", " 忽然想到", " 夏三虫"}},
+        {"a name with a number, its bare number under a site's line a repeat",
+         {"鼠疫1", "www.xiabook.com", "1", "*", "鼠疫2", "2", "*", "鼠疫3", "小/说.t/xt", "3", "*", "鼠疫4", "4", "*"},
+         {"鼠疫1", "鼠疫2", "鼠疫3", "鼠疫4"}},
+        {"a heading printed again a few lines below under the site's title",
+         {"第一章 开端", "一秒记住本站", "第一章开端", "*", "第二章 【风起】", "　", "第二章风起", "*", "第三章 云涌", "*"},
+         {"第一章 开端", "第二章 【风起】", "第三章 云涌"}},
+        {"a chapter's later pages under the same number",
+         {"第一章(1)", "*", "第一章(2)", "*", "第二章(1)", "*", "第二章(2)", "*", "第二章(3)", "*"},
+         {"第一章(1)", "第二章(1)"}},
+        {"contents at the end of the book",
+         {"第一章", "*", "第二章", "*", "第三章", "*", "后记", "*", "目录", "第一章", "第二章", "第三章", "后记"},
+         {"第一章", "第二章", "第三章", "后记"}},
+        {"titles that read like prose count only in sequence",
+         {"第1章开端", "*", "第2章你赢了，我也没有输？", "*", "第3章战！", "*", "第9章他说，走吧？", "*", "第4章 云涌", "*"},
+         {"第1章开端", "第2章你赢了，我也没有输？", "第3章战！", "第4章 云涌"}},
+        {"numbers alone fill the gaps of the chapters' numbers",
+         {"part1 开端", "*", "part2 风起", "*", "3", "*", "4", "*", "part5 云涌", "*"},
+         {"part1 开端", "part2 风起", "3", "4", "part5 云涌"}},
+        {"part titles in brackets over the chapters",
+         {"【风起】", "第一章 开端", "*", "第二章 相逢", "*", "【云涌】", "第三章 离别", "*", "第四章 重逢", "*"},
+         {"【风起】", "第一章 开端", "第二章 相逢", "【云涌】", "第三章 离别", "第四章 重逢"}},
+        {"a site's page labels over the poems' titles",
+         {"诗选一", "【致橡树】", "我如果爱你", "绝不像攀援的凌霄花", "诗选二", "【也许】", "也许我们的心事", "总是没有读者",
+          "诗选三", "【思念】", "一幅色彩缤纷但缺乏线条的挂图", "诗选四", "【春夜】", "我喜欢你是寂静的"},
+         {"【致橡树】", "【也许】", "【思念】", "【春夜】"}},
+        {"an author's post between chapters, a song's title in brackets no section",
+         {"第一章 开端", "*", "上架感言", "*", "〔引子〕開辟鴻蒙，誰為情種？", "*", "第二章 风起", "*"},
+         {"第一章 开端", "上架感言", "第二章 风起"}},
+        {"a translation's 一 二 over a site's page numbers that count again",
+         {"一", "*", "01", "*", "02", "*", "03", "*", "二", "*", "01", "*", "02", "*", "03", "*"}, {"一", "二"}},
+        {"the title of an untitled heading on the next line",
+         {"第一回", "甄士隱夢幻識通靈", "*", "第二回", "賈夫人仙逝揚州城", "*"}, {"第一回 甄士隱夢幻識通靈", "第二回 賈夫人仙逝揚州城"}},
+        {"a number in brackets with its title on the next line",
+         {"【01】", "重生", "*30", "【02】", "相遇", "*30", "【03】", "离别", "*30"},
+         {"【01】 重生", "【02】 相遇", "【03】 离别"}},
+    };
+    for (const BookCase& c : cases) {
+        const bs::wstring text = bookOf(c.lines);
+        EXPECT_EQ(titlesOf(text, smart(text)), c.chapters) << c.what;
+    }
+}
+
+// Families that take long stretches of text to show: sections under a few
+// long parts, subheadings in nearly every chapter, headings of a stretch the
+// chapters leave out, bare titles far apart in a book without numbers.
+TEST(ChapterSmart, FamiliesOverLongStretches)
+{
+    const BookCase cases[] = {
+        {"numbered sections under a few long parts",
+         {"第一幕 开端", "1.路明非", "*30", "2.梦想", "*30", "3.见面", "*30", "4.选择", "*30", "5.命运", "*30", "第二幕 学院",
+          "1.表白", "*30", "2、天使降临", "*30", "[3]芝加哥", "*30", "4对话", "*30", "5.标本", "*30"},
+         {"第一幕 开端", "1.路明非", "2.梦想", "3.见面", "4.选择", "5.命运", "第二幕 学院", "1.表白", "2、天使降临",
+          "[3]芝加哥", "4对话", "5.标本"}},
+        {"subheadings in nearly every chapter; a chapter's teaser is prose",
+         {"第1章 海选", "他说的话我记到今天。", "　　恶魔城堡", "*30", "　　空姐海选", "*30", "第2章 半身自由",
+          "　　初识同伴", "*30", "　　牛哥", "*30", "第3章 第一次飞行", "　　初见师傅", "*30", "　　被偷拍", "*30"},
+         {"第1章 海选", "　　恶魔城堡", "　　空姐海选", "第2章 半身自由", "　　初识同伴", "　　牛哥", "第3章 第一次飞行",
+          "　　初见师傅", "　　被偷拍"}},
+        {"the parts of a side story after the last chapter",
+         {"第一章 开端", "*30", "第二章 风起", "*30", "第三章 云涌", "*30", "番外：赌局", "　　一、浮生若梦", "*30",
+          "　　二、放手一搏", "*30", "　　三、长留书院", "*30"},
+         {"第一章 开端", "第二章 风起", "第三章 云涌", "番外：赌局", "　　一、浮生若梦", "　　二、放手一搏",
+          "　　三、长留书院"}},
+        {"a few bare titles far apart in a book without numbers",
+         {"困知記序", "*80", "困知記卷上", "*80", "困知記卷下", "*80", "困知記附錄", "*80"},
+         {"困知記序", "困知記卷上", "困知記卷下", "困知記附錄"}},
+        {"scene labels no more than a few chapters have are no headings",
+         {"第一章", "*30", "第二章", "地府", "*30", "第三章", "*30", "第四章", "*15", "天宫", "*15", "第五章", "*30"},
+         {"第一章", "第二章 地府", "第三章", "第四章", "第五章"}},
+    };
+    for (const BookCase& c : cases) {
+        const bs::wstring text = bookOf(c.lines);
+        EXPECT_EQ(titlesOf(text, smart(text)), c.chapters) << c.what;
+    }
+}
+
+// The families as the judge reports them, and the reader's choices: a family
+// kept or dropped by hand is so whatever the rules say, and says why.
+TEST(ChapterSmart, FamiliesReportedAndChosenByHand)
+{
+    const bs::wstring text = bookOf({"part1 开端", "*", "part2 风起", "*", "3", "*", "4", "*", "part5 云涌", "*", "后记", "*"});
+    auto build = [&](const FamilyChoices* choices, HeadingFamilyReports& report) {
+        ChapterEntries out;
+        bs::wstring message;
+        EXPECT_EQ(buildChapters(text.data(), text.length(), ChapterRules(), out, message, ChapterJob(), choices, &report),
+                  ChapterBuild::Built);
+        return titlesOf(text, out);
+    };
+    HeadingFamilyReports report;
+    EXPECT_EQ(build(nullptr, report), (std::vector<std::string>{"part1 开端", "part2 风起", "3", "4", "part5 云涌", "后记"}));
+    ASSERT_EQ(report.count(), 3u);
+    const HeadingFamilyReport& parts = report[0];
+    EXPECT_EQ(U(familyKindText(parts, text.data(), text.length())), "Part N");
+    EXPECT_EQ(parts.count, 3u);
+    EXPECT_EQ(parts.verdict, FamilyVerdict::Chapters);
+    ASSERT_EQ(parts.exampleCount, 3u);
+    EXPECT_EQ(U(bs::wstring(text.data() + parts.exampleStart[1], parts.exampleLength[1])), "part2 风起");
+    const HeadingFamilyReport* numbers = nullptr;
+    for (const HeadingFamilyReport& f : report)
+        if (f.form == HeadingForm::Number)
+            numbers = &f;
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_TRUE(numbers->kept);
+    EXPECT_EQ(numbers->verdict, FamilyVerdict::FillsGaps);
+
+    // The numbers dropped by hand fill no gap; the parts kept as they were.
+    FamilyChoices choices;
+    FamilyChoice drop;
+    drop.key = numbers->key;
+    drop.keep = false;
+    choices.append(drop);
+    EXPECT_EQ(build(&choices, report), (std::vector<std::string>{"part1 开端", "part2 风起", "part5 云涌", "后记"}));
+    for (const HeadingFamilyReport& f : report)
+        if (f.key == drop.key) {
+            EXPECT_FALSE(f.kept);
+            EXPECT_EQ(f.verdict, FamilyVerdict::DroppedByReader);
+        }
+    // The chapters dropped by hand: what is left is the 后记 alone.
+    choices[0].key = report[0].key;
+    EXPECT_EQ(build(&choices, report), (std::vector<std::string>{"后记"}));
 }
 
 TEST(ChapterSmart, OffsetsAreTheLinesOfTheHeadings)

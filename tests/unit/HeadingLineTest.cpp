@@ -30,6 +30,9 @@ const char* formName(HeadingForm f)
     case HeadingForm::NumSep: return "NumSep";
     case HeadingForm::Number: return "Number";
     case HeadingForm::Section: return "Section";
+    case HeadingForm::StemNum: return "StemNum";
+    case HeadingForm::Glued: return "Glued";
+    case HeadingForm::Title: return "Title";
     }
     return "?";
 }
@@ -150,6 +153,111 @@ TEST(HeadingLine, FormsAndNumbers)
             EXPECT_EQ(h.number, c.number) << c.line;
         }
     }
+}
+
+TEST(HeadingLine, FormsOfWebNovelsAndCollections)
+{
+    struct Case {
+        const char* line;
+        HeadingForm form;
+        int number;
+        bool weak;
+    } cases[] = {
+        // 正文 before the marker, with or without a space, the title glued on.
+        {"正文 第一章标题", HeadingForm::Di, 1, false},
+        {"正文第一章标题", HeadingForm::Di, 1, false},
+        {"第一季 第一卷 七星鲁王", HeadingForm::Di, 1, false},
+        {"【药老传奇】【第一辑 初露锋芒】", HeadingForm::Di, 1, false},
+        {"第二部青云路第九章我不是上帝", HeadingForm::Di, 9, false},
+        {"卷 第 一", HeadingForm::UnitNum, 1, false},
+        {"悟空传中集", HeadingForm::UnitNum, 2, false},
+        // A glued title that reads like prose: a heading only in sequence.
+        {"第016章神魂融合技，幽冥白虎", HeadingForm::Di, 16, true},
+        {"3.你赢了？", HeadingForm::NumSep, 3, true},
+        // Numbers in brackets, after a running number, with any separator.
+        {"【01】", HeadingForm::Number, 1, false},
+        {"【01】风起", HeadingForm::NumSep, 1, false},
+        {"12|【01】风起", HeadingForm::NumSep, 1, false},
+        {"[3]白王之血", HeadingForm::NumSep, 3, false},
+        {"1：乡土本色", HeadingForm::NumSep, 1, false},
+        {"3.标题(2345字)", HeadingForm::NumSep, 3, false},
+        // Names with a number, and Part N without a space.
+        {"鼠疫12", HeadingForm::StemNum, 12, false},
+        {"艾米:梦里飘向你(12)(儿童不宜)", HeadingForm::StemNum, 12, false},
+        {"part1 被抛弃了", HeadingForm::Latin, 1, false},
+        {"part 6 跟班微微", HeadingForm::Latin, 6, false},
+        // Section words: spaced, glued to a short title, after a name, the
+        // posts an author puts between chapters.
+        {"楔子·风起", HeadingForm::Section, -1, false},
+        {"番外3：重逢", HeadingForm::Section, 3, false},
+        {"序 言", HeadingForm::Section, -1, false},
+        {"题  记", HeadingForm::Section, -1, false},
+        {"附录附上一个真实的事件", HeadingForm::Section, -1, false},
+        {"台版番外", HeadingForm::Section, -1, false},
+        {"仙侠奇缘之花千骨   后记", HeadingForm::Section, -1, false},
+        {"小说结局TXT 黄颜的ABC心(代后记)", HeadingForm::Section, -1, false},
+        {"上架感言", HeadingForm::Section, -1, false},
+        {"新书已发布", HeadingForm::Section, -1, false},
+        {"完本感言：我曾年轻美丽过——", HeadingForm::Section, -1, false},
+        // Not headings: a verse title in brackets with its verse, an ordinal
+        // without its unit, a date, words that end in a section word.
+        {"〔引子〕開辟鴻蒙，誰為情種？", HeadingForm::None, -1, false},
+        {"⑦ 第一卷《表面道歉法》第十款。", HeadingForm::None, -1, false},
+        {"第一零四回　　醉金剛小鰍生大浪　痴公子余痛触前情 話說賈雨村剛欲過渡，", HeadingForm::Di, 104, false},
+        {"第1", HeadingForm::None, -1, false},
+        {"12月3日", HeadingForm::None, -1, false},
+        {"程序", HeadingForm::None, -1, false},
+        {"跋涉千里", HeadingForm::None, -1, false},
+    };
+    for (const Case& c : cases) {
+        const HeadingLine h = classify(c.line);
+        EXPECT_STREQ(formName(h.form), formName(c.form)) << c.line;
+        if (c.form != HeadingForm::None) {
+            EXPECT_EQ(h.number, c.number) << c.line;
+            EXPECT_EQ(h.weak, c.weak) << c.line;
+        }
+    }
+}
+
+TEST(HeadingLine, BareLines)
+{
+    struct Case {
+        const char* line;
+        HeadingForm form;
+        bool wrapped;
+    } cases[] = {
+        {"　　恶魔城堡", HeadingForm::Title, false},
+        {" 沉默的大多数", HeadingForm::Title, false},
+        {"　　○易教上", HeadingForm::Title, false},
+        {"【致橡树】", HeadingForm::Title, true},
+        {"“碰壁”之后", HeadingForm::Title, false},
+        {"有关“伟大一族”", HeadingForm::Title, false},
+        {"咸其股，执其随，往吝", HeadingForm::Title, false},
+        {"1逆转", HeadingForm::Glued, false},
+        // Prose, dialogue, asides, a site's watermark, an ordinal.
+        {"他走了。", HeadingForm::None, false},
+        {"　　“好！”", HeadingForm::None, false},
+        {"那么记了也没用……”", HeadingForm::None, false},
+        {"头疼欲裂！", HeadingForm::None, false},
+        {"小/说.t/xt.天+", HeadingForm::None, false},
+        {"www.xiabook.com", HeadingForm::None, false},
+        {"第 1", HeadingForm::None, false},
+        {"一句太长太长太长太长太长太长太长太长太长太长太长太长的话", HeadingForm::None, false},
+    };
+    for (const Case& c : cases) {
+        const bs::wstring line = W(c.line);
+        const HeadingLine h = classifyBareLine(line.data(), line.length());
+        EXPECT_STREQ(formName(h.form), formName(c.form)) << c.line;
+        EXPECT_EQ(h.wrapped, c.wrapped) << c.line;
+    }
+    // One family: the same indent and mark; another indent, another family.
+    auto shape = [](const char* s) {
+        const bs::wstring line = W(s);
+        return classifyBareLine(line.data(), line.length()).shape;
+    };
+    EXPECT_EQ(shape(" 沉默的大多数"), shape(" 思维的乐趣"));
+    EXPECT_NE(shape(" 沉默的大多数"), shape("    思维的乐趣"));
+    EXPECT_NE(shape("　　○易教上"), shape("　　易教上"));
 }
 
 TEST(HeadingLine, WhatFollowsTheMarker)

@@ -1,10 +1,12 @@
-// The per-book file: its bytes, records in text order, what a damaged file
-// gives, and that an unreadable one is never replaced.
+// The per-book files: the book's own file (its bytes, records in text order,
+// what a damaged file gives, and that an unreadable one is never replaced)
+// and the heading families chosen for the book.
 
 #include "StoreFixture.h"
 
 #include "book/Encoding.h"
 #include "store/BookFile.h"
+#include "store/FamilyChoiceFile.h"
 #include "store/ReadingState.h"
 
 #include <cstdint>
@@ -110,6 +112,49 @@ TEST_F(BookFile, EncodingCodesAreReadAndWrittenAtTheFilesEdge)
         saved.i32(2).i32(1).str("").i32(-1);
         EXPECT_EQ(readFile(file), saved.bytes) << c.code;
     }
+}
+
+TEST_F(BookFile, FamilyChoicesInTheirOwnFileAndBack)
+{
+    FamilyChoices choices;
+    FamilyChoice kept;
+    kept.key = 0x0100002300000007ull; // more than 32 bits
+    FamilyChoice dropped;
+    dropped.key = 5;
+    dropped.keep = false;
+    choices.append(kept);
+    choices.append(dropped);
+    BookFileData data;
+    data.encoding = Encoding::Utf8;
+    ASSERT_TRUE(saveBookFile(W(kBook), data));
+    const Bytes bookFile = readFile(dataFile(U(cacheFileName(W(kBook))) + ".bkf"));
+    ASSERT_TRUE(saveFamilyChoices(W(kBook), choices));
+
+    FileBytes expected;
+    expected.i32(1);
+    expected.i32(1).i32(7).i32(0x01000023).i32(1); // a family kept: key (low, high), 1
+    expected.i32(1).i32(5).i32(0).i32(0);          // a family dropped
+    expected.i32(-1);
+    const std::string file = dataFile(U(cacheFileName(W(kBook))) + ".chf");
+    EXPECT_EQ(readFile(file), expected.bytes);
+    EXPECT_EQ(readFile(dataFile(U(cacheFileName(W(kBook))) + ".bkf")), bookFile) << "the book's own file stays";
+
+    FamilyChoices loaded;
+    EXPECT_EQ(loadFamilyChoices(W(kBook), loaded), FileState::Whole);
+    ASSERT_EQ(loaded.count(), 2u);
+    EXPECT_EQ(loaded[0].key, kept.key);
+    EXPECT_TRUE(loaded[0].keep);
+    EXPECT_EQ(loaded[1].key, 5u);
+    EXPECT_FALSE(loaded[1].keep);
+
+    // Cut inside the second choice: the first is read, the file is damaged.
+    Bytes cut = expected.bytes;
+    cut.resize(cut.size() - 8);
+    writeNew(file, cut);
+    EXPECT_EQ(loadFamilyChoices(W(kBook), loaded), FileState::Damaged);
+    EXPECT_EQ(loaded.count(), 1u);
+    EXPECT_EQ(loadFamilyChoices(W("/books/none.txt"), loaded), FileState::Missing);
+    EXPECT_TRUE(loaded.empty());
 }
 
 TEST_F(BookFile, TheCommandLineListsABooksBookmarksAndWritesNothing)

@@ -1,5 +1,6 @@
 // What every data file (sys.cfg, booklist.cfg, readstats.cfg, display.cfg,
-// prefs.cfg, the reading states and the per-book files) shares: a file that exists but cannot be read is never replaced, and
+// prefs.cfg, the reading states, the per-book files and the heading families
+// chosen per book) shares: a file that exists but cannot be read is never replaced, and
 // a file read only in part is kept beside it as <name>.damaged before a save
 // replaces it.
 
@@ -9,6 +10,7 @@
 #include "TestReader.h"
 #include "store/BookFile.h"
 #include "store/DisplayPrefs.h"
+#include "store/FamilyChoiceFile.h"
 #include "store/ReaderPrefs.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
@@ -61,6 +63,7 @@ std::vector<DataFileCase> dataFileCases()
     static DisplayPrefs display;
     static ReaderPrefs prefs;
     static BookFileData book;
+    static FamilyChoices families;
     std::vector<DataFileCase> cases = {
         {"sys.cfg",
          "bkcache/sys.cfg",
@@ -133,6 +136,18 @@ std::vector<DataFileCase> dataFileCases()
          [] {
              book.encoding = Encoding::Utf8;
              saveBookFile(W(kBookPath), book);
+         }},
+        {"family choices",
+         "bkcache/" + U(cacheFileName(W(kBookPath))) + ".chf",
+         FileBytes().i32(1).i32(1).i32(7).i32(1).i32(0).i32(-1).bytes,
+         {FileBytes().i32(1).i32(1).i32(7).bytes,                 // choice cut
+          FileBytes().i32(1).i32(1).i32(7).i32(1).i32(0).bytes}, // no end mark
+         [] { loadFamilyChoices(W(kBookPath), families); },
+         [] {
+             FamilyChoice choice;
+             choice.key = 9;
+             families.append(choice);
+             saveFamilyChoices(W(kBookPath), families);
          }},
     };
     // One flipped bit turns the first tag negative: it reads like the end

@@ -83,7 +83,7 @@ bool openBookFile(const std::string& path, BookText& book)
 }
 
 bool loadBook(const std::string& path, std::optional<Encoding> forcedEncoding, BookText& book,
-              const ChapterRules& rules)
+              const ChapterRules& rules, HeadingFamilyReports* families)
 {
     book.openOptions.encoding = forcedEncoding;
     if (!openBookFile(path, book))
@@ -93,7 +93,7 @@ bool loadBook(const std::string& path, std::optional<Encoding> forcedEncoding, B
     // The loader built the basic rules' list and collected the smart stage's
     // candidates on the way; a custom rule reads the loaded text again.
     if (rules.kind == ChapterRules::Smart) {
-        book.chapters().buildSmartList(book.text.data(), book.text.length());
+        book.chapters().buildSmartList(book.text.data(), book.text.length(), nullptr, families);
     } else if (rules.kind == ChapterRules::Custom) {
         ChapterEntries entries;
         bs::wstring message;

@@ -18,11 +18,12 @@ bool openBookFile(const std::string& path, BookText& book);
 
 // Loads a book into book as the reader loads it, without the rest of opening
 // one: no stored position, no book list, no data file is touched; its
-// chapters are found under rules (smart unless told). Prints an error and
-// returns false when the book cannot be opened or a custom rule is refused.
+// chapters are found under rules (smart unless told); families, when given,
+// gets the smart rules' heading families. Prints an error and returns false
+// when the book cannot be opened or a custom rule is refused.
 // forcedEncoding: the encoding to read it in; none: detect it.
 bool loadBook(const std::string& path, std::optional<Encoding> forcedEncoding, BookText& book,
-              const ChapterRules& rules = ChapterRules());
+              const ChapterRules& rules = ChapterRules(), HeadingFamilyReports* families = nullptr);
 
 // The names --encoding takes and the option's usage text.
 #define PAIVO_ENCODING_OPTION "[--encoding gb18030|big5|utf8|utf16|utf16be]"

@@ -3,13 +3,15 @@
 //
 //   paivo-cli info BOOK       encoding=E units=U lines=L chapters=C ms=T
 //                             E: 0 GB18030, 1 UTF-8, 2 UTF-16LE, 3 UTF-16BE, 4 Big5
-//   paivo-cli chapters BOOK [--rules basic|smart|REGEX]
+//   paivo-cli chapters BOOK [--rules basic|smart|REGEX] [--explain]
 //                             one chapter a line: text offset, tab, title; the
 //                             rules default to smart, any other word is a
 //                             regular expression matched against each line;
 //                             parts of a book without headings end in a tab
 //                             and "part"; page and search name chapters by
-//                             the smart rules
+//                             the smart rules. --explain prints instead the
+//                             heading families the smart rules found: kind,
+//                             lines, kept or dropped and why, three examples
 //   paivo-cli text BOOK       the text buffer as UTF-8
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                             one page laid out in terminal cells (PageCommand.cpp)
@@ -42,6 +44,7 @@ int usage(std::FILE* to = stderr)
 {
     std::fprintf(to,
                  "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
+                 "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
                  "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n"
                  "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
                  "       paivo-cli bookmarks BOOK [--data DIR]\n");
@@ -54,12 +57,37 @@ void writeUtf8(const char16_t* s, size_t n)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+void writeUtf8(const bs::wstring& s) { writeUtf8(s.data(), s.length()); }
+
+// The heading families the smart rules found in the book, one a paragraph:
+// kind, lines, kept or dropped and why (and how many lines the list holds
+// when not all), then up to three examples: offset and line.
+void explainFamilies(const BookText& book, const HeadingFamilyReports& families)
+{
+    const char16_t* text = book.text.data();
+    const uint32_t n = book.text.length();
+    for (const HeadingFamilyReport& f : families) {
+        writeUtf8(familyKindText(f, text, n));
+        std::printf("\t%u 行\t", f.count);
+        writeUtf8(familyVerdictText(f.verdict));
+        if (f.chosen > 0 && f.chosen < f.count)
+            std::printf("（列入 %u 行）", f.chosen);
+        std::fputc('\n', stdout);
+        for (uint32_t i = 0; i < f.exampleCount; ++i) {
+            std::printf("\t%u\t", f.exampleStart[i]);
+            writeUtf8(trimmedTitle(bs::wstring(text + f.exampleStart[i], f.exampleLength[i])));
+            std::fputc('\n', stdout);
+        }
+    }
+}
+
 // The arguments of info, chapters and text.
 struct BookCommand {
     std::string command;
     std::string book;
     std::optional<Encoding> encoding; // none: detect
     ChapterRules rules;
+    bool explain = false;
 };
 
 ChapterRules rulesNamed(const std::string& name)
@@ -82,7 +110,9 @@ bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--rules") {
+        if (args[i] == "--explain") {
+            out.explain = true;
+        } else if (args[i] == "--rules") {
             if (!hasValue)
                 return false;
             out.rules = rulesNamed(args[++i]);
@@ -99,7 +129,10 @@ bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
         return false;
     out.command = positional[0];
     out.book = positional[1];
-    return out.command == "info" || out.command == "chapters" || out.command == "text";
+    if (out.command != "info" && out.command != "chapters" && out.command != "text")
+        return false;
+    // The families are the smart rules' own.
+    return !out.explain || (out.command == "chapters" && out.rules.kind == ChapterRules::Smart);
 }
 
 void printInfo(const BookText& book, const ChapterMgr& chapterList, long long ms)
@@ -131,12 +164,15 @@ int runBookCommand(const std::vector<std::string>& args)
     const auto started = std::chrono::steady_clock::now();
     ChapterMgr chapterList;
     BookText book(chapterList);
-    if (!loadBook(c.book, c.encoding, book, c.rules))
+    HeadingFamilyReports families;
+    if (!loadBook(c.book, c.encoding, book, c.rules, c.explain ? &families : nullptr))
         return 1;
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     if (c.command == "info")
         printInfo(book, chapterList, static_cast<long long>(ms));
+    else if (c.explain)
+        explainFamilies(book, families);
     else if (c.command == "chapters")
         printChapters(chapterList);
     else
