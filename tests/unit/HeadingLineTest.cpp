@@ -205,6 +205,7 @@ TEST(HeadingLine, FormsOfWebNovelsAndCollections)
         {"⑦ 第一卷《表面道歉法》第十款。", HeadingForm::None, -1, false},
         {"第一零四回　　醉金剛小鰍生大浪　痴公子余痛触前情 話說賈雨村剛欲過渡，", HeadingForm::Di, 104, false},
         {"第1", HeadingForm::None, -1, false},
+        {"198312", HeadingForm::None, -1, false},
         {"12月3日", HeadingForm::None, -1, false},
         {"程序", HeadingForm::None, -1, false},
         {"跋涉千里", HeadingForm::None, -1, false},
