@@ -68,6 +68,9 @@ bool isLineBlank(const char16_t* s, uint32_t b, uint32_t e)
     return true;
 }
 
+// w in either case and width: a site's address is often written wＷw.
+bool isW(char16_t c) { return c == u'w' || c == u'W' || c == u'ｗ' || c == u'Ｗ'; }
+
 // A line a download site put into the text: one with an address before its
 // first sentence ends, or a short one with a watermark's marks and no
 // sentence.
@@ -79,7 +82,7 @@ bool isSiteLine(const char16_t* s, uint32_t b, uint32_t e)
         if (c == u'。' || c == u'！' || c == u'？')
             return false;
         if (i + 3 < e && ((c == u'h' && s[i + 1] == u't' && s[i + 2] == u't' && s[i + 3] == u'p') ||
-                          (c == u'w' && s[i + 1] == u'w' && s[i + 2] == u'w' && s[i + 3] == u'.')))
+                          (isW(c) && isW(s[i + 1]) && isW(s[i + 2]))))
             return true;
         comma = comma || c == u'，';
         mark = mark || c == u'/' || c == u'.' || c == u'|' || c == u'+' || c == u'．' || c == u'／';
