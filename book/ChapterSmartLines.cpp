@@ -68,6 +68,9 @@ bool isLineBlank(const char16_t* s, uint32_t b, uint32_t e)
     return true;
 }
 
+// w in either case and width: a site's address is often written wＷw.
+bool isW(char16_t c) { return c == u'w' || c == u'W' || c == u'ｗ' || c == u'Ｗ'; }
+
 // A line a download site put into the text: one with an address before its
 // first sentence ends, or a short one with a watermark's marks and no
 // sentence.
@@ -79,7 +82,7 @@ bool isSiteLine(const char16_t* s, uint32_t b, uint32_t e)
         if (c == u'。' || c == u'！' || c == u'？')
             return false;
         if (i + 3 < e && ((c == u'h' && s[i + 1] == u't' && s[i + 2] == u't' && s[i + 3] == u'p') ||
-                          (c == u'w' && s[i + 1] == u'w' && s[i + 2] == u'w' && s[i + 3] == u'.')))
+                          (isW(c) && isW(s[i + 1]) && isW(s[i + 2]))))
             return true;
         comma = comma || c == u'，';
         mark = mark || c == u'/' || c == u'.' || c == u'|' || c == u'+' || c == u'．' || c == u'／';
@@ -193,12 +196,22 @@ bool continuesSentence(const char16_t* text, const Candidate& c)
     return c.offset - 1 - lineStart >= kWrappedLineMin;
 }
 
-// The lines around one candidate.
+// Whether the lines that start at a and b are indented alike.
+bool sameIndent(const char16_t* text, uint32_t a, uint32_t aEnd, uint32_t b, uint32_t bEnd)
+{
+    const uint32_t ia = indentOf(text, a, aEnd), ib = indentOf(text, b, bEnd);
+    return ia == ib && std::equal(text + a, text + a + ia, text + b);
+}
+
+// The lines around one candidate. A line indented otherwise than the line
+// before it starts a part of its own, even after a line that ends in no
+// sentence (a date, a signature).
 void markAround(const char16_t* text, uint32_t n, Candidate& c, bool headingAbove)
 {
     const uint32_t end = c.offset + c.length;
     const Span before = lineBefore(text, c.offset);
-    c.paragraphBefore = !before.found || before.blankSkipped || headingAbove || endsParagraph(lastUnit(text, before));
+    c.paragraphBefore = !before.found || before.blankSkipped || headingAbove ||
+                        endsParagraph(lastUnit(text, before)) || !sameIndent(text, before.start, before.end, c.offset, end);
     const Span after = lineAfter(text, n, end);
     if (!after.found)
         return;
@@ -207,9 +220,7 @@ void markAround(const char16_t* text, uint32_t n, Candidate& c, bool headingAbov
         --e;
     // A letter's salutation (旭生先生：) opens prose too.
     c.proseAfter = e - b > kBareTitleLimit || (e > b && (endsParagraph(text[e - 1]) || text[e - 1] == u'：'));
-    const uint32_t own = indentOf(text, c.offset, end);
-    const uint32_t next = indentOf(text, after.start, after.end);
-    c.indentApart = own != next || (own > 0 && !std::equal(text + c.offset, text + c.offset + own, text + after.start));
+    c.indentApart = !sameIndent(text, c.offset, end, after.start, after.end);
 }
 
 bool isNumbered(const Candidate& c)

@@ -80,8 +80,15 @@ void FamilyJudge::run(const FamilyChoices* choices)
 void FamilyJudge::judgeTitles(int primary)
 {
     bool strongKept = false;
+    // The largest first, so that a lone pair beside a family of titles is
+    // judged with that family known.
+    std::vector<uint32_t> order;
+    for (uint32_t f = 0; f < families_.count(); ++f)
+        order.push_back(f);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return families_[a].count > families_[b].count; });
     for (int pass = 0; pass < 2; ++pass)
-        for (uint32_t f = 0; f < families_.count(); ++f) {
+        for (uint32_t f : order) {
             Family& t = families_[f];
             const bool strong = t.unit != 0 || double(t.indentApart) >= kIndentApartShare * double(t.count);
             if (!t.bareTitles() || t.decided || t.count == 0 || strong != (pass == 0))
@@ -92,7 +99,9 @@ void FamilyJudge::judgeTitles(int primary)
                 decide(f, false, FamilyVerdict::Repeated);
             } else if (primary >= 0 && families_[uint32_t(primary)].kept) {
                 strongKept = judgeUnderChapters(f, uint32_t(primary), strong) || strongKept;
-            } else if (strong) {
+            } else if (strong && (t.count >= kSparseTitleMin || !strongKept)) {
+                // Two lines set apart beside a family of titles are more
+                // likely a translator's name or a date than two pieces.
                 decide(f, true, FamilyVerdict::Titles);
                 strongKept = true;
             } else if (!strongKept && t.count >= kSparseTitleMin &&

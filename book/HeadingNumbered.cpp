@@ -17,6 +17,9 @@ constexpr uint32_t kBracketLineLimit = 30;
 // closing Chinese numeral ("某某集一") at most this long.
 constexpr uint32_t kStemLimit = 12;
 constexpr uint32_t kStemNumeralLimit = 3;
+// A number alone on its line is a part's number up to this; more is a date or
+// a figure (198312).
+constexpr int32_t kLineNumberLargest = 9999;
 
 bool isDigit(char16_t c) { return isAsciiDigit(c) || isWideDigit(c); }
 
@@ -168,8 +171,8 @@ HeadingLine readNumberLine(const char16_t* s, uint32_t p, uint32_t e)
 {
     HeadingLine h;
     const Number num = readNumber(s, p, e);
-    if (!num.length)
-        return h;
+    if (!num.length || num.value > kLineNumberLargest)
+        return h; // 198312: a date, not a part's number
     uint32_t q = p + num.length;
     if (q < e && !isBlank(s[q]) && !isClosingDecoration(s[q]))
         return h; // 一个, 12月

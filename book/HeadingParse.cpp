@@ -27,6 +27,20 @@ bool isCompound(char16_t unit, char16_t next)
     return false;
 }
 
+// 第七幕完, 第一卷终: the end of a part, not its heading.
+bool isEndNote(const char16_t* s, uint32_t q, uint32_t e)
+{
+    static const char16_t* const kEnds[] = {u"完", u"终", u"終", u"完结", u"完結", u"完毕", u"完畢", u"结束", u"結束"};
+    for (const char16_t* w : kEnds) {
+        uint32_t i = 0;
+        while (q + i < e && w[i] && s[q + i] == w[i])
+            ++i;
+        if (!w[i] && q + i == e)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool isDecoration(char16_t c)
@@ -84,7 +98,7 @@ Tail tailAfter(const char16_t* s, uint32_t q, uint32_t e, char16_t unit)
         return Tail::Prose; // 第一章，…
     if (isBlank(c) || !isWordUnit(c))
         return Tail::Titled;
-    if (isCompound(unit, c) || e - q > kAttachedTitleLimit)
+    if (isCompound(unit, c) || e - q > kAttachedTitleLimit || isEndNote(s, q, e))
         return Tail::Prose;
     for (uint32_t i = q; i < e; ++i)
         if (isProseStop(s[i]) || s[i] == u'：' || s[i] == u':' || s[i] == u'、')

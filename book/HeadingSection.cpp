@@ -131,8 +131,10 @@ HeadingLine sectionAt(const char16_t* s, uint32_t p, uint32_t e, const char16_t*
     // or 跋 glued to more is a word of prose (序列, 跋涉).
     const bool glued = tail == Tail::Attached && length(w) >= 2 && e - p <= kGluedSectionLimit &&
                        !holdsProseStop(s, q, e);
-    if (tail == Tail::Prose || tail == Tail::Weak || (tail == Tail::Attached && !glued))
-        return h; // 前言少述，…
+    // 前言少述，…; 附记：下次见面不要打招呼。(a note that ends a letter)
+    if (tail == Tail::Prose || tail == Tail::Weak || (tail == Tail::Attached && !glued) ||
+        (tail == Tail::Titled && endsClause(s[e - 1])))
+        return h;
     h.form = HeadingForm::Section;
     h.unit = w[0];
     h.number = num.length ? num.value : -1;
