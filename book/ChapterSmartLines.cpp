@@ -256,6 +256,16 @@ bool takesTitleBelow(const Candidate& c)
     }
 }
 
+// Whether a line holds a character of a word: a rule of dashes or stars is
+// no title.
+bool holdsWord(const char16_t* text, const Candidate& x)
+{
+    for (uint32_t p = x.offset; p < x.offset + x.length; ++p)
+        if (isWordUnit(text[p]))
+            return true;
+    return false;
+}
+
 // A bare title straight under a heading that has none is that heading's
 // title: no heading of its own, shown with it.
 void attachTitleBelow(Candidate& above, Candidate& title)
@@ -307,7 +317,8 @@ void markContext(const char16_t* text, uint32_t n, Candidates& c)
             markAround(text, n, x, headingAbove); // only bare titles are judged by what stands around them
         if (continuesSentence(text, x))
             x.keep = false;
-        if (headingAbove && x.h.form == HeadingForm::Title && takesTitleBelow(c[uint32_t(previous)]))
+        if (headingAbove && x.h.form == HeadingForm::Title && takesTitleBelow(c[uint32_t(previous)]) &&
+            holdsWord(text, x))
             attachTitleBelow(c[uint32_t(previous)], x);
         if (headingAbove && !bare && c[uint32_t(previous)].h.form == HeadingForm::Title)
             c[uint32_t(previous)].headingBelow = true;
