@@ -40,10 +40,14 @@ void checkList(const char16_t* text, uint32_t n, const ChapterEntries& entries)
         fuzz::check(i == 0 || entries[i - 1].offset < e.offset, "entries in text order");
         fuzz::check(atLineStart(text, e.offset), "an entry starts a line");
         fuzz::check(e.isPart == entries[0].isPart, "parts and chapters are not mixed");
-        if (!e.isPart)
-            fuzz::check(chapterTitle(text, n, e) ==
-                            bs::wstring(text + e.offset, lineLength(text, n, uint32_t(e.offset))),
-                        "a heading's title is its line");
+        if (!e.isPart) {
+            // The heading's line, and for a number whose title stands below
+            // it, that title after a space.
+            const bs::wstring title = chapterTitle(text, n, e);
+            const bs::wstring line(text + e.offset, lineLength(text, n, uint32_t(e.offset)));
+            fuzz::check(title.length() >= line.length() && title.substr(0, line.length()) == line,
+                        "a heading's title starts with its line");
+        }
     }
 }
 
