@@ -159,10 +159,14 @@ void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n, const FamilyCh
 {
     ChapterEntries headings;
     smart.build(text, n, headings, choices, report);
-    // Where both stages agree (a well-kept book) the list stays as it is.
+    // Where both stages agree (a well-kept book) the list stays as it is;
+    // they agree only where the titles do too (the smart stage may show a
+    // number with the title on the lines below it).
     bool same = headings.count() == chapters.count();
     for (uint32_t i = 0; same && i < headings.count(); ++i)
-        same = !headings[i].isPart && headings[i].offset == chapters[i].offset;
+        same = !headings[i].isPart && headings[i].offset == chapters[i].offset &&
+               headings[i].titleStart == chapters[i].titleStart &&
+               headings[i].titleLength == chapters[i].titleLength && headings[i].cut == chapters[i].cut;
     if (same)
         return;
     const bool parts = !headings.empty() && headings[0].isPart;

@@ -357,28 +357,44 @@ TEST(ChapterSmart, InstalledListServesTheReader)
 TEST(ChapterSmart, LoaderFedAndRebuiltListsAgree)
 {
     // The lines a load shows ChapterMgr, against a rebuild on the whole text.
-    const bs::wstring text = bookOf({"目录", "第一章 开端", "第二章 风起", "第三章 云涌", "第一章 开端", "*", "第二章 风起",
-                                     "*", "第三章 云涌", "*", "一个超过三十六个字的标题行也会给第二阶段看到：第四章",
-                                     "第四章 很长很长很长很长很长很长很长很长很长很长很长很长很长的标题", "*"});
-    ChapterMgr mgr;
-    mgr.attachText(&text);
-    mgr.resetKindCounts();
-    uint32_t start = 0;
-    for (uint32_t i = 0; i < text.length(); ++i)
-        if (text[i] == u'\n') {
-            if (i - start <= ChapterMgr::kLineLimit)
-                mgr.showLine(text.data() + start, i - start, int(start));
-            start = i + 1;
-        }
-    mgr.buildChapterList();
-    EXPECT_EQ(mgr.chapterList().count(), 7u) << "the basic rules take the contents and the prose too";
-    mgr.buildSmartList(text.data(), text.length());
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;
+        uint32_t basicCount;
+        uint32_t smartCount;
+    };
+    const Case cases[] = {
+        {"a heading longer than the basic rules read is found; the contents and the prose are not taken",
+         {"目录", "第一章 开端", "第二章 风起", "第三章 云涌", "第一章 开端", "*", "第二章 风起", "*", "第三章 云涌", "*",
+          "一个超过三十六个字的标题行也会给第二阶段看到：第四章",
+          "第四章 很长很长很长很长很长很长很长很长很长很长很长很长很长的标题", "*"},
+         7, 4},
+        {"both stages find the same headings, the smart one with their titles below them",
+         {"第一回", "甄士隱夢幻識通靈", "*", "第二回", "賈夫人仙逝揚州城", "*"}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bs::wstring text = bookOf(c.lines);
+        ChapterMgr mgr;
+        mgr.attachText(&text);
+        mgr.resetKindCounts();
+        uint32_t start = 0;
+        for (uint32_t i = 0; i < text.length(); ++i)
+            if (text[i] == u'\n') {
+                if (i - start <= ChapterMgr::kLineLimit)
+                    mgr.showLine(text.data() + start, i - start, int(start));
+                start = i + 1;
+            }
+        mgr.buildChapterList();
+        EXPECT_EQ(mgr.chapterList().count(), c.basicCount);
+        mgr.buildSmartList(text.data(), text.length());
 
-    const ChapterEntries rebuilt = smart(text);
-    ASSERT_EQ(mgr.chapterList().count(), rebuilt.count());
-    ASSERT_EQ(rebuilt.count(), 4u) << "a heading longer than the basic rules read is found";
-    for (uint32_t i = 0; i < rebuilt.count(); ++i) {
-        EXPECT_EQ(mgr.chapterList()[i].offset, rebuilt[i].offset);
-        EXPECT_EQ(mgr.title(i), chapterTitle(text.data(), text.length(), rebuilt[i]));
+        const ChapterEntries rebuilt = smart(text);
+        ASSERT_EQ(mgr.chapterList().count(), rebuilt.count());
+        ASSERT_EQ(rebuilt.count(), c.smartCount);
+        for (uint32_t i = 0; i < rebuilt.count(); ++i) {
+            EXPECT_EQ(mgr.chapterList()[i].offset, rebuilt[i].offset);
+            EXPECT_EQ(U(mgr.title(i)), U(chapterTitle(text.data(), text.length(), rebuilt[i])));
+        }
     }
 }
