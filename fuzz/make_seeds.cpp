@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+using fuzz::theReader;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,7 +70,7 @@ std::string utf16le(const bs::wstring& s)
 
 void releaseAll()
 {
-    endReader();
+    fuzz::currentReader().reset();
     platform::setDataRoot(io::utf8ToWideString(scratch.c_str()));
 }
 
