@@ -38,6 +38,9 @@ inline std::recursive_mutex& handOverOrder()
     return order;
 }
 
+// Returns once the handing thread has let go of the order.
+inline void waitForHandOver() { const std::lock_guard<std::recursive_mutex> handedOver(handOverOrder()); }
+
 // The call, taking the order before it runs and before it is destroyed (a
 // queued call whose object is gone is destroyed without running).
 template <typename Call>
@@ -46,11 +49,11 @@ public:
     explicit OrderedCall(Call call) : call_(std::move(call)) {}
     OrderedCall(const OrderedCall&) = default;
     OrderedCall(OrderedCall&&) = default;
-    ~OrderedCall() { const std::lock_guard<std::recursive_mutex> handedOver(handOverOrder()); }
+    ~OrderedCall() { waitForHandOver(); }
 
     void operator()()
     {
-        { const std::lock_guard<std::recursive_mutex> handedOver(handOverOrder()); }
+        waitForHandOver();
         call_();
     }
 
