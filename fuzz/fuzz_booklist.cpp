@@ -7,6 +7,8 @@
 #include "FuzzSupport.h"
 #include "session/Reader.h"
 
+using fuzz::theReader;
+
 namespace {
 
 // Each record is three string records of at least their 4-byte count.

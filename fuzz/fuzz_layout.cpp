@@ -10,6 +10,8 @@
 
 #include "session/Reader.h"
 
+using fuzz::theReader;
+
 namespace {
 
 void checkPage(const PageRenderer& r, const bs::wstring& text)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using fuzz::theReader;
+
 namespace {
 
 constexpr uint32_t kHeadingLimit = 36;

@@ -7,6 +7,8 @@
 #include "session/Reader.h"
 #include "store/ReadingState.h"
 
+using fuzz::theReader;
+
 namespace {
 
 const char kBookPath[] = "/books/小说.txt";

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+using fuzz::theReader;
+
 namespace {
 
 struct Settings {

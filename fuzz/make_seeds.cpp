@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+using fuzz::theReader;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,9 @@ configure_and_build() { # build-dir [cmake args...] -- [targets...]
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
   [ "${1:-}" = "--" ] && shift
   targets=("$@")
+  # On CI (CI=true) every build treats warnings as errors; elsewhere they stay
+  # warnings (a cached build made on CI is switched back).
+  if [ "${CI:-}" = true ]; then args+=(-DPAIVO_WERROR=ON); else args+=(-DPAIVO_WERROR=OFF); fi
   cmake -S "$ROOT" -B "$dir" -G Ninja "${args[@]}" >/dev/null
   if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"

@@ -1,6 +1,6 @@
 #include "ui/ChapterPreview.h"
 
-#include <QMetaObject>
+#include "platform/qt/ThreadHandOver.h"
 
 #include <atomic>
 #include <chrono>
@@ -46,7 +46,7 @@ void ChapterPreview::start(const char16_t* text, uint32_t n, const ChapterRules&
     job->choices = families;
     job_ = job;
     finished_ = false;
-    pool_.start([this, job, text, n] { run(job, text, n); });
+    platform::startOnPool(pool_, [this, job, text, n] { run(job, text, n); });
 }
 
 void ChapterPreview::cancel()
@@ -65,26 +65,20 @@ void ChapterPreview::run(const std::shared_ptr<Job>& job, const char16_t* text, 
     work.cancel = &job->cancel;
     work.progress = [this, job](uint32_t looked, uint32_t total) {
         const int percent = total ? int(uint64_t(looked) * 100 / total) : 100;
-        QMetaObject::invokeMethod(
-            this,
-            [this, job, percent] {
-                if (job == job_ && !finished_)
-                    emit progress(percent);
-            },
-            Qt::QueuedConnection);
+        platform::postToThreadOf(this, [this, job, percent] {
+            if (job == job_ && !finished_)
+                emit progress(percent);
+        });
     };
     const auto started = std::chrono::steady_clock::now();
     job->result = buildChapters(text, n, job->rules, job->entries, job->message, work, &job->choices, &job->families);
     job->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    QMetaObject::invokeMethod(
-        this,
-        [this, job] {
-            if (job != job_ || job->result == ChapterBuild::Cancelled)
-                return;
-            finished_ = true;
-            emit done();
-        },
-        Qt::QueuedConnection);
+    platform::postToThreadOf(this, [this, job] {
+        if (job != job_ || job->result == ChapterBuild::Cancelled)
+            return;
+        finished_ = true;
+        emit done();
+    });
 }
 
 const ChapterRules* ChapterPreview::rules() const { return job_ ? &job_->rules : nullptr; }

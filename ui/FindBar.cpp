@@ -2,6 +2,7 @@
 
 #include "book/BookText.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/ThreadHandOver.h"
 #include "session/BookSearch.h"
 #include "session/Reader.h"
 
@@ -234,8 +235,7 @@ void FindBar::startSearch()
     } else if (!search.start(toWide(query), searchedOptions_, [this](Searcher::Report& report) {
                    // On the worker: the report goes to this object's thread.
                    auto posted = std::make_shared<Searcher::Report>(std::move(report));
-                   QMetaObject::invokeMethod(
-                       this, [this, posted] { takeReport(*posted); }, Qt::QueuedConnection);
+                   platform::postToThreadOf(this, [this, posted] { takeReport(*posted); });
                })) {
         showMessage(u8("正则表达式有误：") + toQString(search.error()));
     } else {

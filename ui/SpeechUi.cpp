@@ -1,6 +1,7 @@
 #include "ui/SpeechUi.h"
 
 #include "platform/qt/QtText.h"
+#include "platform/qt/ThreadHandOver.h"
 #include "platform/speechd/SpeechDispatcherEngine.h"
 #include "session/Reader.h"
 #include "ui/Commands.h"
@@ -242,7 +243,7 @@ void CSpeechUi::ensureController()
         return;
     platform::SpeechPoster post = [this](std::function<void()> task) {
         // Queued to this object: dropped should it be gone by then.
-        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+        platform::postToThreadOf(this, std::move(task));
     };
     if (engineFactory())
         engine_ = engineFactory()(post);

@@ -38,7 +38,7 @@ QLabel* valueLabel()
 
 QString fileSizeText(int64_t bytes)
 {
-    if (bytes < kBytesPerUnit)
+    if (double(bytes) < kBytesPerUnit)
         return u8("%1 字节").arg(bytes);
     static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
     double value = double(bytes) / kBytesPerUnit;

@@ -1,9 +1,11 @@
 #pragma once
 // bs::listQ: a doubly linked list whose nodes own their values. Node
 // destruction goes through the virtual destroyNode so that a derived list can
-// watch it.
+// watch it; such a list clears itself in its own destructor, since the base's
+// destructor reaches only the base's destroyNode.
 
 #include <cstdint>
+#include <utility>
 
 namespace bs {
 
@@ -14,7 +16,7 @@ public:
         Node* next = nullptr;
         Node* prev = nullptr;
         T value;
-        explicit Node(const T& v) : value(v) {}
+        explicit Node(T v) : value(std::move(v)) {}
     };
 
     listQ() = default;
@@ -54,14 +56,14 @@ public:
     {
         if (!node)
             return;
-        if (node->prev)
-            node->prev->next = node->next;
-        else
+        if (node == head_)
             head_ = node->next;
-        if (node->next)
-            node->next->prev = node->prev;
         else
+            node->prev->next = node->next;
+        if (node == tail_)
             tail_ = node->prev;
+        else
+            node->next->prev = node->prev;
         --count_;
         destroyNode(node);
     }
@@ -76,7 +78,7 @@ public:
         count_ = 0;
         while (n) {
             Node* next = n->next;
-            destroyNode(n);
+            destroyNode(n); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall): see the class comment
             n = next;
         }
     }

@@ -19,8 +19,9 @@ public:
     // Empty: a one-entry buffer holding the terminator.
     string() { initEmpty(); }
 
-    // From a zero-terminated sequence; null gives the empty string.
-    string(const T* s)
+    // From a zero-terminated sequence; null gives the empty string. Implicit,
+    // as std::string's: a literal is a string wherever one is asked for.
+    string(const T* s) // NOLINT(google-explicit-constructor)
     {
         initEmpty();
         *this = s;

@@ -57,7 +57,7 @@ std::string followLinks(std::string path)
             return path;
         std::string target(size_t(st.st_size > 0 ? st.st_size : 256), '\0');
         for (;;) {
-            const ssize_t n = ::readlink(path.c_str(), &target[0], target.size());
+            const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
             if (n < 0)
                 return std::string();
             if (size_t(n) < target.size()) {
@@ -66,7 +66,7 @@ std::string followLinks(std::string path)
             }
             target.resize(target.size() * 2); // the link changed under us: grow
         }
-        path = !target.empty() && target[0] == '/' ? target : directoryOf(path) + "/" + target;
+        path = !target.empty() && target[0] == '/' ? target : directoryOf(path).append("/").append(target);
     }
     return std::string();
 }
@@ -337,20 +337,20 @@ void CFileW::writeRecord(const bs::string<T>& s)
     writeInt32(int32_t(n));
     if (n == 0)
         return;
-    if (sizeof(T) == 1) {
+    if constexpr (sizeof(T) == 1) {
         write(s.data(), n);
-        return;
+    } else {
+        // UTF-16 units little-endian, whatever the machine's order.
+        bs::nstring bytes;
+        bytes.setCapacity(2 * n + 1);
+        char* b = bytes.data();
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t u = uint16_t(s[i]);
+            b[2 * i] = char(u & 0xFF);
+            b[2 * i + 1] = char(u >> 8);
+        }
+        write(b, 2 * n);
     }
-    // UTF-16 units little-endian, whatever the machine's order.
-    bs::nstring bytes;
-    bytes.setCapacity(2 * n + 1);
-    char* b = bytes.data();
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint16_t u = uint16_t(s[i]);
-        b[2 * i] = char(u & 0xFF);
-        b[2 * i + 1] = char(u >> 8);
-    }
-    write(b, 2 * n);
 }
 
 template <typename T>
@@ -372,7 +372,7 @@ bool CFileW::readRecord(bs::string<T>& s)
     const uint32_t got = read(units, n * uint32_t(sizeof(T)));
     if (sizeof(T) == 2) {
         const uint8_t* b = reinterpret_cast<const uint8_t*>(units);
-        for (uint32_t i = 0; i < got / 2; ++i)
+        for (size_t i = 0; i < got / 2; ++i)
             units[i] = T(b[2 * i] | (b[2 * i + 1] << 8));
     }
     // A file that shrank under us: what did not arrive is zero, never unset.

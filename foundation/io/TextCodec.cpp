@@ -494,7 +494,7 @@ size_t countReplacements(const char16_t* s, size_t n)
     // a plain loop is not vectorised at -O2 (it cost 25 ms per 100 million
     // units, this one 8). Each lane sums into 16 bits, emptied before it can
     // overflow.
-    typedef uint16_t Units __attribute__((vector_size(16)));
+    using Units = uint16_t __attribute__((vector_size(16)));
     constexpr size_t kLanes = sizeof(Units) / sizeof(char16_t);
     constexpr size_t kStepsPerSum = 0xFFFF;
     const Units replacement = Units{} + uint16_t(kReplacement);

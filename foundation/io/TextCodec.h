@@ -20,21 +20,21 @@
 
 namespace io {
 
-// Decodes whole sequences from [in, end) and appends the units at out, which
-// is advanced. With stopAtBreak the decode stops before a CR (0x0D) or LF
-// (0x0A) byte. Unless final, it also stops before a sequence that the end of
-// the input cuts (at most 3 bytes are left over for the next call); when final,
-// such a tail decodes to U+FFFD.
-const uint8_t* decodeGb18030(const uint8_t* in, const uint8_t* end, char16_t*& out, bool stopAtBreak, bool final);
-const uint8_t* decodeUtf8(const uint8_t* in, const uint8_t* end, char16_t*& out, bool stopAtBreak, bool final);
+// Decodes whole sequences from [p, end) and appends the units at outRef,
+// which is advanced. With stopAtBreak the decode stops before a CR (0x0D) or
+// LF (0x0A) byte. Unless final, it also stops before a sequence that the end
+// of the input cuts (at most 3 bytes are left over for the next call); when
+// final, such a tail decodes to U+FFFD.
+const uint8_t* decodeGb18030(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final);
+const uint8_t* decodeUtf8(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final);
 // Big5: a lead byte 0x81..0xFE with a trail 0x40..0x7E or 0xA1..0xFE. A pair
 // the table does not map is one U+FFFD; when its trail is ASCII, the trail is
 // then decoded afresh. 0x80 is U+0080, as the C library has it.
-const uint8_t* decodeBig5(const uint8_t* in, const uint8_t* end, char16_t*& out, bool stopAtBreak, bool final);
+const uint8_t* decodeBig5(const uint8_t* p, const uint8_t* end, char16_t*& outRef, bool stopAtBreak, bool final);
 
-// True when [in, in + n) is valid UTF-8 holding at least one multi-byte
+// True when [p, p + n) is valid UTF-8 holding at least one multi-byte
 // sequence. A sequence cut by the end of the window does not count against it.
-bool looksLikeUtf8(const uint8_t* in, size_t n);
+bool looksLikeUtf8(const uint8_t* p, size_t n);
 
 // Converts n bytes (n = -1: zero-terminated) into out, always in a fresh
 // buffer of exactly the decoded length plus the terminator. Null bytes: false

@@ -25,8 +25,8 @@
 
 namespace platform {
 
-// The QFont that draws what font describes.
-QFont toQFont(const LogFont& font);
+// The QFont that draws what lf describes.
+QFont toQFont(const LogFont& lf);
 
 // The LogFont of a QFont (as a font dialog returns it): the fields a QFont
 // does not carry (width, escapement, orientation, character set, precisions)

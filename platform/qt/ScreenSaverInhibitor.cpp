@@ -4,6 +4,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -28,8 +30,8 @@ void sendUnInhibit(QDBusConnection& bus, int path, uint cookie)
 
 } // namespace
 
-ScreenSaverInhibitor::ScreenSaverInhibitor(const QDBusConnection& bus, const QString& application, QObject* parent)
-    : QObject(parent), bus_(bus), application_(application)
+ScreenSaverInhibitor::ScreenSaverInhibitor(QDBusConnection bus, QString application, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), application_(std::move(application))
 {
 }
 

@@ -21,7 +21,7 @@ class ScreenSaverInhibitor : public QObject {
     Q_OBJECT
 public:
     // application: the name the desktop shows for the inhibition.
-    ScreenSaverInhibitor(const QDBusConnection& bus, const QString& application, QObject* parent = nullptr);
+    ScreenSaverInhibitor(QDBusConnection bus, QString application, QObject* parent = nullptr);
     // Gives back a cookie it holds, and the one an answer still on its way
     // brings.
     ~ScreenSaverInhibitor() override;

@@ -122,8 +122,9 @@ TEST(QtDeviceContext, TextIsDrawnOpaqueInItsCellOnTheBaseline)
                 // A glyph's ink may overhang its advance by a pixel or two
                 // on the right (the serif of A), as in any text engine.
                 const bool overhang = px >= x + size.cx && px < x + size.cx + 2 && py >= y && py < y + size.cy;
-                if (!overhang)
+                if (!overhang) {
                     ASSERT_EQ(p, kGreen) << "outside the cell at " << px << "," << py;
+                }
                 continue;
             }
             // Inside: the background colour, the text colour, or a blend of

@@ -73,7 +73,8 @@ FileInfoTexts shownFileInfo(const std::function<void()>& open)
     bool answered = false;
     uitest::answerNextModal<CDlgFileInfo>([&](CDlgFileInfo* d) {
         answered = d->windowTitle() == q("文件信息");
-        shown = {d->nameField()->text(), d->pathField()->text(), d->sizeField()->text(), d->timeField()->text()};
+        shown = {d->nameField()->text(), d->pathField()->text(), d->sizeField()->text(), d->timeField()->text(),
+                 d->readingField()->text()};
         for (QPushButton* b : d->findChildren<QPushButton*>())
             if (b->text() == q("关闭"))
                 b->click();

@@ -161,6 +161,9 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), query);
+    // Those keys edited the query: the pause after them searches it again
+    // (left pending, it would search the next book opened below).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->typingTimer().isActive(); }, kWaitMs));
     ASSERT_TRUE(waitForCounter(frame, all)) << counterOf(frame).toStdString();
 
     // The results pane shows every hit, its chapter and the hit in context.
