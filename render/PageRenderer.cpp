@@ -4,7 +4,6 @@
 #include "render/PageRenderer.h"
 
 #include "book/BookText.h"
-#include "book/ScriptConverter.h"
 #include "platform/FontPicker.h"
 #include "render/PageObserver.h"
 
@@ -40,12 +39,10 @@ platform::LogFont defaultFont(int32_t height, int32_t weight)
 
 } // namespace
 
-PageRenderer::PageRenderer() { createDefaultFonts(); }
-
-const bs::wstring& PageRenderer::text() const
+PageRenderer::PageRenderer()
 {
-    static const bs::wstring kNoText;
-    return book_ ? book_->text : kNoText;
+    createDefaultFonts();
+    layout_.onPageLaidOut([this] { publishStatus(); });
 }
 
 PageRenderer::~PageRenderer()
@@ -72,7 +69,7 @@ void PageRenderer::measureGlyphs(platform::DeviceContext& dc)
         const char16_t unit = char16_t(c);
         const int width = dc.textExtent(&unit, 1).cx;
         glyphWidths.set(unit, width); // replaces in place: one entry per unit
-        narrowWidths_[c] = width;
+        narrowWidths[c] = width;
     }
     const platform::Size wide = dc.textExtent(&kWideSample, 1);
     wideGlyphWidth = wide.cx;

@@ -13,7 +13,7 @@
 // one height, that page can start above the one paged forward from, so the
 // pages paged forward over are remembered and moving back shows them again.
 
-#include "render/PageRenderer.h"
+#include "render/PageLayout.h"
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
@@ -175,7 +175,7 @@ struct LineRoom {
 // never inside a surrogate pair or a phrase shown with a length of its own.
 class LineBreaker {
 public:
-    LineBreaker(const ShownParagraph& par, const PageRenderer& widths, const LineRoom& room)
+    LineBreaker(const ShownParagraph& par, const PageMetrics& widths, const LineRoom& room)
         : units_(par.units), offsets_(par.offsets), count_(uint32_t(par.units.size())), widths_(widths), room_(room)
     {
     }
@@ -255,13 +255,13 @@ private:
     const std::vector<char16_t>& units_;
     const std::vector<int>& offsets_;
     uint32_t count_;
-    const PageRenderer& widths_;
+    const PageMetrics& widths_;
     LineRoom room_;
 };
 
 // Breaks out's units into lines, the first indent pixels in; a paragraph
 // that shows nothing gets one empty line.
-void breakShownLines(ShownParagraph& out, int indent, const PageRenderer& widths, const LineRoom& room)
+void breakShownLines(ShownParagraph& out, int indent, const PageMetrics& widths, const LineRoom& room)
 {
     const LineBreaker breaker(out, widths, room);
     const uint32_t count = uint32_t(out.units.size());
@@ -279,7 +279,7 @@ void breakShownLines(ShownParagraph& out, int indent, const PageRenderer& widths
 
 } // namespace
 
-void PageRenderer::setTypeset(const TypesetOptions& options)
+void PageLayout::setTypeset(const TypesetOptions& options)
 {
     typeset_ = options;
     typeset_.clamp();
@@ -287,7 +287,7 @@ void PageRenderer::setTypeset(const TypesetOptions& options)
     historyNext_ = 0;
 }
 
-void PageRenderer::setScript(Script script)
+void PageLayout::setScript(Script script)
 {
     if (script == script_)
         return;
@@ -301,14 +301,14 @@ void PageRenderer::setScript(Script script)
     historyNext_ = 0;
 }
 
-bs::wstring PageRenderer::shownText(const bs::wstring& text) const
+bs::wstring PageLayout::shownText(const bs::wstring& text) const
 {
     if (script_ == Script::Original || !converter_)
         return text;
     return converter_->convert(text);
 }
 
-void PageRenderer::convertShown(ShownParagraph& par) const
+void PageLayout::convertShown(ShownParagraph& par) const
 {
     if (script_ == Script::Original || !converter_ || par.units.empty())
         return;
@@ -345,7 +345,7 @@ void PageRenderer::convertShown(ShownParagraph& par) const
     par.offsets.swap(offsets);
 }
 
-void PageRenderer::forgetText()
+void PageLayout::forgetText()
 {
     // (Converted pieces stay: an entry is only used for the units it holds.)
     historyCount_ = 0;
@@ -353,7 +353,7 @@ void PageRenderer::forgetText()
     hardWrapped_ = -1;
 }
 
-bool PageRenderer::looksHardWrapped() const
+bool PageLayout::looksHardWrapped() const
 {
     if (hardWrapped_ >= 0)
         return hardWrapped_ != 0;
@@ -412,7 +412,7 @@ bool PageRenderer::looksHardWrapped() const
     return wrapped;
 }
 
-bool PageRenderer::headingAt(int lineStart) const
+bool PageLayout::headingAt(int lineStart) const
 {
     if (!book_)
         return false;
@@ -423,7 +423,7 @@ bool PageRenderer::headingAt(int lineStart) const
     return i < chapters.chapterList().count() && chapters.chapterList()[i].offset == lineStart;
 }
 
-bool PageRenderer::joinedAt(int f) const
+bool PageLayout::joinedAt(int f) const
 {
     if (typeset_.join == TypesetOptions::JoinOff || (typeset_.join == TypesetOptions::JoinAuto && !looksHardWrapped()))
         return false;
@@ -467,7 +467,7 @@ bool PageRenderer::joinedAt(int f) const
     return c - next >= 256 || hasWords(next, c);
 }
 
-int PageRenderer::logicalParagraphStart(int x) const
+int PageLayout::logicalParagraphStart(int x) const
 {
     // Lines joined into one paragraph are followed back to its start, but
     // no further than kLongestJoin units: a book joined from end to end (no
@@ -486,7 +486,7 @@ int PageRenderer::logicalParagraphStart(int x) const
     }
 }
 
-void PageRenderer::shownParagraphAt(int x, ShownParagraph& out) const
+void PageLayout::shownParagraphAt(int x, ShownParagraph& out) const
 {
     const bs::wstring& text = this->text();
     const int p = logicalParagraphStart(x);
@@ -497,7 +497,7 @@ void PageRenderer::shownParagraphAt(int x, ShownParagraph& out) const
     setShownParagraph(start, p, out);
 }
 
-void PageRenderer::setShownParagraph(int start, int paragraph, ShownParagraph& out) const
+void PageLayout::setShownParagraph(int start, int paragraph, ShownParagraph& out) const
 {
     out.start = start;
     out.paragraphStart = paragraph;
@@ -514,13 +514,13 @@ void PageRenderer::setShownParagraph(int start, int paragraph, ShownParagraph& o
     if (normalised && firstPiece && std::any_of(out.units.begin(), out.units.end(), isWordUnit) &&
         !headingAt(paragraph)) {
         // In 64 bits: lineWidth may be anything a damaged margin gives.
-        const int64_t ems = int64_t(typeset_.indentEms) * wideGlyphWidth;
-        indent = ems <= int64_t(lineWidth) - wideGlyphWidth ? int(ems) : 0;
+        const int64_t ems = int64_t(typeset_.indentEms) * metrics_.wideGlyphWidth;
+        indent = ems <= int64_t(metrics_.lineWidth) - metrics_.wideGlyphWidth ? int(ems) : 0;
     }
-    breakShownLines(out, indent, *this, LineRoom{lineWidth, margin, typeset_.lineStartPunctuation});
+    breakShownLines(out, indent, metrics_, LineRoom{metrics_.lineWidth, metrics_.margin, typeset_.lineStartPunctuation});
 }
 
-void PageRenderer::rememberPage(int end, int start)
+void PageLayout::rememberPage(int end, int start)
 {
     for (uint32_t k = 0; k < historyCount_; ++k)
         if (historyEnd_[k] == end) {
@@ -534,26 +534,26 @@ void PageRenderer::rememberPage(int end, int start)
         ++historyCount_;
 }
 
-void PageRenderer::typesetPage(int pagedFrom)
+void PageLayout::typesetPage(int pagedFrom)
 {
     const uint32_t length = text().length();
-    const int64_t height = pageHeight(linesPerPage, lineHeight);
-    const int64_t gap = int64_t(typeset_.paragraphSpacing) * lineHeight / 10;
+    const int64_t height = pageHeight(metrics_.linesPerPage, metrics_.lineHeight);
+    const int64_t gap = int64_t(typeset_.paragraphSpacing) * metrics_.lineHeight / 10;
     ShownParagraph par;
-    shownParagraphAt(pageStart, par);
-    uint32_t i = par.lineAt(pageStart);
-    pageStart = par.lines[i].start; // a position inside a line shows the whole line
+    shownParagraphAt(page_.pageStart, par);
+    uint32_t i = par.lineAt(page_.pageStart);
+    page_.pageStart = par.lines[i].start; // a position inside a line shows the whole line
     int64_t y = 0;
     int64_t pending = 0; // the space owed below the last line placed
     bool placed = false;
-    int end = pageStart;
+    int end = page_.pageStart;
     bool full = false;
     while (!full) {
         for (; i < par.lines.size(); ++i) {
             const ShownLine& l = par.lines[i];
             if (!l.empty()) {
                 const int64_t top = placed ? y + pending : 0;
-                if (placed && top + lineHeight > height) {
+                if (placed && top + metrics_.lineHeight > height) {
                     full = true;
                     break;
                 }
@@ -562,8 +562,8 @@ void PageRenderer::typesetPage(int pagedFrom)
                 line.y = int(top);
                 for (uint32_t k = l.first; k < l.last; ++k)
                     line.offsets.append(par.offsets[k]);
-                lines.append(line);
-                y = top + lineHeight;
+                page_.lines.append(line);
+                y = top + metrics_.lineHeight;
                 placed = true;
                 pending = i + 1 == par.lines.size() && par.endsParagraph ? gap : 0;
             }
@@ -577,38 +577,38 @@ void PageRenderer::typesetPage(int pagedFrom)
             setShownParagraph(par.end, par.paragraphStart, par);
         i = 0;
     }
-    pageEnd = end;
-    if (placed && pagedFrom >= 0 && pagedFrom < pageStart)
-        rememberPage(pageStart, pagedFrom);
-    progress = float(double(pageStart) * 100.0 / double(length));
-    publishStatus();
+    page_.pageEnd = end;
+    if (placed && pagedFrom >= 0 && pagedFrom < page_.pageStart)
+        rememberPage(page_.pageStart, pagedFrom);
+    page_.progress = float(double(page_.pageStart) * 100.0 / double(length));
+    pageLaidOut();
 }
 
-void PageRenderer::typesetPreviousPage()
+void PageLayout::typesetPreviousPage()
 {
     const int64_t length = text().length();
-    if (length < 1 || pageStart < 1)
+    if (length < 1 || page_.pageStart < 1)
         return;
-    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+    if (metrics_.linesPerPage < 1 || metrics_.lineWidth < MinLineWidth)
         return;
-    const int a = pageStart < length ? pageStart : int(length);
+    const int a = page_.pageStart < length ? page_.pageStart : int(length);
 
     // The page paged forward from, when this page was reached that way and
     // still ends here.
     for (uint32_t k = 0; k < historyCount_; ++k)
         if (historyEnd_[k] == a) {
             const int start = historyStart_[k];
-            pageStart = start;
+            page_.pageStart = start;
             layoutPage(false);
-            if (pageStart == start && pageEnd == a)
+            if (page_.pageStart == start && page_.pageEnd == a)
                 return;
-            pageStart = a;
+            page_.pageStart = a;
             break;
         }
 
     // Otherwise as many lines above as fit, with the spacing between them.
-    const int64_t height = pageHeight(linesPerPage, lineHeight);
-    const int64_t gap = int64_t(typeset_.paragraphSpacing) * lineHeight / 10;
+    const int64_t height = pageHeight(metrics_.linesPerPage, metrics_.lineHeight);
+    const int64_t gap = int64_t(typeset_.paragraphSpacing) * metrics_.lineHeight / 10;
     int64_t used = 0;
     bool placed = false;
     int top = a;
@@ -622,7 +622,7 @@ void PageRenderer::typesetPreviousPage()
             const ShownLine& l = par.lines[i];
             if (!l.empty()) {
                 const bool spaceBelow = placed && i + 1 == par.lines.size() && par.endsParagraph;
-                const int64_t need = lineHeight + (spaceBelow ? gap : 0);
+                const int64_t need = metrics_.lineHeight + (spaceBelow ? gap : 0);
                 if (placed && used + need > height) {
                     full = true;
                     break;
@@ -636,11 +636,11 @@ void PageRenderer::typesetPreviousPage()
     }
     if (!placed || top == a)
         top = 0; // nothing but blank lines above
-    pageStart = top;
+    page_.pageStart = top;
     layoutPage(false);
 }
 
-int PageRenderer::typesetLineStartAt(int offset) const
+int PageLayout::typesetLineStartAt(int offset) const
 {
     const int64_t length = text().length();
     if (offset <= 0 || length == 0)
@@ -648,7 +648,7 @@ int PageRenderer::typesetLineStartAt(int offset) const
     const int x = offset < length ? offset : int(length - 1);
     ShownParagraph par;
     shownParagraphAt(x, par);
-    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+    if (metrics_.linesPerPage < 1 || metrics_.lineWidth < MinLineWidth)
         return par.start;
     return par.lines[par.lineAt(x)].start;
 }

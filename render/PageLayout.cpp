@@ -3,9 +3,10 @@
 // page back by walking backward paragraph by paragraph from pageStart. Only
 // the page on screen is laid out; nothing here looks at the whole book.
 
-#include "render/PageRenderer.h"
+#include "render/PageLayout.h"
 
 #include "book/BookText.h"
+#include "book/ScriptConverter.h"
 
 namespace {
 
@@ -17,26 +18,42 @@ constexpr uint32_t kReservedLines = 256;
 
 } // namespace
 
-void PageRenderer::resetPosition()
+PageLayout::PageLayout(const PageMetrics& metrics, ShownPage& page) : metrics_(metrics), page_(page) {}
+
+PageLayout::~PageLayout() = default;
+
+const bs::wstring& PageLayout::text() const
 {
-    forgetText();
-    progress = 0.0f;
-    pageStart = 0;
-    pageEnd = 0;
-    lines.clear();
+    static const bs::wstring kNoText;
+    return book_ ? book_->text : kNoText;
 }
 
-bool PageRenderer::layoutLine(int& p)
+void PageLayout::pageLaidOut() const
+{
+    if (laidOut_)
+        laidOut_();
+}
+
+void PageLayout::resetPosition()
+{
+    forgetText();
+    page_.progress = 0.0f;
+    page_.pageStart = 0;
+    page_.pageEnd = 0;
+    page_.lines.clear();
+}
+
+bool PageLayout::layoutLine(int& p)
 {
     const bs::wstring& text = this->text();
     const int64_t length = text.length();
     if (p < 0 || p >= length)
         return false;
-    if (lineBuffer.capacity() < uint32_t(MaxLineUnits) + 1)
-        lineBuffer.setCapacity(MaxLineUnits + 1); // sized once: units go straight into data()
+    if (lineBuffer_.capacity() < uint32_t(MaxLineUnits) + 1)
+        lineBuffer_.setCapacity(MaxLineUnits + 1); // sized once: units go straight into data()
 
     const char16_t* units = text.data();
-    char16_t* placed = lineBuffer.data();
+    char16_t* placed = lineBuffer_.data();
     const int start = p;
     int64_t pos = p;
     int64_t width = 0;
@@ -52,8 +69,8 @@ bool PageRenderer::layoutLine(int& p)
         if (u == kLineFeed)
             break; // consumed, not part of the line
         if (u != kNul) {
-            const int w = glyphWidth(u);
-            if (width + w > lineWidth) {
+            const int w = metrics_.glyphWidth(u);
+            if (width + w > metrics_.lineWidth) {
                 --pos; // left for the next line
                 break;
             }
@@ -63,57 +80,57 @@ bool PageRenderer::layoutLine(int& p)
         if (++count == MaxLineUnits)
             break;
     }
-    lineBuffer.setLength(placedCount);
+    lineBuffer_.setLength(placedCount);
     p = int(pos);
     if (placedCount > 0)
-        lines.append(CLine(placed, placedCount, start, p));
+        page_.lines.append(CLine(placed, placedCount, start, p));
     return result;
 }
 
-void PageRenderer::layoutPage(bool advance)
+void PageLayout::layoutPage(bool advance)
 {
     const uint32_t length = text().length();
-    const int before = pageStart;
+    const int before = page_.pageStart;
     // From the end page there is no next page: it stays, however it was
     // reached (a jump leaves pageEnd where the last page laid out ended). A
     // negative position (read from a damaged file) shows the end page too,
     // with nothing behind it: the next page from there is the first one.
     if (advance) {
-        if (pageStart < 0)
-            pageStart = 0;
-        else if (uint32_t(pageStart) < length)
-            pageStart = pageEnd;
+        if (page_.pageStart < 0)
+            page_.pageStart = 0;
+        else if (uint32_t(page_.pageStart) < length)
+            page_.pageStart = page_.pageEnd;
     }
     if (length < 1)
         return;
-    lines.clear();
+    page_.lines.clear();
     // Compared unsigned: a negative pageStart counts as beyond the end.
-    if (uint32_t(pageStart) >= length) {
+    if (uint32_t(page_.pageStart) >= length) {
         // The end page: pageEnd and progress stay, nothing is published.
         // Going back from it under the typeset layout shows the last page
         // again.
         if (typesetActive() && advance && before >= 0 && uint32_t(before) < length)
-            rememberPage(pageStart, before);
+            rememberPage(page_.pageStart, before);
         return;
     }
-    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+    if (metrics_.linesPerPage < 1 || metrics_.lineWidth < MinLineWidth)
         return; // no room for a line
     if (typesetActive()) {
         typesetPage(advance ? before : -1);
         return;
     }
-    lines.grow(uint32_t(linesPerPage) < kReservedLines ? uint32_t(linesPerPage) : kReservedLines);
+    page_.lines.grow(uint32_t(metrics_.linesPerPage) < kReservedLines ? uint32_t(metrics_.linesPerPage) : kReservedLines);
 
-    int p = pageStart;
-    for (int i = 0; i < linesPerPage; ++i) // every call counts, also one that stored no line
+    int p = page_.pageStart;
+    for (int i = 0; i < metrics_.linesPerPage; ++i) // every call counts, also one that stored no line
         if (!layoutLine(p))
             break;
-    pageEnd = p;
-    progress = float(double(pageStart) * 100.0 / double(length));
-    publishStatus();
+    page_.pageEnd = p;
+    page_.progress = float(double(page_.pageStart) * 100.0 / double(length));
+    pageLaidOut();
 }
 
-bs::array<int> PageRenderer::paragraphLineStarts(const char16_t* paragraph, uint32_t n, int s) const
+bs::array<int> PageLayout::paragraphLineStarts(const char16_t* paragraph, uint32_t n, int s) const
 {
     bs::array<int> starts;
     if (n == 0)
@@ -128,11 +145,11 @@ bs::array<int> PageRenderer::paragraphLineStarts(const char16_t* paragraph, uint
             ++i;
             continue;
         }
-        const int w = glyphWidth(u);
-        if (width + w <= lineWidth) {
+        const int w = metrics_.glyphWidth(u);
+        if (width + w <= metrics_.lineWidth) {
             width += w;
             ++i;
-        } else if (w > lineWidth) {
+        } else if (w > metrics_.lineWidth) {
             // A glyph wider than the line can never be placed (layoutLine
             // stops in front of it). It gets a line of its own and the walk
             // moves on, so that the walk always ends; the next glyph breaks.
@@ -151,7 +168,7 @@ bs::array<int> PageRenderer::paragraphLineStarts(const char16_t* paragraph, uint
     return starts;
 }
 
-void PageRenderer::previousPage()
+void PageLayout::previousPage()
 {
     if (typesetActive()) {
         typesetPreviousPage();
@@ -159,15 +176,15 @@ void PageRenderer::previousPage()
     }
     const bs::wstring& text = this->text();
     const int64_t length = text.length();
-    if (length < 1 || pageStart < 1)
+    if (length < 1 || page_.pageStart < 1)
         return;
-    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+    if (metrics_.linesPerPage < 1 || metrics_.lineWidth < MinLineWidth)
         return;
 
     const char16_t* units = text.data();
     // A position beyond the end (the end page, or one restored from a file)
     // walks back from the end of the text.
-    int64_t a = pageStart < length ? pageStart : length;
+    int64_t a = page_.pageStart < length ? page_.pageStart : length;
     int64_t linesSoFar = 0;
     int newStart = 0;
     for (;;) {
@@ -185,17 +202,17 @@ void PageRenderer::previousPage()
         }
         const bs::array<int> starts = paragraphLineStarts(units + f + 1, uint32_t(paragraphLength), int(f + 1));
         linesSoFar += starts.count();
-        if (linesSoFar >= linesPerPage) {
-            newStart = starts[uint32_t(linesSoFar - linesPerPage)];
+        if (linesSoFar >= metrics_.linesPerPage) {
+            newStart = starts[uint32_t(linesSoFar - metrics_.linesPerPage)];
             break;
         }
         a = f;
     }
-    pageStart = newStart;
+    page_.pageStart = newStart;
     layoutPage(false);
 }
 
-int PageRenderer::turnPages(int64_t count)
+int PageLayout::turnPages(int64_t count)
 {
     // A move that leaves pageStart where it was leaves everything as it was,
     // so every further move would too: the end page going forward, the first
@@ -203,19 +220,19 @@ int PageRenderer::turnPages(int64_t count)
     const int64_t steps = count < 0 ? -count : count;
     int moved = 0;
     for (int64_t k = 0; k < steps; ++k) {
-        const int before = pageStart;
+        const int before = page_.pageStart;
         if (count > 0)
             layoutPage(true);
         else
             previousPage();
-        if (pageStart == before)
+        if (page_.pageStart == before)
             break;
         ++moved;
     }
     return moved;
 }
 
-int PageRenderer::lineStartAt(int offset) const
+int PageLayout::lineStartAt(int offset) const
 {
     if (typesetActive())
         return typesetLineStartAt(offset);
@@ -229,7 +246,7 @@ int PageRenderer::lineStartAt(int offset) const
     int64_t paragraph = offset;
     while (paragraph > 0 && units[paragraph - 1] != kLineFeed)
         --paragraph;
-    if (linesPerPage < 1 || lineWidth < MinLineWidth)
+    if (metrics_.linesPerPage < 1 || metrics_.lineWidth < MinLineWidth)
         return int(paragraph);
     // Only the units up to the offset decide where its line begins; its own
     // line feed (or the end of the text) takes no width.

@@ -1,0 +1,144 @@
+#pragma once
+// PageLayout: lays the text of a book out into display lines, one page at a
+// time, from the metrics it is given, into the page it is given. It holds
+// how pages are set (Typesetting.h) and in which script they are shown, and
+// what it worked out for the text: the pages it went forward over, whether
+// the book is hard-wrapped, the paragraphs it converted.
+//
+// Only the page asked for is ever laid out: moving forward continues where
+// the page ended, moving back walks backward paragraph by paragraph.
+// PageLayout.cpp holds the plain layout (line breaking and paging),
+// Typeset.cpp the typeset one, taking over while typesetActive().
+
+#include "foundation/bs/Array.h"
+#include "foundation/bs/String.h"
+#include "book/Script.h"
+#include "render/PageMetrics.h"
+#include "render/ShownPage.h"
+#include "render/Typesetting.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class BookText;
+class ScriptConverter;
+struct ShownParagraph;
+
+class PageLayout {
+public:
+    static constexpr int MaxLineUnits = 1024; // units one display line consumes at most
+    static constexpr int MinLineWidth = 20;   // narrower pages lay out nothing
+
+    // Lays out with metrics into page; both must outlive the layout.
+    PageLayout(const PageMetrics& metrics, ShownPage& page);
+    PageLayout(const PageLayout&) = delete;
+    PageLayout& operator=(const PageLayout&) = delete;
+    ~PageLayout();
+
+    // The book whose text is laid out (none: an empty text); it must outlive
+    // the attachment.
+    void attach(const BookText* book) { book_ = book; }
+    const BookText* book() const { return book_; }
+    // Called after each page laid out that moved into the text (not for the
+    // end page, nor without room for a line).
+    void onPageLaidOut(std::function<void()> laidOut) { laidOut_ = std::move(laidOut); }
+
+    // Lays out the page at pageStart, after moving to pageEnd when advance.
+    void layoutPage(bool advance);
+    // Moves pageStart back by one page and lays that page out.
+    void previousPage();
+    // Moves |count| pages forward (count > 0, as layoutPage(true) does) or
+    // back (count < 0, as previousPage does), one at a time, and stops early
+    // once the page no longer moves. Returns the pages actually moved.
+    int turnPages(int64_t count);
+    // Position 0, progress 0, no lines; forgets what was worked out.
+    void resetPosition();
+    // Lays out one display line from position p, which it advances; false
+    // once the text is used up.
+    bool layoutLine(int& p);
+    // Positions at which the display lines of one paragraph (n units starting
+    // at text position s) begin; empty for an empty paragraph.
+    bs::array<int> paragraphLineStarts(const char16_t* paragraph, uint32_t n, int s) const;
+    // The position at which the display line holding text offset `offset`
+    // begins, as the lines of its paragraph break from the paragraph's start
+    // (just after the line feed before it): a page laid out from there pages
+    // back and forth like any other. A line feed belongs to the line it
+    // ends; an offset outside the text is clamped to it; without room for a
+    // line, the paragraph's start.
+    int lineStartAt(int offset) const;
+
+    // The options in force; all off (the default) is the plain layout. The
+    // caller lays the page out again after a change.
+    void setTypeset(const TypesetOptions& options);
+    const TypesetOptions& typesetOptions() const { return typeset_; }
+    // The script pages, the status line and the panes are shown in
+    // (Script.h). The caller lays the page out again after a change.
+    void setScript(Script script);
+    Script script() const { return script_; }
+    // A text (a title) as it is shown in that script.
+    bs::wstring shownText(const bs::wstring& text) const;
+    // True when pages are set by the typeset layout: any option on, or a
+    // script other than the book's own.
+    bool typesetActive() const { return typeset_.anyOn() || script_ != Script::Original; }
+    // Whether lines joined under the automatic choice are joined in the
+    // attached text: most lines nearly the same length, few of them ending a
+    // sentence. Judged once per text.
+    bool looksHardWrapped() const;
+    // Forgets what was worked out for the attached text (the typeset
+    // layout's page history and judgements); resetPosition does it too.
+    void forgetText();
+
+private:
+    // The attached book's text, or an empty one.
+    const bs::wstring& text() const;
+    void pageLaidOut() const;
+
+    // The typeset layout (Typeset.cpp), taking over layoutPage (once it has
+    // moved to the page, inside the text, with room for a line), previousPage
+    // and lineStartAt while typesetActive(). pagedFrom: the page start a
+    // move forward came from, else -1.
+    void typesetPage(int pagedFrom);
+    void typesetPreviousPage();
+    int typesetLineStartAt(int offset) const;
+    // The shown paragraph (or the piece of a long one) holding text offset
+    // x, set into lines.
+    void shownParagraphAt(int x, ShownParagraph& out) const;
+    void setShownParagraph(int start, int logicalStart, ShownParagraph& out) const;
+    int logicalParagraphStart(int x) const;
+    bool joinedAt(int lineFeed) const;
+    bool headingAt(int lineStart) const;
+    void rememberPage(int end, int start);
+    // Puts a shown paragraph's units into the script (cached per piece).
+    void convertShown(ShownParagraph& paragraph) const;
+
+    const PageMetrics& metrics_;
+    ShownPage& page_;
+    const BookText* book_ = nullptr;
+    std::function<void()> laidOut_;
+    bs::wstring lineBuffer_; // scratch of layoutLine
+    TypesetOptions typeset_;
+    // Pages the typeset layout went forward over, as (end, start): going
+    // back from a page start shows the page that was before it.
+    static constexpr uint32_t kPageHistory = 4096;
+    int historyEnd_[kPageHistory] = {};
+    int historyStart_[kPageHistory] = {};
+    uint32_t historyCount_ = 0;
+    uint32_t historyNext_ = 0;
+    mutable int hardWrapped_ = -1; // looksHardWrapped: -1 not judged yet
+    Script script_ = Script::Original;
+    std::unique_ptr<ScriptConverter> converter_; // made when first needed
+    // Converted pieces, so that paging over the same paragraphs again (the
+    // way back, the page before) converts nothing twice. An entry holds what
+    // went in, so it is only ever used for the same units.
+    struct ConvertedPiece {
+        int start = -1;
+        std::vector<char16_t> input;
+        std::vector<char16_t> units;
+        std::vector<uint32_t> source;
+    };
+    static constexpr uint32_t kConvertedPieces = 48;
+    mutable std::vector<ConvertedPiece> converted_;
+    mutable uint32_t convertedNext_ = 0;
+};
