@@ -109,6 +109,74 @@ int usageError(const QCommandLineParser& parser, const QString& error)
     return kUsageStatus;
 }
 
+// Help and the version are answered before the window system is touched,
+// so that they work on a console without a display: the exit status when
+// one of them was asked for. The arguments are parsed again once
+// QApplication has taken its own (-platform, -style...).
+std::optional<int> answerEarly(int argc, char** argv)
+{
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser early;
+    Options options;
+    describe(early, options);
+    early.parse(raw);
+    if (early.isSet(options.help)) {
+        std::fputs(qPrintable(helpText(early)), stdout);
+        return 0;
+    }
+    if (early.isSet(options.version)) {
+        std::printf("paivo %s\n", PAIVO_VERSION);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// Without a book service nothing in the reader draws with OpenGL, yet the
+// web engine's library, linked in all the same, makes an OpenGL context
+// while the application starts, which loads the GPU driver: tens of
+// megabytes and a quarter of a second on X11. Made before QApplication, this
+// tells Qt's X11 plugin to leave OpenGL out; applicationMade takes the
+// setting back once the plugin has read it, so that programs started from
+// the reader (the browser) do not inherit it.
+class OpenGlLeftOut {
+public:
+    OpenGlLeftOut() : on_(!serviceConfigured(AppConfig()) && !qEnvironmentVariableIsSet(kGlIntegration))
+    {
+        if (on_) {
+            qputenv(kGlIntegration, "none");
+            quiet_.emplace();
+        }
+    }
+
+    void applicationMade()
+    {
+        if (on_) {
+            qunsetenv(kGlIntegration);
+            quiet_.reset();
+        }
+    }
+
+private:
+    static constexpr const char* kGlIntegration = "QT_XCB_GL_INTEGRATION";
+    const bool on_;
+    std::optional<QuietAboutOpenGl> quiet_;
+};
+
+// The arguments taken from the bytes themselves, once QApplication has
+// taken its own options: a book's name that is not UTF-8 (GBK names from
+// archives made on Windows) is kept whole (io::pathToWide).
+QStringList wholeArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const bs::wstring wide = io::pathToWide(argv[i], std::strlen(argv[i]));
+        arguments << QString::fromUtf16(wide.data(), qsizetype(wide.length()));
+    }
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,60 +184,19 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("Paivo");
     QCoreApplication::setOrganizationName("Paivo");
     QCoreApplication::setApplicationVersion(QStringLiteral(PAIVO_VERSION));
-
-    // Help and the version are answered before the window system is touched,
-    // so that they work on a console without a display. The arguments are
-    // parsed again once QApplication has taken its own (-platform, -style...).
-    {
-        QStringList raw;
-        for (int i = 0; i < argc; ++i)
-            raw << QString::fromLocal8Bit(argv[i]);
-        QCommandLineParser early;
-        Options options;
-        describe(early, options);
-        early.parse(raw);
-        if (early.isSet(options.help)) {
-            std::fputs(qPrintable(helpText(early)), stdout);
-            return 0;
-        }
-        if (early.isSet(options.version)) {
-            std::printf("paivo %s\n", PAIVO_VERSION);
-            return 0;
-        }
-    }
+    if (const std::optional<int> status = answerEarly(argc, argv))
+        return *status;
 
     // Without a session bus, no D-Bus client of the reader (Qt's accessibility
     // bridge and menu bar among them) nor of a program it starts launches one
     // that would outlive it.
     platform::preventSessionBusLaunch();
 
-    // Without a book service nothing in the reader draws with OpenGL, yet the
-    // web engine's library, linked in all the same, makes an OpenGL context
-    // while the application starts, which loads the GPU driver: tens of
-    // megabytes and a quarter of a second on X11. Qt's X11 plugin is told to
-    // leave OpenGL out; the setting is taken back once the plugin has read it,
-    // so that programs started from the reader (the browser) do not inherit it.
-    const char* const kGlIntegration = "QT_XCB_GL_INTEGRATION";
-    const bool withoutOpenGl = !serviceConfigured(AppConfig()) && !qEnvironmentVariableIsSet(kGlIntegration);
-    std::optional<QuietAboutOpenGl> quiet;
-    if (withoutOpenGl) {
-        qputenv(kGlIntegration, "none");
-        quiet.emplace();
-    }
+    OpenGlLeftOut openGl;
     QApplication application(argc, argv);
-    if (withoutOpenGl) {
-        qunsetenv(kGlIntegration);
-        quiet.reset();
-    }
+    openGl.applicationMade();
     QApplication::setDesktopFileName("paivo");
-    // Taken from the bytes themselves, once QApplication has taken its own
-    // options: a book's name that is not UTF-8 (GBK names from archives made
-    // on Windows) is kept whole (io::pathToWide).
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        const bs::wstring wide = io::pathToWide(argv[i], std::strlen(argv[i]));
-        arguments << QString::fromUtf16(wide.data(), qsizetype(wide.length()));
-    }
+    const QStringList arguments = wholeArguments(argc, argv);
     QCommandLineParser parser;
     Options options;
     describe(parser, options);

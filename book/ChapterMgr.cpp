@@ -211,7 +211,9 @@ bs::wstring ChapterMgr::currentChapterTitle(int position) const
 bs::wstring ChapterMgr::chapterTitleAt(int position) const
 {
     const uint32_t i = position < INT32_MAX ? firstChapterAtOrAfter(position + 1) : chapters.count();
-    return i > 0 ? title(i - 1) : bs::wstring();
+    if (i > 0)
+        return title(i - 1);
+    return bs::wstring();
 }
 
 bs::wstring trimmedTitle(const bs::wstring& title)

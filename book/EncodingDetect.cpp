@@ -153,12 +153,10 @@ void tallyUtf16(const uint8_t* p, const uint8_t* end, bool bigEndian, Tally& t)
             } else {
                 ++t.bad;
             }
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            ++t.bad;
         } else if (frequent.contains(c) || isChinesePunctuation(c)) {
             ++t.good;
-        } else if (c < 0xA0 || isPrivateUse(c) || c >= 0xFFFE) {
-            ++t.bad;
+        } else if ((c >= 0xD800 && c <= 0xDFFF) || c < 0xA0 || isPrivateUse(c) || c >= 0xFFFE) {
+            ++t.bad; // a lone surrogate among them
         }
     }
 }

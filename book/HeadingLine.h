@@ -17,8 +17,8 @@ constexpr uint32_t kHeadingLineLimit = 60;
 // A bare title is at most this long, its indent left out.
 constexpr uint32_t kBareTitleLimit = 24;
 
-// How one line of n units would count as a heading, seen alone.
-HeadingLine classifyHeadingLine(const char16_t* line, uint32_t n);
+// How the line s of n units would count as a heading, seen alone.
+HeadingLine classifyHeadingLine(const char16_t* s, uint32_t n);
 // How a line without a marker (classifyHeadingLine found none) may still
 // count: Glued, Title or None.
-HeadingLine classifyBareLine(const char16_t* line, uint32_t n);
+HeadingLine classifyBareLine(const char16_t* s, uint32_t n);

@@ -68,7 +68,7 @@ int64_t chineseValue(const char16_t* s, uint32_t p, uint32_t q, bool multipliers
             section = 0;
             digit = -1;
         } else if (m) {
-            section += (digit < 0 ? 1 : digit) * m;
+            section += int64_t(digit < 0 ? 1 : digit) * m;
             digit = -1;
         } else {
             section += chineseTens(s[i]);

@@ -42,10 +42,10 @@ struct Marker {
 Marker readDi(const char16_t* s, uint32_t p, uint32_t e);
 HeadingLine fromMarker(HeadingForm form, const Marker& m, Tail tail);
 
-// A section word at s[p] (楔子, 番外一, 序 言, 完本感言：…), or one that ends a
-// short line (仙侠奇缘 后记, 某某(代后记)).
+// A section word at s[p] (楔子, 番外一, 序 言, 完本感言：…), or one that ends
+// the short line s[b, e) (仙侠奇缘 后记, 某某(代后记)).
 HeadingLine readSection(const char16_t* s, uint32_t p, uint32_t e);
-HeadingLine readSectionSuffix(const char16_t* s, uint32_t p, uint32_t e);
+HeadingLine readSectionSuffix(const char16_t* s, uint32_t b, uint32_t e);
 // Chapter 1, CHAPTER IV. The Storm, Part Two, part1.
 HeadingLine readLatin(const char16_t* s, uint32_t p, uint32_t e);
 

@@ -30,10 +30,11 @@ void adviseLargePages(void* buffer, uint64_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     constexpr uintptr_t kHuge = 2u << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) & ~(kHuge - 1);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(buffer);
+    const uintptr_t begin = (start + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (start + bytes) & ~(kHuge - 1);
     if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        ::madvise(static_cast<char*>(buffer) + (begin - start), end - begin, MADV_HUGEPAGE);
 #else
     (void)buffer;
     (void)bytes;
@@ -48,7 +49,7 @@ public:
 
     char16_t* cursor() { return base_ + length_; }
     uint32_t length() const { return length_; }
-    void advanceTo(char16_t* p) { length_ = uint32_t(p - base_); }
+    void advanceTo(const char16_t* p) { length_ = uint32_t(p - base_); }
     void put(char16_t u) { base_[length_++] = u; }
 
     // A line break: ends the line when it has units, else does nothing.

@@ -164,7 +164,7 @@ Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, uint
         error_ = reasonFor(PCRE2_ERROR_NOMEMORY);
         return Failed;
     }
-    const auto subject = reinterpret_cast<PCRE2_SPTR>(text);
+    const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(text);
     Result result = NotFound;
     while (start <= n) {
         int rc = pcre2_match(code_, subject, n, start, PCRE2_NOTEMPTY, data, context_);

@@ -61,7 +61,7 @@ bool SearchQuery::prepare(const char16_t* query, uint32_t n, const SearchOptions
     for (uint32_t i = 0; i < n; ++i)
         if (query[i] == u'\n')
             return true; // lines never join in the buffer
-    fold_.reset(new SearchFold(options.matchCase, options.foldWidth, options.foldChinese));
+    fold_ = std::make_unique<SearchFold>(options.matchCase, options.foldWidth, options.foldChinese);
     folded_.setCapacity(n + 1);
     for (uint32_t i = 0; i < n; ++i)
         folded_.append((*fold_)(query[i]));
@@ -163,34 +163,34 @@ SearchQuery::Status SearchQuery::scanPattern(const char16_t* text, uint32_t from
 {
     uint32_t pos = from;
     while (pos < to) {
-        uint32_t start = 0;
-        uint32_t end = 0;
-        const Regex::Result r = regex_.find(text, to, pos, start, end);
+        uint32_t matchStart = 0;
+        uint32_t matchEnd = 0;
+        const Regex::Result r = regex_.find(text, to, pos, matchStart, matchEnd);
         if (r == Regex::NotFound)
             break;
         if (r == Regex::Failed)
             return Failed;
-        uint32_t lineFeed = start;
-        while (lineFeed < end && text[lineFeed] != u'\n')
+        uint32_t lineFeed = matchStart;
+        while (lineFeed < matchEnd && text[lineFeed] != u'\n')
             ++lineFeed;
-        if (lineFeed < end) {
+        if (lineFeed < matchEnd) {
             // The match runs over a line feed: match again within the line
             // it starts in, and go on after that line when nothing is there.
-            if (lineFeed > start) {
-                const Regex::Result again = regex_.find(text, lineFeed, start, start, end);
+            if (lineFeed > matchStart) {
+                const Regex::Result again = regex_.find(text, lineFeed, matchStart, matchStart, matchEnd);
                 if (again == Regex::Failed)
                     return Failed;
                 if (again == Regex::Found) {
-                    hits.append(SearchHit{start, end - start});
-                    pos = end;
+                    hits.append(SearchHit{matchStart, matchEnd - matchStart});
+                    pos = matchEnd;
                     continue;
                 }
             }
             pos = lineFeed + 1;
             continue;
         }
-        hits.append(SearchHit{start, end - start});
-        pos = end;
+        hits.append(SearchHit{matchStart, matchEnd - matchStart});
+        pos = matchEnd;
     }
     return Done;
 }

@@ -55,7 +55,7 @@ uint32_t Searcher::start(const bs::wstring& text, const bs::wstring& query, cons
         ++lastId_;
     if (current_)
         cancelled_.push_back(std::move(current_));
-    current_.reset(new Job);
+    current_ = std::make_unique<Job>();
     Job& job = *current_;
     job.id = lastId_;
     job.text = text.data();

@@ -58,6 +58,20 @@ QCheckBox* optionBox(const char* text, const char* tip, bool on, QWidget* parent
     return box;
 }
 
+// A button of the bar: an icon from the style, a tooltip and a name for
+// assistive technology. Clicking it leaves the keys with the query.
+QToolButton* barButton(const char* objectName, QStyle::StandardPixmap icon, const char* tip, const char* name,
+                       QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolTip(u8(tip));
+    button->setAccessibleName(u8(name));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 } // namespace
 
 FindBar::FindBar(Reader& reader, QWidget* page, QWidget* parent) : QWidget(parent), reader_(reader), page_(page)
@@ -67,6 +81,24 @@ FindBar::FindBar(Reader& reader, QWidget* page, QWidget* parent) : QWidget(paren
     layout->setContentsMargins(kSideMargin, kRowMargin, kSideMargin, kRowMargin);
     layout->setSpacing(6);
 
+    addQueryField(layout);
+    addStepButtons(layout);
+    addOptionBoxes(layout);
+    // Beside the bar in its parent (the reading area), placed by placeMessage.
+    makeMessageLine(parent ? parent : this);
+    auto* close = barButton("findClose", QStyle::SP_TitleBarCloseButton, "关闭 (Esc)", "关闭查找栏", this);
+    close->setAutoRaise(true);
+    layout->addWidget(close);
+
+    connectQuery();
+    connect(previous_, &QToolButton::clicked, this, &FindBar::findPrevious);
+    connect(next_, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(close, &QToolButton::clicked, this, &FindBar::closeBar);
+    hide();
+}
+
+void FindBar::addQueryField(QHBoxLayout* layout)
+{
     auto* caption = new QLabel(u8("查找:"), this);
     layout->addWidget(caption);
     edit_ = new QLineEdit(this);
@@ -77,19 +109,12 @@ FindBar::FindBar(Reader& reader, QWidget* page, QWidget* parent) : QWidget(paren
     edit_->setPlaceholderText(u8("在书中查找"));
     edit_->installEventFilter(this);
     layout->addWidget(edit_, 1);
+}
 
-    previous_ = new QToolButton(this);
-    previous_->setObjectName("findPrevious");
-    previous_->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    previous_->setToolTip(u8("上一个 (Shift+F3)"));
-    previous_->setAccessibleName(u8("上一个"));
-    previous_->setFocusPolicy(Qt::NoFocus);
-    next_ = new QToolButton(this);
-    next_->setObjectName("findNext");
-    next_->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    next_->setToolTip(u8("下一个 (F3)"));
-    next_->setAccessibleName(u8("下一个"));
-    next_->setFocusPolicy(Qt::NoFocus);
+void FindBar::addStepButtons(QHBoxLayout* layout)
+{
+    previous_ = barButton("findPrevious", QStyle::SP_ArrowUp, "上一个 (Shift+F3)", "上一个", this);
+    next_ = barButton("findNext", QStyle::SP_ArrowDown, "下一个 (F3)", "下一个", this);
     layout->addWidget(previous_);
     layout->addWidget(next_);
 
@@ -97,7 +122,10 @@ FindBar::FindBar(Reader& reader, QWidget* page, QWidget* parent) : QWidget(paren
     counter_->setObjectName("findCounter");
     counter_->setMinimumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("00000/00000…")));
     layout->addWidget(counter_);
+}
 
+void FindBar::addOptionBoxes(QHBoxLayout* layout)
+{
     const SearchOptions defaults;
     matchCase_ = optionBox("区分大小写", "拉丁字母只找大小写相同的", defaults.matchCase, this);
     foldWidth_ = optionBox("全半角", "全角与半角字符互相匹配", defaults.foldWidth, this);
@@ -112,9 +140,11 @@ FindBar::FindBar(Reader& reader, QWidget* page, QWidget* parent) : QWidget(paren
             startSearch();
         });
     }
+}
 
-    // Beside the bar in its parent (the reading area), placed by placeMessage.
-    message_ = new MessageLine(parent ? parent : this);
+void FindBar::makeMessageLine(QWidget* owner)
+{
+    message_ = new MessageLine(owner);
     message_->setObjectName("findMessage");
     message_->setTextFormat(Qt::PlainText);
     message_->setContentsMargins(kSideMargin, 1, kSideMargin, 1);
@@ -123,16 +153,10 @@ FindBar::FindBar(Reader& reader, QWidget* page, QWidget* parent) : QWidget(paren
     warning.setColor(QPalette::WindowText, QColor(200, 0, 0));
     message_->setPalette(warning);
     message_->hide();
+}
 
-    auto* close = new QToolButton(this);
-    close->setObjectName("findClose");
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setToolTip(u8("关闭 (Esc)"));
-    close->setAccessibleName(u8("关闭查找栏"));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(close);
-
+void FindBar::connectQuery()
+{
     typingTimer_.setSingleShot(true);
     typingTimer_.setInterval(kTypingPauseMs);
     connect(&typingTimer_, &QTimer::timeout, this, &FindBar::startSearch);
@@ -142,10 +166,6 @@ FindBar::FindBar(Reader& reader, QWidget* page, QWidget* parent) : QWidget(paren
         if (text.isEmpty())
             startSearch();
     });
-    connect(previous_, &QToolButton::clicked, this, &FindBar::findPrevious);
-    connect(next_, &QToolButton::clicked, this, &FindBar::findNext);
-    connect(close, &QToolButton::clicked, this, &FindBar::closeBar);
-    hide();
 }
 
 FindBar::~FindBar()

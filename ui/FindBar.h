@@ -22,6 +22,7 @@
 
 class Reader;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -85,6 +86,15 @@ protected:
 
 private:
     Reader& reader_;
+    // The pieces of the bar's row, left to right, made by the constructor.
+    void addQueryField(QHBoxLayout* layout);
+    void addStepButtons(QHBoxLayout* layout);
+    void addOptionBoxes(QHBoxLayout* layout);
+    // The message line, a child of owner (see placeMessage).
+    void makeMessageLine(QWidget* owner);
+    // Searches the query after a pause in the typing, or at once when the
+    // query is emptied.
+    void connectQuery();
     void step(bool forward);
     // Searches the query as it stands now.
     void startSearch();

@@ -71,6 +71,13 @@ QIcon themeIcon(const char* themeName, const char* fallback)
     return QIcon::fromTheme(QLatin1String(themeName), QIcon(QStringLiteral(":/icons/%1.png").arg(fallback)));
 }
 
+// Every button has a name for assistive technology, also one that shows no
+// tooltip.
+void nameButton(QToolBar* bar, QAction* action, const char* name)
+{
+    bar->widgetForAction(action)->setAccessibleName(u8(name));
+}
+
 } // namespace
 
 // The icons live in the ui library's resources, which a static library must
@@ -207,9 +214,6 @@ void CMainFrame::createToolBar()
     bar->setObjectName("toolBar");
     bar->setMovable(false);
     bar->setIconSize(QSize(32, 32));
-    // Every button has a name for assistive technology, also the one that
-    // shows no tooltip.
-    auto name = [bar](QAction* a, const char* text) { bar->widgetForAction(a)->setAccessibleName(u8(text)); };
     struct Button {
         const char* theme;
         const char* fallback;
@@ -224,7 +228,7 @@ void CMainFrame::createToolBar()
         if (!*b.tooltip)
             a->setToolTip(QString());
         a->setData(b.id);
-        name(a, b.name);
+        nameButton(bar, a, b.name);
         return a;
     };
     add({"document-open", "open", "打开现有文档", "打开", "打开", cmd::FileOpen}, &CPaivoView::openCommand);
@@ -240,6 +244,11 @@ void CMainFrame::createToolBar()
                         &CPaivoView::addBookmark);
     mark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     bar->addSeparator();
+    addWayButtons(bar);
+}
+
+void CMainFrame::addWayButtons(QToolBar* bar)
+{
     // The way back after a jump, as in a browser (Alt+Left, Alt+Right).
     const struct {
         const char* theme;
@@ -260,7 +269,7 @@ void CMainFrame::createToolBar()
                                     u8(w.tooltip), view_, w.slot);
         a->setStatusTip(u8(w.prompt));
         a->setData(w.id);
-        name(a, w.name);
+        nameButton(bar, a, w.name);
     }
 }
 

@@ -21,6 +21,7 @@ class CRightWebView;
 class FindBar;
 class CSpeechUi;
 class QDockWidget;
+class QToolBar;
 class SearchResultsView;
 class QLabel;
 class QMenu;
@@ -101,6 +102,8 @@ private:
     void addScriptMenu(QMenu* options);
     void addFindCommands(QMenu* options);
     void createToolBar();
+    // The back and forward buttons of the toolbar.
+    void addWayButtons(QToolBar* bar);
     void createStatusBar();
     void createPanes();
     // Hands the view what it asks of the frame, and the panes' page keys to it.
