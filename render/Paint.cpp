@@ -44,6 +44,81 @@ bs::wstring percentText(float progress)
     return text;
 }
 
+using MarkLayers = std::vector<std::vector<TextMark>>;
+
+// Moves each layer's cursor past the marks that end at or before from (they
+// are behind for good) and tells whether a mark then starts before `before`.
+bool marksMeet(const MarkLayers& layers, std::vector<size_t>& cursors, int64_t from, int64_t before)
+{
+    bool meet = false;
+    for (size_t d = 0; d < layers.size(); ++d) {
+        while (cursors[d] < layers[d].size() && layers[d][cursors[d]].end <= from)
+            ++cursors[d];
+        meet = meet || (cursors[d] < layers[d].size() && layers[d][cursors[d]].start < before);
+    }
+    return meet;
+}
+
+// The cell colour of text offset p: that of the last layer marking it, else
+// back. Offsets are asked for in increasing order: the cursors only move on.
+platform::ColorRef cellAt(const MarkLayers& layers, std::vector<size_t>& cursors, int64_t p,
+                          platform::ColorRef back)
+{
+    platform::ColorRef cell = back;
+    for (size_t d = 0; d < layers.size(); ++d) {
+        size_t& c = cursors[d];
+        while (c < layers[d].size() && layers[d][c].end <= p)
+            ++c;
+        if (c < layers[d].size() && layers[d][c].start <= p)
+            cell = layers[d][c].cell;
+    }
+    return cell;
+}
+
+// Draws a line's units in runs of one cell colour each, told each unit's
+// colour in turn.
+class RunWriter {
+public:
+    RunWriter(platform::DeviceContext& dc, const bs::wstring& units, int x, int y, platform::ColorRef back)
+        : dc_(dc), units_(units), x_(x), y_(y), cell_(back)
+    {
+    }
+    void unit(platform::ColorRef cell)
+    {
+        if (cell != cell_) {
+            flush(next_);
+            cell_ = cell;
+        }
+        ++next_;
+    }
+    void finish() { flush(units_.length()); }
+
+private:
+    void flush(uint32_t runEnd)
+    {
+        if (runEnd == runStart_)
+            return;
+        const char16_t* run = units_.data() + runStart_;
+        const uint32_t n = runEnd - runStart_;
+        dc_.setBackgroundColor(cell_);
+        dc_.textOut(x_, y_, run, n);
+        // The next run starts where this one's glyphs end as drawn: the sum
+        // of the layout's per-unit widths can differ from the shaped advance
+        // (a character from another face, kerning).
+        if (runEnd < units_.length())
+            x_ = saturate(int64_t(x_) + dc_.textExtent(run, n).cx);
+        runStart_ = runEnd;
+    }
+
+    platform::DeviceContext& dc_;
+    const bs::wstring& units_;
+    int x_;
+    const int y_;
+    platform::ColorRef cell_;
+    uint32_t runStart_ = 0;
+    uint32_t next_ = 0;
+};
+
 } // namespace
 
 int PageRenderer::lineX(const CLine& line) const
@@ -115,74 +190,31 @@ void PageRenderer::paint(platform::DeviceContext* dc)
 void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y,
                                    const std::vector<std::vector<TextMark>>& layers, std::vector<size_t>& cursors)
 {
-    const bs::wstring& text = book_->text;
-    const int64_t end = line.end < int64_t(text.length()) ? line.end : int64_t(text.length());
-    // The marks that end before the line are behind it for good.
-    bool marked = false;
-    for (size_t d = 0; d < layers.size(); ++d) {
-        while (cursors[d] < layers[d].size() && layers[d][cursors[d]].end <= line.start)
-            ++cursors[d];
-        marked = marked || (cursors[d] < layers[d].size() && layers[d][cursors[d]].start < line.end);
-    }
-    if (!marked) {
+    if (!marksMeet(layers, cursors, line.start, line.end)) {
         dc.textOut(lineX(line), y, line.text.data(), line.text.length());
         return;
     }
-    // k follows the text position p of each of the line's units: a typeset
-    // line lists them (offsets); otherwise they are those of [start, end)
-    // without line feeds and without U+0000 (never placed). A run ends where
-    // the cell colour of p changes.
+    // Each unit's text position p: a typeset line lists them (offsets);
+    // otherwise they are those of [start, end) without line feeds and
+    // without U+0000 (never placed).
+    RunWriter runs(dc, line.text, lineX(line), y, backColor);
     const uint32_t placed = line.text.length();
-    uint32_t k = 0;
-    uint32_t runStart = 0;
-    platform::ColorRef runCell = backColor;
-    int x = lineX(line);
-    auto flush = [&](uint32_t runEnd) {
-        if (runEnd == runStart)
-            return;
-        const char16_t* run = line.text.data() + runStart;
-        const uint32_t n = runEnd - runStart;
-        dc.setBackgroundColor(runCell);
-        dc.textOut(x, y, run, n);
-        // The next run starts where this one's glyphs end as drawn: the
-        // sum of the layout's per-unit widths can differ from the shaped
-        // advance (a character from another face, kerning).
-        if (runEnd < placed)
-            x = saturate(int64_t(x) + dc.textExtent(run, n).cx);
-        runStart = runEnd;
-    };
-    // The cell of text offset p: that of the last decoration marking it.
-    auto cellOf = [&](int64_t p) {
-        platform::ColorRef cell = backColor;
-        for (size_t d = 0; d < layers.size(); ++d) {
-            size_t& c = cursors[d];
-            while (c < layers[d].size() && layers[d][c].end <= p)
-                ++c;
-            if (c < layers[d].size() && layers[d][c].start <= p)
-                cell = layers[d][c].cell;
-        }
-        return cell;
-    };
-    auto markUnit = [&](int64_t p) {
-        const platform::ColorRef cell = cellOf(p);
-        if (cell != runCell) {
-            flush(k);
-            runCell = cell;
-        }
-        ++k;
-    };
     if (!line.offsets.empty()) {
-        // A typeset line says which offset each of its units stands for.
-        while (k < placed && k < line.offsets.count())
-            markUnit(line.offsets[k]);
+        for (uint32_t k = 0; k < placed && k < line.offsets.count(); ++k)
+            runs.unit(cellAt(layers, cursors, line.offsets[k], backColor));
     } else {
+        const bs::wstring& text = book_->text;
+        const int64_t end = line.end < int64_t(text.length()) ? line.end : int64_t(text.length());
+        uint32_t k = 0;
         for (int64_t p = line.start; p < end && k < placed; ++p) {
             const char16_t u = text[uint32_t(p)];
-            if (u != u'\n' && u != u'\0')
-                markUnit(p);
+            if (u != u'\n' && u != u'\0') {
+                runs.unit(cellAt(layers, cursors, p, backColor));
+                ++k;
+            }
         }
     }
-    flush(placed);
+    runs.finish();
     dc.setBackgroundColor(backColor);
 }
 

@@ -181,6 +181,39 @@ TEST_F(RenderLayout, LayoutPageAdvancesAndComputesProgress)
     }
 }
 
+TEST_F(RenderLayout, ALayoutFillsAPageOfItsOwnAsTheRendererPagesOn)
+{
+    // A second page beside the one on screen (the way two pages side by
+    // side are laid out): the renderer's metrics, a page of its own.
+    setBook(u"第一章\n　　一二三四五六七八九十一二三四五六七八九十，一二三。\n　　四五六七八九十。\n" +
+            repeat(u'字', 300) + u"\n");
+    for (const bool typeset : {false, true}) {
+        SCOPED_TRACE(typeset ? "typeset" : "plain");
+        PageRenderer& r = measured(dc, 160, 4);
+        r.setTypeset(typeset ? TypesetOptions::recommended() : TypesetOptions());
+        r.resetPosition();
+        r.layoutPage(false);
+        const std::vector<LineSpan> first = spans();
+
+        ShownPage beside;
+        PageLayout layout(r, beside);
+        layout.attach(r.book());
+        layout.setTypeset(r.typesetOptions());
+        beside.pageStart = r.pageEnd;
+        layout.layoutPage(false);
+        EXPECT_EQ(spans(), first) << "the page on screen stays as it was";
+
+        r.layoutPage(true);
+        ASSERT_EQ(beside.lines.count(), r.lines.count());
+        for (uint32_t i = 0; i < r.lines.count(); ++i) {
+            EXPECT_EQ(testutil::U(beside.lines[i].text), testutil::U(r.lines[i].text));
+            EXPECT_EQ(beside.lines[i].start, r.lines[i].start);
+            EXPECT_EQ(beside.lines[i].y, r.lines[i].y);
+        }
+        EXPECT_EQ(beside.pageEnd, r.pageEnd);
+    }
+}
+
 TEST_F(RenderLayout, PositionsAtOrBeyondTheEndShowTheEndPage)
 {
     setBook(u"一二三\n四五六\n");
