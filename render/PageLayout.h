@@ -105,7 +105,7 @@ private:
     // The shown paragraph (or the piece of a long one) holding text offset
     // x, set into lines.
     void shownParagraphAt(int x, ShownParagraph& out) const;
-    void setShownParagraph(int start, int logicalStart, ShownParagraph& out) const;
+    void setShownParagraph(int start, int paragraph, ShownParagraph& out) const;
     int logicalParagraphStart(int x) const;
     bool joinedAt(int lineFeed) const;
     bool headingAt(int lineStart) const;

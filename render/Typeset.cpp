@@ -68,10 +68,11 @@ bool isWordUnit(char16_t u)
 {
     if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
         return true;
-    if (u < 0x2E80 || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF0F) ||
-        (u >= 0xFF1A && u <= 0xFF20) || (u >= 0xFF3B && u <= 0xFF40) || (u >= 0xFF5B && u <= 0xFF65))
-        return false; // Latin-1 and general punctuation, symbols, CJK and full-width punctuation
-    return true;
+    // Not Latin-1 and general punctuation, symbols, CJK and full-width
+    // punctuation.
+    return !(u < 0x2E80 || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFE30 && u <= 0xFE4F) ||
+             (u >= 0xFF00 && u <= 0xFF0F) || (u >= 0xFF1A && u <= 0xFF20) || (u >= 0xFF3B && u <= 0xFF40) ||
+             (u >= 0xFF5B && u <= 0xFF65));
 }
 
 bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -423,19 +424,19 @@ bool PageLayout::headingAt(int lineStart) const
     return i < chapters.chapterList().count() && chapters.chapterList()[i].offset == lineStart;
 }
 
-bool PageLayout::joinedAt(int f) const
+bool PageLayout::joinedAt(int lineFeed) const
 {
     if (typeset_.join == TypesetOptions::JoinOff || (typeset_.join == TypesetOptions::JoinAuto && !looksHardWrapped()))
         return false;
     const bs::wstring& text = this->text();
     const int n = int(text.length());
-    const int next = f + 1;
+    const int next = lineFeed + 1;
     if (next >= n)
         return false;
     const char16_t first = text[uint32_t(next)];
     if (first == kLineFeed || isBlank(first) || headingAt(next))
         return false; // before a blank, indented or heading line
-    int b = f;
+    int b = lineFeed;
     while (b > 0 && text[uint32_t(b - 1)] != kLineFeed && isBlank(text[uint32_t(b - 1)]))
         --b;
     if (b == 0 || text[uint32_t(b - 1)] == kLineFeed)
