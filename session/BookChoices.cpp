@@ -41,6 +41,17 @@ int lineStartOf(const bs::wstring& text, int offset)
     return int(p);
 }
 
+// Builds book's chapter list under rules (a rule of one's own, on the text)
+// and installs it; false, with why in message, when the rules build none.
+bool buildChapterList(BookText& book, const ChapterRules& rules, bs::wstring& message)
+{
+    ChapterEntries entries;
+    if (buildChapters(book.text.data(), book.text.length(), rules, entries, message) != ChapterBuild::Built)
+        return false;
+    installChapters(book.chapters(), std::move(entries));
+    return true;
+}
+
 } // namespace
 
 void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
@@ -49,9 +60,7 @@ void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
     loadFamilyChoices(path, openingChoices_);
     if (!book.openOptions.encoding)
         book.openOptions.encoding = openingFile_.encoding;
-    const ChapterRules rules = openingFile_.chapterRule != BookFileData::kNone
-                                   ? rulesOf(openingFile_.chapterRule, openingFile_.chapterPattern)
-                                   : defaultChapterRules();
+    const ChapterRules rules = rulesOfFile(openingFile_);
     // Only the smart rules need the loader's second collection.
     book.chapters().setSecondStage(rules.kind == ChapterRules::Smart);
 }
@@ -65,20 +74,18 @@ ChapterRules ReadingSession::defaultChapterRules()
     return rulesOf(prefs_.chapterRule, prefs_.chapterPattern);
 }
 
-ChapterRules ReadingSession::chapterRules() const
+// By an if, not a conditional expression: in one the analyzer loses the
+// rules' pattern and takes it for a leak.
+ChapterRules ReadingSession::rulesOfFile(const BookFileData& file)
 {
-    if (bookFile_.chapterRule != BookFileData::kNone)
-        return rulesOf(bookFile_.chapterRule, bookFile_.chapterPattern);
-    return const_cast<ReadingSession*>(this)->defaultChapterRules();
+    if (file.chapterRule != BookFileData::kNone)
+        return rulesOf(file.chapterRule, file.chapterPattern);
+    return defaultChapterRules();
 }
 
-bool ReadingSession::buildChapterList(BookText& book, const ChapterRules& rules, bs::wstring& message)
+ChapterRules ReadingSession::chapterRules() const
 {
-    ChapterEntries entries;
-    if (buildChapters(book.text.data(), book.text.length(), rules, entries, message) != ChapterBuild::Built)
-        return false;
-    installChapters(book.chapters(), std::move(entries));
-    return true;
+    return const_cast<ReadingSession*>(this)->rulesOfFile(bookFile_);
 }
 
 void ReadingSession::installChapterRules(BookText& book)

@@ -143,9 +143,8 @@ private:
     void endPage(uint32_t now);
     void startPage(const PageRenderer& renderer, uint32_t now);
 
-    // Installs a chapter list built under rules for book (the smart stage on
-    // what the loader collected, or a rule of one's own on the text).
-    bool buildChapterList(BookText& book, const ChapterRules& rules, bs::wstring& message);
+    // The chapter rules file keeps, or the default ones when it keeps none.
+    ChapterRules rulesOfFile(const BookFileData& file);
     // The new book's file becomes the one on screen, and its chapter rule
     // builds the list the loader prepared.
     void installChapterRules(BookText& book);

@@ -80,9 +80,9 @@ void CFileView::refresh()
 
 void CFileView::onCurrentItemChanged(QTreeWidgetItem* current) { openEntry(current); }
 
-void CFileView::openEntry(QTreeWidgetItem* current)
+void CFileView::openEntry(QTreeWidgetItem* item)
 {
-    const int id = entryIdOf(current);
+    const int id = entryIdOf(item);
     if (id <= 0)
         return; // nothing selected, or a branch
     const bs::wstring path = reader_.bookList().pathForId(id);

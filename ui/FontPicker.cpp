@@ -5,6 +5,8 @@
 #include <QFontDialog>
 #include <QWidget>
 
+#include <cmath>
+
 bool QtFontPicker::pick(platform::LogFont& inOut)
 {
     // The dialog lists installed families and point sizes: it opens on the
@@ -26,7 +28,7 @@ bool QtFontPicker::pick(platform::LogFont& inOut)
     QFont chosen = dialog.selectedFont();
     if (chosen.pixelSize() <= 0 && chosen.pointSizeF() > 0) {
         const int dpi = parent_ ? parent_->logicalDpiY() : 96;
-        chosen.setPixelSize(int(chosen.pointSizeF() * (dpi > 0 ? dpi : 96) / 72.0 + 0.5));
+        chosen.setPixelSize(int(std::lround(chosen.pointSizeF() * (dpi > 0 ? dpi : 96) / 72.0)));
     }
     platform::LogFont picked = platform::logFontFromQFont(chosen, inOut);
     // The family the dialog opened on stands for the face it was given: kept

@@ -47,7 +47,7 @@ QString askForBook(QWidget* parent, const QString& title, const QString& filter)
     dialog.setObjectName("bookFileDialog");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    const QString chosen = dialog.selectedFiles().first();
+    QString chosen = dialog.selectedFiles().first();
     // Qt's dialog reads file names as UTF-8: the bytes of a name in another
     // encoding (GBK names from archives made on Windows) are lost on the way,
     // and such a file can only be opened from a drop, the shelf or the

@@ -49,8 +49,8 @@ const SearchResultsModel::Row& SearchResultsModel::rowAt(int row) const
     int lead = 0;
     while (lead < int(context.hitStart) && text.at(lead).isSpace())
         ++lead;
-    int tail = text.size();
-    while (tail > int(context.hitStart + context.hitLength) && text.at(tail - 1).isSpace())
+    qsizetype tail = text.size();
+    while (tail > qsizetype(context.hitStart) + context.hitLength && text.at(tail - 1).isSpace())
         --tail;
     last_.context = text.mid(lead, tail - lead);
     last_.hitStart = int(context.hitStart) - lead;
