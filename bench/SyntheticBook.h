@@ -21,8 +21,8 @@ struct SyntheticBook {
 
     std::string dir;
     std::string gb18030, utf8, utf16le; // paths
-    std::string big5;                    // path, when asked for
-    uint64_t units = 0;                  // UTF-16 units of the text
+    std::string big5;                   // path, when asked for
+    uint64_t units = 0;                 // UTF-16 units of the text
 };
 
 // Writes a phrase into text every stride units from first on, in its

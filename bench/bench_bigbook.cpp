@@ -82,7 +82,7 @@ void BM_OpenOneGiBBook(benchmark::State& state)
     long addedKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        endReader(); // the previous open's text goes back to the system
+        endReader();                                   // the previous open's text goes back to the system
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         const long before = statusKiB("VmRSS:");
         state.ResumeTiming();

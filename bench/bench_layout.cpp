@@ -44,7 +44,8 @@ public:
     void setBackgroundColor(platform::ColorRef) override {}
 };
 
-const char16_t kHanzi[] = u"天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云腾致雨露结为霜金生丽水玉出昆冈";
+const char16_t kHanzi[] =
+    u"天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云腾致雨露结为霜金生丽水玉出昆冈";
 
 // Paragraphs of 200 to 3,000 units of Chinese with a little punctuation.
 void appendParagraphs(std::u16string& text, size_t units, std::mt19937& rng)

@@ -23,7 +23,8 @@
 
 namespace {
 
-const char16_t kHanzi[] = u"天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云腾致雨露结为霜金生丽水玉出昆冈";
+const char16_t kHanzi[] =
+    u"天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云腾致雨露结为霜金生丽水玉出昆冈";
 
 // Arg: units of the book; the page is laid out in its middle.
 void setUpBook(size_t units)

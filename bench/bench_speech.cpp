@@ -26,8 +26,8 @@
 #include "platform/DataRoot.h"
 #include "platform/speechd/SpeechDispatcherEngine.h"
 #include "render/PageRenderer.h"
-#include "TestReader.h"
 #include "session/SpeechController.h"
+#include "TestReader.h"
 
 #include "SpeechdSandbox.h"
 #include "TestUtil.h"
@@ -188,8 +188,8 @@ void firstSentenceHeard(benchmark::State& state, bool cold)
             fresh();
         const auto start = Clock::now();
         controller->start();
-        const bool heard =
-            queue.runUntil([&] { return controller->state() == SpeechController::State::Speaking; }, kTimeoutMs);
+        const bool heard = queue.runUntil([&] { return controller->state() == SpeechController::State::Speaking; },
+                                          kTimeoutMs);
         const auto end = Clock::now();
         controller->stop();
         if (!heard) {
@@ -290,8 +290,8 @@ bool onPath(const char* program)
 
 constexpr int kRate = 22050;
 constexpr int kWindowMs = 10;
-constexpr int kQuiet = 300; // sample level below which a window is silence
-constexpr int kPauseMs = 100;   // shorter silences are inside words and clauses
+constexpr int kQuiet = 300;   // sample level below which a window is silence
+constexpr int kPauseMs = 100; // shorter silences are inside words and clauses
 constexpr int kMatchMs = 150; // pauses this close are the same pause
 
 // Silent stretches (start, length in ms) of a recording, in 10 ms windows.
@@ -358,8 +358,7 @@ std::vector<std::pair<int, int>> recordPauses(platform::SpeechDispatcherEngine& 
 // are walked together, each pause heard matched with the voice's own at the
 // same place (the places drift apart by what was added before); a pause heard
 // where the voice has none of 100 ms counts whole.
-std::vector<int> addedPauses(const std::vector<std::pair<int, int>>& heard,
-                             const std::vector<std::pair<int, int>>& own)
+std::vector<int> addedPauses(const std::vector<std::pair<int, int>>& heard, const std::vector<std::pair<int, int>>& own)
 {
     std::vector<int> added;
     int drift = 0;
@@ -393,8 +392,8 @@ void BM_SentenceGapsRecorded(benchmark::State& state)
                             "\"\nAudioOutputMethod \"pulse\"\n"
                             "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
                             "DefaultModule espeak-ng\nTimeout 2\n");
-    const pid_t pulse = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                               "-L", "module-null-sink sink_name=paivo rate=22050 channels=1", "-L",
+    const pid_t pulse = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-L",
+                               "module-null-sink sink_name=paivo rate=22050 channels=1", "-L",
                                "module-native-protocol-unix"});
     std::this_thread::sleep_for(std::chrono::seconds(2));
 

@@ -11,8 +11,8 @@
 #include "SyntheticBook.h"
 #include "TestUtil.h"
 
-#include <signal.h>
 #include <dirent.h>
+#include <signal.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -230,7 +230,13 @@ void BM_StartToFirstPage(benchmark::State& state)
 } // namespace
 
 // The argument is the book's size in MB.
-BENCHMARK(BM_StartToFirstPage)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_StartToFirstPage)
+    ->Arg(10)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3);
 BENCHMARK(BM_PeakMemoryWithoutService)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

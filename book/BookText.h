@@ -35,11 +35,11 @@ public:
     // break gets one), so n + 1 must stay within INT32_MAX.
     static constexpr int64_t kMaxFileSize = (int64_t(1) << 31) - 1;
 
-    bs::wstring title;     // file name without extension; empty when no book is open
-    bs::wstring fileName;  // file name with extension
-    bs::wstring path;      // full path as given to openBook
-    bs::wstring text;      // the text buffer
-    io::CFileW file;       // the book file, open only during openBook
+    bs::wstring title;    // file name without extension; empty when no book is open
+    bs::wstring fileName; // file name with extension
+    bs::wstring path;     // full path as given to openBook
+    bs::wstring text;     // the text buffer
+    io::CFileW file;      // the book file, open only during openBook
     // For the next load. They hold for one book: openBook clears them after
     // it, whether the book opened or not.
     OpenOptions openOptions;

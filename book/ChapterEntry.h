@@ -11,11 +11,11 @@
 #include <cstdint>
 
 struct ChapterEntry {
-    int32_t offset = 0;       // text offset of the heading line (of the part)
-    uint32_t titleStart = 0;  // the title is text[titleStart, titleStart + titleLength)
+    int32_t offset = 0;      // text offset of the heading line (of the part)
+    uint32_t titleStart = 0; // the title is text[titleStart, titleStart + titleLength)
     uint32_t titleLength = 0;
-    bool isPart = false;      // an evenly spaced part of a book without headings
-    bool cut = false;         // the title stops before its line does: shown with …
+    bool isPart = false; // an evenly spaced part of a book without headings
+    bool cut = false;    // the title stops before its line does: shown with …
 };
 static_assert(sizeof(ChapterEntry) == 16, "a chapter entry stays a few integers");
 using ChapterEntries = bs::array<ChapterEntry>;

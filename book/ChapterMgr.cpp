@@ -20,8 +20,10 @@ constexpr Marker kDiSuffixes[] = {{u'章', ChapterMgr::KindZhang}, {u'节', Chap
                                   {u'卷', ChapterMgr::KindJuan},  {u'部', ChapterMgr::KindBu},
                                   {u'回', ChapterMgr::KindHui},   {u'集', ChapterMgr::KindJi}};
 // Suffixes of lines without 第.
-constexpr Marker kNumberSuffixes[] = {{u'章', ChapterMgr::KindNumZhang}, {u'节', ChapterMgr::KindNumJie},
-                                      {u'卷', ChapterMgr::KindNumJuan},  {u'部', ChapterMgr::KindNumBu},
+constexpr Marker kNumberSuffixes[] = {{u'章', ChapterMgr::KindNumZhang},
+                                      {u'节', ChapterMgr::KindNumJie},
+                                      {u'卷', ChapterMgr::KindNumJuan},
+                                      {u'部', ChapterMgr::KindNumBu},
                                       {u'回', ChapterMgr::KindNumHui}};
 // Separators after a number, in lines without 第; they stand at 1..9.
 constexpr Marker kSeparators[] = {
@@ -165,8 +167,8 @@ void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n, const FamilyCh
     bool same = headings.count() == chapters.count();
     for (uint32_t i = 0; same && i < headings.count(); ++i)
         same = !headings[i].isPart && headings[i].offset == chapters[i].offset &&
-               headings[i].titleStart == chapters[i].titleStart &&
-               headings[i].titleLength == chapters[i].titleLength && headings[i].cut == chapters[i].cut;
+               headings[i].titleStart == chapters[i].titleStart && headings[i].titleLength == chapters[i].titleLength &&
+               headings[i].cut == chapters[i].cut;
     if (same)
         return;
     const bool parts = !headings.empty() && headings[0].isPart;

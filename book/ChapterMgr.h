@@ -27,20 +27,20 @@ class ChapterMgr {
 public:
     // Heading kinds, the bits of TMPCHP::kinds.
     enum Kind : int {
-        KindZhang = 0x0001,       // 第…章
-        KindJie = 0x0002,         // 第…节
-        KindJuan = 0x0004,        // 第…卷
-        KindBu = 0x0008,          // 第…部
-        KindNumZhang = 0x0010,    // number…章, no 第
-        KindNumJie = 0x0020,      // number…节
-        KindNumJuan = 0x0040,     // number…卷
-        KindNumBu = 0x0080,       // number…部
-        KindNumHui = 0x0100,      // number…回
-        KindHui = 0x0200,         // 第…回
-        KindNumStop = 0x0400,     // number then full stop
-        KindNumComma = 0x0800,    // number then 、
-        KindNumDot = 0x1000,      // number then 丶
-        KindJi = 0x2000,          // 第…集
+        KindZhang = 0x0001,    // 第…章
+        KindJie = 0x0002,      // 第…节
+        KindJuan = 0x0004,     // 第…卷
+        KindBu = 0x0008,       // 第…部
+        KindNumZhang = 0x0010, // number…章, no 第
+        KindNumJie = 0x0020,   // number…节
+        KindNumJuan = 0x0040,  // number…卷
+        KindNumBu = 0x0080,    // number…部
+        KindNumHui = 0x0100,   // number…回
+        KindHui = 0x0200,      // 第…回
+        KindNumStop = 0x0400,  // number then full stop
+        KindNumComma = 0x0800, // number then 、
+        KindNumDot = 0x1000,   // number then 丶
+        KindJi = 0x2000,       // 第…集
         FirstKind = KindZhang,
         LastKind = KindJi,
     };

@@ -43,7 +43,7 @@ struct ChapterRules {
 // What a caller that runs the build off its own thread hands in. Both may be
 // left empty.
 struct ChapterJob {
-    const std::atomic<bool>* cancel = nullptr;                  // once true, the build stops
+    const std::atomic<bool>* cancel = nullptr;                   // once true, the build stops
     std::function<void(uint32_t done, uint32_t total)> progress; // text units looked at, of all
 };
 

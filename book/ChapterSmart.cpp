@@ -30,8 +30,17 @@ uint64_t wordHash(const char16_t* s, uint32_t n)
 bool endsSentence(char16_t c)
 {
     switch (c) {
-    case u'。': case u'！': case u'？': case u'…': case u'”': case u'」': case u'』': case u'.': case u'!':
-    case u'?': case u'"':
+    case u'。':
+    case u'！':
+    case u'？':
+    case u'…':
+    case u'”':
+    case u'」':
+    case u'』':
+    case u'.':
+    case u'!':
+    case u'?':
+    case u'"':
         return true;
     default:
         return false;

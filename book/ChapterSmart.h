@@ -30,8 +30,8 @@
 // loaded text feeds it the same lines.
 
 #include "book/ChapterEntry.h"
-#include "book/HeadingFamily.h"
 #include "book/HeadingCandidate.h"
+#include "book/HeadingFamily.h"
 #include "book/HeadingLine.h"
 
 #include "foundation/bs/Array.h"

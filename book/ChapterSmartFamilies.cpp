@@ -56,10 +56,7 @@ bool inSequence(int32_t prev, int32_t next)
 
 } // namespace
 
-uint64_t familyKey(const HeadingLine& h)
-{
-    return uint64_t(h.form) << 56 | uint64_t(h.unit) << 32 | h.shape;
-}
+uint64_t familyKey(const HeadingLine& h) { return uint64_t(h.form) << 56 | uint64_t(h.unit) << 32 | h.shape; }
 
 void FamilyJudge::collect()
 {
@@ -113,7 +110,8 @@ void FamilyJudge::countDistinct()
                 words.append(c_[i].words);
         std::sort(words.begin(), words.end());
         for (uint32_t i = 0; i < words.count(); ++i)
-            fam.distinct += (i == 0 || words[i] != words[i - 1]) && (i + 1 == words.count() || words[i] != words[i + 1]);
+            fam.distinct += (i == 0 || words[i] != words[i - 1]) &&
+                            (i + 1 == words.count() || words[i] != words[i + 1]);
     }
 }
 

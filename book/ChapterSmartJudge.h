@@ -55,9 +55,9 @@ struct Family {
     // story); a lone 學而第一 or 1. is more likely a line of prose.
     bool canStandAlone = false;
     uint32_t count = 0;
-    uint32_t steps = 0;         // steps in sequence
-    uint32_t indentApart = 0;   // lines indented otherwise than the line after them
-    uint32_t distinct = 0;      // lines of words no other line of the family has
+    uint32_t steps = 0;           // steps in sequence
+    uint32_t indentApart = 0;     // lines indented otherwise than the line after them
+    uint32_t distinct = 0;        // lines of words no other line of the family has
     uint32_t first = 0, last = 0; // its first and last candidates
     int32_t lastNumber = -1;
     bool kept = false;
@@ -120,6 +120,5 @@ private:
     uint32_t textLength_;
     bs::array<Family> families_;
 };
-
 
 } // namespace smart

@@ -109,7 +109,7 @@ bool isUnderTitle(const char16_t* s, uint32_t b, uint32_t e)
 struct Span {
     uint32_t start = 0, end = 0; // the line text[start, end), its line feed at end
     bool found = false;
-    bool blankSkipped = false;   // blank lines stood between
+    bool blankSkipped = false; // blank lines stood between
 };
 
 // The nearest line with something on it before the line that starts at pos,
@@ -173,8 +173,24 @@ uint32_t lastUnit(const char16_t* text, const Span& s)
 bool endsParagraph(char16_t c)
 {
     switch (c) {
-    case u'。': case u'！': case u'？': case u'…': case u'”': case u'」': case u'』': case u'.': case u'!':
-    case u'?': case u'"': case u'）': case u')': case u'】': case u'》': case u'—': case u'～': case u'~':
+    case u'。':
+    case u'！':
+    case u'？':
+    case u'…':
+    case u'”':
+    case u'」':
+    case u'』':
+    case u'.':
+    case u'!':
+    case u'?':
+    case u'"':
+    case u'）':
+    case u')':
+    case u'】':
+    case u'》':
+    case u'—':
+    case u'～':
+    case u'~':
         return true;
     default:
         return false;
@@ -210,8 +226,8 @@ void markAround(const char16_t* text, uint32_t n, Candidate& c, bool headingAbov
 {
     const uint32_t end = c.offset + c.length;
     const Span before = lineBefore(text, c.offset);
-    c.paragraphBefore = !before.found || before.blankSkipped || headingAbove ||
-                        endsParagraph(lastUnit(text, before)) || !sameIndent(text, before.start, before.end, c.offset, end);
+    c.paragraphBefore = !before.found || before.blankSkipped || headingAbove || endsParagraph(lastUnit(text, before)) ||
+                        !sameIndent(text, before.start, before.end, c.offset, end);
     const Span after = lineAfter(text, n, end);
     if (!after.found)
         return;

@@ -346,8 +346,7 @@ void FamilyJudge::acceptSections()
     for (Candidate& x : c_) {
         if (!x.keep || x.h.form != HeadingForm::Section || familyOf(x).chosenByReader)
             continue;
-        if (!any || x.offset < first || x.offset > last || x.h.titled || x.h.number >= 0 || x.h.prefixed ||
-            x.h.post)
+        if (!any || x.offset < first || x.offset > last || x.h.titled || x.h.number >= 0 || x.h.prefixed || x.h.post)
             x.chosen = true;
     }
     for (uint32_t f = 0; f < families_.count(); ++f)

@@ -15,7 +15,7 @@ enum class Encoding : int32_t {
     Utf8 = 1,
     Utf16LE = 2,
     Utf16BE = 3,
-    Big5 = 4,    // with the Hong Kong additions
+    Big5 = 4, // with the Hong Kong additions
 };
 
 // Every encoding, in the order of their codes.

@@ -207,7 +207,8 @@ using Decoder = const uint8_t* (*)(const uint8_t*, const uint8_t*, char16_t*&, b
 // from (see the callers). A sequence cut by the sample's end is left out,
 // unless the file ends there too. Returns the end of the decoded units;
 // consumed tells how many bytes they came from.
-char16_t* decodeSample(Decoder decode, const ByteSample& s, uint32_t start, char16_t* scratch, size_t* consumed = nullptr)
+char16_t* decodeSample(Decoder decode, const ByteSample& s, uint32_t start, char16_t* scratch,
+                       size_t* consumed = nullptr)
 {
     char16_t* out = scratch;
     const uint8_t* next = decode(s.bytes + start, s.bytes + s.size, out, false, s.reachesEnd);

@@ -21,8 +21,24 @@ constexpr uint32_t kGluedDigitLimit = 3;
 bool endsSentence(char16_t c)
 {
     switch (c) {
-    case u'。': case u'，': case u'、': case u'；': case u'：': case u',': case u';': case u':': case u'…':
-    case u'！': case u'？': case u'!': case u'?': case u'.': case u'．': case u'—': case u'～': case u'~':
+    case u'。':
+    case u'，':
+    case u'、':
+    case u'；':
+    case u'：':
+    case u',':
+    case u';':
+    case u':':
+    case u'…':
+    case u'！':
+    case u'？':
+    case u'!':
+    case u'?':
+    case u'.':
+    case u'．':
+    case u'—':
+    case u'～':
+    case u'~':
     case u'-':
         return true;
     default:
@@ -35,8 +51,24 @@ bool endsSentence(char16_t c)
 bool isSiteMark(char16_t c)
 {
     switch (c) {
-    case u'/': case u'\\': case u'|': case u'+': case u'=': case u'@': case u'#': case u'$': case u'%':
-    case u'^': case u'&': case u'*': case u'_': case u'<': case u'>': case u'.': case u'．': case u'＋':
+    case u'/':
+    case u'\\':
+    case u'|':
+    case u'+':
+    case u'=':
+    case u'@':
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'^':
+    case u'&':
+    case u'*':
+    case u'_':
+    case u'<':
+    case u'>':
+    case u'.':
+    case u'．':
+    case u'＋':
     case u'／':
         return true;
     default:
@@ -52,7 +84,8 @@ bool isClosingQuote(char16_t c) { return c == u'”' || c == u'」' || c == u'�
 // Text a title may hold: words, a few commas, no sentence inside.
 bool readsAsTitle(const char16_t* s, uint32_t b, uint32_t e)
 {
-    if (endsSentence(s[e - 1]) || (isClosingQuote(s[e - 1]) && (isOpeningQuote(s[b]) || (e - b >= 2 && endsSentence(s[e - 2])))))
+    if (endsSentence(s[e - 1]) ||
+        (isClosingQuote(s[e - 1]) && (isOpeningQuote(s[b]) || (e - b >= 2 && endsSentence(s[e - 2])))))
         return false; // prose, or a line of dialogue
     bool word = false;
     int commas = 0;
@@ -92,11 +125,16 @@ HeadingLine gluedNumber(const char16_t* s, uint32_t b, uint32_t e)
 char16_t titleBracket(char16_t open)
 {
     switch (open) {
-    case u'【': return u'】';
-    case u'〖': return u'〗';
-    case u'[': return u']';
-    case u'［': return u'］';
-    default: return 0;
+    case u'【':
+        return u'】';
+    case u'〖':
+        return u'〗';
+    case u'[':
+        return u']';
+    case u'［':
+        return u'］';
+    default:
+        return 0;
     }
 }
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 struct HeadingCandidate {
-    uint64_t words = 0;           // hash of the line's words, blanks and punctuation left out
+    uint64_t words = 0; // hash of the line's words, blanks and punctuation left out
     uint32_t offset = 0;
-    uint32_t family = 0;          // index of its family (while judged)
-    uint16_t length = 0;          // at most kHeadingLineLimit
-    uint16_t titleLength = 0;     // its title's span: the line, or the line and the title below it
+    uint32_t family = 0;      // index of its family (while judged)
+    uint16_t length = 0;      // at most kHeadingLineLimit
+    uint16_t titleLength = 0; // its title's span: the line, or the line and the title below it
     HeadingLine h;
     bool textBefore = false;      // a line with words stands between the previous candidate and this one
     bool proseAfter = false;      // the next line with words reads as prose

@@ -35,8 +35,17 @@ inline bool isWordUnit(char16_t c) { return isHan(c) || isLetter(c) || isAsciiDi
 inline bool isProseStop(char16_t c)
 {
     switch (c) {
-    case u'，': case u'。': case u'；': case u'！': case u'？': case u',': case u';': case u'!': case u'?':
-    case u'．': case u'…':
+    case u'，':
+    case u'。':
+    case u'；':
+    case u'！':
+    case u'？':
+    case u',':
+    case u';':
+    case u'!':
+    case u'?':
+    case u'．':
+    case u'…':
         return true;
     default:
         return false;
@@ -46,7 +55,15 @@ inline bool isProseStop(char16_t c)
 inline bool isChapterUnit(char16_t c)
 {
     switch (c) {
-    case u'章': case u'回': case u'节': case u'節': case u'折': case u'幕': case u'话': case u'話': case u'讲':
+    case u'章':
+    case u'回':
+    case u'节':
+    case u'節':
+    case u'折':
+    case u'幕':
+    case u'话':
+    case u'話':
+    case u'讲':
     case u'講':
         return true;
     default:
@@ -57,7 +74,14 @@ inline bool isChapterUnit(char16_t c)
 inline bool isVolumeUnit(char16_t c)
 {
     switch (c) {
-    case u'卷': case u'部': case u'集': case u'篇': case u'册': case u'冊': case u'辑': case u'輯':
+    case u'卷':
+    case u'部':
+    case u'集':
+    case u'篇':
+    case u'册':
+    case u'冊':
+    case u'辑':
+    case u'輯':
         return true;
     default:
         return false;

@@ -21,20 +21,28 @@ bs::wstring withUnit(const char16_t* before, char16_t unit, const char16_t* afte
 bs::wstring latinKind(char16_t unit)
 {
     switch (unit) {
-    case u'C': return bs::wstring(u"Chapter N");
-    case u'P': return bs::wstring(u"Part N");
-    case u'B': return bs::wstring(u"Book N");
-    case u'V': return bs::wstring(u"Volume N");
-    default: return bs::wstring(u"Section N");
+    case u'C':
+        return bs::wstring(u"Chapter N");
+    case u'P':
+        return bs::wstring(u"Part N");
+    case u'B':
+        return bs::wstring(u"Book N");
+    case u'V':
+        return bs::wstring(u"Volume N");
+    default:
+        return bs::wstring(u"Section N");
     }
 }
 
 bs::wstring numberedKind(char16_t unit)
 {
     switch (unit) {
-    case u'.': return bs::wstring(u"1. 标题");
-    case u'、': return bs::wstring(u"一、标题");
-    default: return bs::wstring(u"（一）标题");
+    case u'.':
+        return bs::wstring(u"1. 标题");
+    case u'、':
+        return bs::wstring(u"一、标题");
+    default:
+        return bs::wstring(u"（一）标题");
     }
 }
 
@@ -84,18 +92,30 @@ bs::wstring titleKind(const HeadingFamilyReport& family, const char16_t* text, u
 bs::wstring familyKindText(const HeadingFamilyReport& family, const char16_t* text, uint32_t n)
 {
     switch (family.form) {
-    case HeadingForm::Di: return withUnit(u"第N", family.unit, u"");
-    case HeadingForm::UnitNum: return withUnit(u"", family.unit, u"N");
-    case HeadingForm::TitleDi: return bs::wstring(u"标题第N");
-    case HeadingForm::Latin: return latinKind(family.unit);
-    case HeadingForm::NumUnit: return withUnit(u"N", family.unit, u"");
-    case HeadingForm::NumSep: return numberedKind(family.unit);
-    case HeadingForm::Number: return bs::wstring(family.unit == u'#' ? u"单独的数字（1 2 3）" : u"单独的数字（一 二 三）");
-    case HeadingForm::StemNum: return bs::wstring(u"名称加数字");
-    case HeadingForm::Section: return bs::wstring(u"序、楔子、后记、番外等");
-    case HeadingForm::Glued: return bs::wstring(u"数字紧接标题");
-    case HeadingForm::Title: return titleKind(family, text, n);
-    case HeadingForm::None: break;
+    case HeadingForm::Di:
+        return withUnit(u"第N", family.unit, u"");
+    case HeadingForm::UnitNum:
+        return withUnit(u"", family.unit, u"N");
+    case HeadingForm::TitleDi:
+        return bs::wstring(u"标题第N");
+    case HeadingForm::Latin:
+        return latinKind(family.unit);
+    case HeadingForm::NumUnit:
+        return withUnit(u"N", family.unit, u"");
+    case HeadingForm::NumSep:
+        return numberedKind(family.unit);
+    case HeadingForm::Number:
+        return bs::wstring(family.unit == u'#' ? u"单独的数字（1 2 3）" : u"单独的数字（一 二 三）");
+    case HeadingForm::StemNum:
+        return bs::wstring(u"名称加数字");
+    case HeadingForm::Section:
+        return bs::wstring(u"序、楔子、后记、番外等");
+    case HeadingForm::Glued:
+        return bs::wstring(u"数字紧接标题");
+    case HeadingForm::Title:
+        return titleKind(family, text, n);
+    case HeadingForm::None:
+        break;
     }
     return bs::wstring();
 }
@@ -103,27 +123,48 @@ bs::wstring familyKindText(const HeadingFamilyReport& family, const char16_t* te
 bs::wstring familyVerdictText(FamilyVerdict verdict)
 {
     switch (verdict) {
-    case FamilyVerdict::Chapters: return bs::wstring(u"保留：数量最多、编号连贯，是全书的章节");
-    case FamilyVerdict::Volumes: return bs::wstring(u"保留：卷标题，其下是章节");
-    case FamilyVerdict::OuterLevel: return bs::wstring(u"保留：上一级标题，其后章节重新编号");
-    case FamilyVerdict::Sections: return bs::wstring(u"保留：几个长部分之下各自重新编号的小节");
-    case FamilyVerdict::Region: return bs::wstring(u"保留：章节之前或之后一段的编号标题");
-    case FamilyVerdict::Subheadings: return bs::wstring(u"保留：几乎每章都有的小标题");
-    case FamilyVerdict::Titles: return bs::wstring(u"保留：以缩进、符号或括号与正文区分的标题");
-    case FamilyVerdict::SparseTitles: return bs::wstring(u"保留：少而分散的短行，其后都是正文");
-    case FamilyVerdict::FrontAndBack: return bs::wstring(u"保留：在首章之前、末章之后，或带有标题");
-    case FamilyVerdict::FillsGaps: return bs::wstring(u"保留部分：编号正好补上章节编号的空缺");
-    case FamilyVerdict::KeptByReader: return bs::wstring(u"保留：读者的选择");
-    case FamilyVerdict::OutOfSequence: return bs::wstring(u"舍弃：编号不连贯");
-    case FamilyVerdict::Single: return bs::wstring(u"舍弃：只有一行");
-    case FamilyVerdict::WeakerForm: return bs::wstring(u"舍弃：形式弱于章节，数量也少得多");
-    case FamilyVerdict::InsideParts: return bs::wstring(u"舍弃：在每部分之内重新编号，是部分之内的条目");
-    case FamilyVerdict::Labels: return bs::wstring(u"舍弃：每行都紧挨在另一类标题之上，是网站的分页标记");
-    case FamilyVerdict::TooFew: return bs::wstring(u"舍弃：比章节还少，不是各章的小标题");
-    case FamilyVerdict::NotSetApart: return bs::wstring(u"舍弃：与正文没有区分");
-    case FamilyVerdict::Repeated: return bs::wstring(u"舍弃：同样的文字反复出现");
-    case FamilyVerdict::BareBetween: return bs::wstring(u"舍弃：章节之间单独的章节词，多是章内的附注");
-    case FamilyVerdict::DroppedByReader: return bs::wstring(u"舍弃：读者的选择");
+    case FamilyVerdict::Chapters:
+        return bs::wstring(u"保留：数量最多、编号连贯，是全书的章节");
+    case FamilyVerdict::Volumes:
+        return bs::wstring(u"保留：卷标题，其下是章节");
+    case FamilyVerdict::OuterLevel:
+        return bs::wstring(u"保留：上一级标题，其后章节重新编号");
+    case FamilyVerdict::Sections:
+        return bs::wstring(u"保留：几个长部分之下各自重新编号的小节");
+    case FamilyVerdict::Region:
+        return bs::wstring(u"保留：章节之前或之后一段的编号标题");
+    case FamilyVerdict::Subheadings:
+        return bs::wstring(u"保留：几乎每章都有的小标题");
+    case FamilyVerdict::Titles:
+        return bs::wstring(u"保留：以缩进、符号或括号与正文区分的标题");
+    case FamilyVerdict::SparseTitles:
+        return bs::wstring(u"保留：少而分散的短行，其后都是正文");
+    case FamilyVerdict::FrontAndBack:
+        return bs::wstring(u"保留：在首章之前、末章之后，或带有标题");
+    case FamilyVerdict::FillsGaps:
+        return bs::wstring(u"保留部分：编号正好补上章节编号的空缺");
+    case FamilyVerdict::KeptByReader:
+        return bs::wstring(u"保留：读者的选择");
+    case FamilyVerdict::OutOfSequence:
+        return bs::wstring(u"舍弃：编号不连贯");
+    case FamilyVerdict::Single:
+        return bs::wstring(u"舍弃：只有一行");
+    case FamilyVerdict::WeakerForm:
+        return bs::wstring(u"舍弃：形式弱于章节，数量也少得多");
+    case FamilyVerdict::InsideParts:
+        return bs::wstring(u"舍弃：在每部分之内重新编号，是部分之内的条目");
+    case FamilyVerdict::Labels:
+        return bs::wstring(u"舍弃：每行都紧挨在另一类标题之上，是网站的分页标记");
+    case FamilyVerdict::TooFew:
+        return bs::wstring(u"舍弃：比章节还少，不是各章的小标题");
+    case FamilyVerdict::NotSetApart:
+        return bs::wstring(u"舍弃：与正文没有区分");
+    case FamilyVerdict::Repeated:
+        return bs::wstring(u"舍弃：同样的文字反复出现");
+    case FamilyVerdict::BareBetween:
+        return bs::wstring(u"舍弃：章节之间单独的章节词，多是章内的附注");
+    case FamilyVerdict::DroppedByReader:
+        return bs::wstring(u"舍弃：读者的选择");
     }
     return bs::wstring();
 }

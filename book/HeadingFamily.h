@@ -15,17 +15,17 @@
 // Why a family was kept or dropped.
 enum class FamilyVerdict : uint8_t {
     // Kept.
-    Chapters,      // the strongest family in a sound number sequence
-    Volumes,       // volume lines that hold the chapters
-    OuterLevel,    // a coarser level after which the chapters count again
-    Sections,      // numbered sections that count again under each of a few long parts
-    Region,        // numbered headings of a stretch the chapters leave out, before or after them
-    Subheadings,   // bare titles that open sections under the chapters, one or more in each
-    Titles,        // bare titles set apart from the text by their indent, a mark or brackets
-    SparseTitles,  // bare titles, few and far apart, each followed by prose, in a book without numbers
-    FrontAndBack,  // section words (序, 后记, 番外…) before the first chapter, after the last, or titled
-    FillsGaps,     // lines of another form whose numbers fill gaps in the chapters' numbering
-    KeptByReader,  // the reader kept it
+    Chapters,     // the strongest family in a sound number sequence
+    Volumes,      // volume lines that hold the chapters
+    OuterLevel,   // a coarser level after which the chapters count again
+    Sections,     // numbered sections that count again under each of a few long parts
+    Region,       // numbered headings of a stretch the chapters leave out, before or after them
+    Subheadings,  // bare titles that open sections under the chapters, one or more in each
+    Titles,       // bare titles set apart from the text by their indent, a mark or brackets
+    SparseTitles, // bare titles, few and far apart, each followed by prose, in a book without numbers
+    FrontAndBack, // section words (序, 后记, 番外…) before the first chapter, after the last, or titled
+    FillsGaps,    // lines of another form whose numbers fill gaps in the chapters' numbering
+    KeptByReader, // the reader kept it
     // Dropped.
     OutOfSequence, // its numbers do not run in sequence
     Single,        // one line is no list
@@ -41,14 +41,14 @@ enum class FamilyVerdict : uint8_t {
 
 // A family as the judge saw it.
 struct HeadingFamilyReport {
-    uint64_t key = 0;           // the family's form: the same for the same book every time
+    uint64_t key = 0; // the family's form: the same for the same book every time
     HeadingForm form = HeadingForm::None;
     char16_t unit = 0;
     bool volume = false;
     bool wrapped = false;
-    uint32_t count = 0;         // its lines, repeats and contents entries left out
-    uint32_t chosen = 0;        // of which the chapter list holds this many
-    uint32_t exampleCount = 0;  // up to three of its lines, as spans of the text
+    uint32_t count = 0;        // its lines, repeats and contents entries left out
+    uint32_t chosen = 0;       // of which the chapter list holds this many
+    uint32_t exampleCount = 0; // up to three of its lines, as spans of the text
     uint32_t exampleStart[3] = {0, 0, 0};
     uint32_t exampleLength[3] = {0, 0, 0};
     bool kept = false;

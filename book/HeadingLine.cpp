@@ -271,7 +271,6 @@ HeadingLine readOtherForms(const char16_t* s, uint32_t b, uint32_t p, uint32_t e
 
 } // namespace
 
-
 HeadingLine classifyHeadingLine(const char16_t* s, uint32_t n)
 {
     HeadingLine none;

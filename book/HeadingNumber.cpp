@@ -15,28 +15,64 @@ constexpr int64_t kLargest = 100000000;
 int chineseDigit(char16_t c)
 {
     switch (c) {
-    case u'零': case u'〇': case u'○': return 0;
-    case u'一': case u'壹': return 1;
-    case u'二': case u'贰': case u'貳': case u'两': case u'兩': return 2;
-    case u'三': case u'叁': case u'參': return 3;
-    case u'四': case u'肆': return 4;
-    case u'五': case u'伍': return 5;
-    case u'六': case u'陆': case u'陸': return 6;
-    case u'七': case u'柒': return 7;
-    case u'八': case u'捌': return 8;
-    case u'九': case u'玖': return 9;
-    default: return -1;
+    case u'零':
+    case u'〇':
+    case u'○':
+        return 0;
+    case u'一':
+    case u'壹':
+        return 1;
+    case u'二':
+    case u'贰':
+    case u'貳':
+    case u'两':
+    case u'兩':
+        return 2;
+    case u'三':
+    case u'叁':
+    case u'參':
+        return 3;
+    case u'四':
+    case u'肆':
+        return 4;
+    case u'五':
+    case u'伍':
+        return 5;
+    case u'六':
+    case u'陆':
+    case u'陸':
+        return 6;
+    case u'七':
+    case u'柒':
+        return 7;
+    case u'八':
+    case u'捌':
+        return 8;
+    case u'九':
+    case u'玖':
+        return 9;
+    default:
+        return -1;
     }
 }
 
 int chineseMultiplier(char16_t c)
 {
     switch (c) {
-    case u'十': case u'拾': return 10;
-    case u'百': case u'佰': return 100;
-    case u'千': case u'仟': return 1000;
-    case u'万': case u'萬': return 10000;
-    default: return 0;
+    case u'十':
+    case u'拾':
+        return 10;
+    case u'百':
+    case u'佰':
+        return 100;
+    case u'千':
+    case u'仟':
+        return 1000;
+    case u'万':
+    case u'萬':
+        return 10000;
+    default:
+        return 0;
     }
 }
 
@@ -135,9 +171,9 @@ Number readLatinNumber(const char16_t* s, uint32_t p, uint32_t e)
     const uint32_t n = q - p;
     if (n == 0 || n > 9)
         return r;
-    static const char* const kWords[] = {"zero",  "one",     "two",      "three",    "four",    "five",
-                                         "six",   "seven",   "eight",    "nine",     "ten",     "eleven",
-                                         "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+    static const char* const kWords[] = {"zero",     "one",      "two",      "three",   "four",    "five",
+                                         "six",      "seven",    "eight",    "nine",    "ten",     "eleven",
+                                         "twelve",   "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
                                          "eighteen", "nineteen", "twenty"};
     for (int w = 0; w <= 20; ++w) {
         const char* word = kWords[w];
@@ -154,12 +190,23 @@ Number readLatinNumber(const char16_t* s, uint32_t p, uint32_t e)
     for (uint32_t i = q; i-- > p;) {
         int v;
         switch (lower(s[i])) {
-        case u'i': v = 1; break;
-        case u'v': v = 5; break;
-        case u'x': v = 10; break;
-        case u'l': v = 50; break;
-        case u'c': v = 100; break;
-        default: return r;
+        case u'i':
+            v = 1;
+            break;
+        case u'v':
+            v = 5;
+            break;
+        case u'x':
+            v = 10;
+            break;
+        case u'l':
+            v = 50;
+            break;
+        case u'c':
+            v = 100;
+            break;
+        default:
+            return r;
         }
         total += v < prev ? -v : v;
         if (v > prev)

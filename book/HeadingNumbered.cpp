@@ -148,8 +148,7 @@ HeadingLine readNumberSeparator(const char16_t* s, uint32_t p, uint32_t e)
     if (!num.length || num.length > 4)
         return h;
     const uint32_t q = p + num.length;
-    if (q >= e || !(s[q] == u'.' || s[q] == u'．' || s[q] == u'、' || s[q] == u'丶' || s[q] == u'：' ||
-                    s[q] == u':'))
+    if (q >= e || !(s[q] == u'.' || s[q] == u'．' || s[q] == u'、' || s[q] == u'丶' || s[q] == u'：' || s[q] == u':'))
         return h;
     if (q + 1 < e && isDigit(s[q + 1]))
         return h; // 1.5, 2020.10, 3:2

@@ -14,13 +14,11 @@ namespace {
 // 第一节课, 第一部队.
 bool isCompound(char16_t unit, char16_t next)
 {
-    static const char16_t kPairs[][2] = {{u'回', u'合'}, {u'节', u'课'}, {u'節', u'課'}, {u'节', u'目'},
-                                         {u'節', u'目'}, {u'节', u'日'}, {u'節', u'日'}, {u'章', u'程'},
-                                         {u'部', u'队'}, {u'部', u'隊'}, {u'部', u'门'}, {u'部', u'門'},
-                                         {u'部', u'长'}, {u'部', u'長'}, {u'部', u'落'}, {u'集', u'团'},
-                                         {u'集', u'團'}, {u'集', u'合'}, {u'集', u'中'}, {u'集', u'市'},
-                                         {u'话', u'题'}, {u'話', u'題'}, {u'篇', u'幅'}, {u'卷', u'子'},
-                                         {u'册', u'子'}, {u'冊', u'子'}};
+    static const char16_t kPairs[][2] = {
+        {u'回', u'合'}, {u'节', u'课'}, {u'節', u'課'}, {u'节', u'目'}, {u'節', u'目'}, {u'节', u'日'}, {u'節', u'日'},
+        {u'章', u'程'}, {u'部', u'队'}, {u'部', u'隊'}, {u'部', u'门'}, {u'部', u'門'}, {u'部', u'长'}, {u'部', u'長'},
+        {u'部', u'落'}, {u'集', u'团'}, {u'集', u'團'}, {u'集', u'合'}, {u'集', u'中'}, {u'集', u'市'}, {u'话', u'题'},
+        {u'話', u'題'}, {u'篇', u'幅'}, {u'卷', u'子'}, {u'册', u'子'}, {u'冊', u'子'}};
     for (const auto& p : kPairs)
         if (p[0] == unit && p[1] == next)
             return true;
@@ -46,9 +44,33 @@ bool isEndNote(const char16_t* s, uint32_t q, uint32_t e)
 bool isDecoration(char16_t c)
 {
     switch (c) {
-    case u'【': case u'〖': case u'[': case u'「': case u'『': case u'〔': case u'<': case u'〈': case u'=':
-    case u'*': case u'#': case u'~': case u'～': case u'-': case u'—': case u'─': case u'◆': case u'◇':
-    case u'★': case u'☆': case u'●': case u'○': case u'■': case u'□': case u'※': case u'◎': case u'▲':
+    case u'【':
+    case u'〖':
+    case u'[':
+    case u'「':
+    case u'『':
+    case u'〔':
+    case u'<':
+    case u'〈':
+    case u'=':
+    case u'*':
+    case u'#':
+    case u'~':
+    case u'～':
+    case u'-':
+    case u'—':
+    case u'─':
+    case u'◆':
+    case u'◇':
+    case u'★':
+    case u'☆':
+    case u'●':
+    case u'○':
+    case u'■':
+    case u'□':
+    case u'※':
+    case u'◎':
+    case u'▲':
     case u'△':
         return true;
     default:
@@ -59,8 +81,22 @@ bool isDecoration(char16_t c)
 bool isClosingDecoration(char16_t c)
 {
     switch (c) {
-    case u'】': case u'〗': case u']': case u'」': case u'』': case u'〕': case u'>': case u'〉': case u'=':
-    case u'*': case u'#': case u'~': case u'～': case u'-': case u'—': case u'─':
+    case u'】':
+    case u'〗':
+    case u']':
+    case u'」':
+    case u'』':
+    case u'〕':
+    case u'>':
+    case u'〉':
+    case u'=':
+    case u'*':
+    case u'#':
+    case u'~':
+    case u'～':
+    case u'-':
+    case u'—':
+    case u'─':
         return true;
     default:
         return isBlank(c);
@@ -70,17 +106,28 @@ bool isClosingDecoration(char16_t c)
 char16_t closingBracket(char16_t open)
 {
     switch (open) {
-    case u'【': return u'】';
-    case u'〖': return u'〗';
-    case u'[': return u']';
-    case u'［': return u'］';
-    case u'「': return u'」';
-    case u'『': return u'』';
-    case u'〔': return u'〕';
-    case u'《': return u'》';
-    case u'(': return u')';
-    case u'（': return u'）';
-    default: return 0;
+    case u'【':
+        return u'】';
+    case u'〖':
+        return u'〗';
+    case u'[':
+        return u']';
+    case u'［':
+        return u'］';
+    case u'「':
+        return u'」';
+    case u'『':
+        return u'』';
+    case u'〔':
+        return u'〕';
+    case u'《':
+        return u'》';
+    case u'(':
+        return u')';
+    case u'（':
+        return u'）';
+    default:
+        return 0;
     }
 }
 

@@ -17,26 +17,24 @@ constexpr uint32_t kSuffixSectionLimit = 24;
 
 // Section words, longest first where one starts another. Front and back
 // matter, and the posts an author puts between chapters.
-const char16_t* const kSectionWords[] = {
-    u"序章", u"序言", u"序幕", u"序曲", u"自序", u"代序", u"原序", u"楔子", u"引子", u"引言", u"前言",
-    u"导言", u"導言", u"题记", u"題記", u"附记", u"附記", u"代后记", u"后记", u"後記", u"後记", u"尾声",
-    u"尾聲", u"番外", u"附录", u"附錄", u"终章", u"終章", u"间曲", u"間曲", u"序", u"跋"};
+const char16_t* const kSectionWords[] = {u"序章", u"序言",   u"序幕", u"序曲", u"自序", u"代序", u"原序", u"楔子",
+                                         u"引子", u"引言",   u"前言", u"导言", u"導言", u"题记", u"題記", u"附记",
+                                         u"附記", u"代后记", u"后记", u"後記", u"後记", u"尾声", u"尾聲", u"番外",
+                                         u"附录", u"附錄",   u"终章", u"終章", u"间曲", u"間曲", u"序",   u"跋"};
 // The posts an author puts between chapters: sections wherever they stand.
-const char16_t* const kPostWords[] = {u"上架感言", u"完本感言", u"完结感言", u"完結感言", u"新书已发布",
-                                      u"新書已發佈", u"新书发布", u"新書發佈", u"请假条", u"請假條", u"新书",
-                                      u"新書"};
+const char16_t* const kPostWords[] = {u"上架感言", u"完本感言", u"完结感言", u"完結感言", u"新书已发布", u"新書已發佈",
+                                      u"新书发布", u"新書發佈", u"请假条",   u"請假條",   u"新书",       u"新書"};
 // Words that end a short line after a name: 某某 后记, 台版番外, 某某（代后记）.
-const char16_t* const kSuffixWords[] = {u"后记", u"後記", u"番外", u"自序", u"代序", u"序言", u"代后记",
-                                        u"跋"};
-const char* const kLatinSections[] = {"prologue", "epilogue", "preface", "foreword", "introduction", "afterword",
-                                      "appendix", "interlude"};
+const char16_t* const kSuffixWords[] = {u"后记", u"後記", u"番外", u"自序", u"代序", u"序言", u"代后记", u"跋"};
+const char* const kLatinSections[] = {"prologue",     "epilogue",  "preface",  "foreword",
+                                      "introduction", "afterword", "appendix", "interlude"};
 struct LatinWord {
     const char* word;
     char16_t unit;
     bool volume;
 };
 const LatinWord kLatinMarkers[] = {{"chapter", u'C', false}, {"chap", u'C', false}, {"section", u'S', false},
-                                   {"part", u'P', true},     {"book", u'B', true},   {"volume", u'V', true},
+                                   {"part", u'P', true},     {"book", u'B', true},  {"volume", u'V', true},
                                    {"vol", u'V', true}};
 
 uint32_t length(const char16_t* w)

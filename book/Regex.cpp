@@ -132,8 +132,8 @@ bool Regex::compile(const char16_t* pattern, uint32_t n, bool caseless)
     error_.clear();
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), n,
-                          kCompileOptions | (caseless ? PCRE2_CASELESS : 0), &errorCode, &errorOffset, nullptr);
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), n, kCompileOptions | (caseless ? PCRE2_CASELESS : 0),
+                          &errorCode, &errorOffset, nullptr);
     if (!code_) {
         error_ = reasonFor(errorCode);
         error_.append(placeInPattern(pattern, n, uint32_t(errorOffset)));

@@ -115,8 +115,8 @@ struct ScriptConverter::Engine {
     std::vector<opencc::DictPtr> chain; // the dictionaries of the conversion chain, in order
 
     // Scratch kept between calls.
-    std::vector<uint32_t> codePointUnit; // per input code point of the run: its unit index; then the run's end
-    std::string text, next;              // a segment's UTF-8 before and after one dictionary
+    std::vector<uint32_t> codePointUnit;      // per input code point of the run: its unit index; then the run's end
+    std::string text, next;                   // a segment's UTF-8 before and after one dictionary
     std::vector<uint32_t> origin, nextOrigin; // per code point of text / next: where it came from
     std::vector<char16_t> decoded;
     std::vector<char16_t> outUnits;
@@ -248,8 +248,7 @@ bool ScriptConverter::Engine::emitSegment(uint32_t firstCodePoint)
 
 // ---- ScriptConverter -------------------------------------------------------
 
-ScriptConverter::ScriptConverter(Script script)
-    : script_(script)
+ScriptConverter::ScriptConverter(Script script) : script_(script)
 {
     const char* dir = std::getenv(kDataEnvironment);
     dataDirectory_ = dir && *dir ? dir : PAIVO_OPENCC_DATA_DIR;

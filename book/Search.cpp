@@ -102,8 +102,8 @@ bool SearchQuery::literalAt(const char16_t* text, uint32_t n, uint32_t at) const
     return true;
 }
 
-void SearchQuery::scanLiteral(const char16_t* text, uint32_t n, uint32_t from, uint32_t to,
-                              bs::array<SearchHit>& hits, uint32_t& resume) const
+void SearchQuery::scanLiteral(const char16_t* text, uint32_t n, uint32_t from, uint32_t to, bs::array<SearchHit>& hits,
+                              uint32_t& resume) const
 {
     const uint32_t m = folded_.length();
     if (n < m)

@@ -21,10 +21,10 @@
 #include <memory>
 
 struct SearchOptions {
-    bool matchCase = false;   // Latin letters match only in the same case
-    bool foldWidth = true;    // full-width forms match their half-width counterparts
-    bool foldChinese = true;  // simplified and traditional characters match each other
-    bool regex = false;       // the query is a regular expression; the folds above do not apply to it
+    bool matchCase = false;  // Latin letters match only in the same case
+    bool foldWidth = true;   // full-width forms match their half-width counterparts
+    bool foldChinese = true; // simplified and traditional characters match each other
+    bool regex = false;      // the query is a regular expression; the folds above do not apply to it
 };
 
 // One hit: where it starts in the text buffer and how many units it covers.

@@ -93,7 +93,10 @@ bool SentenceSplitter::isPause(char16_t u)
 
 namespace {
 
-bool isAsciiAlnum(char16_t u) { return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'); }
+bool isAsciiAlnum(char16_t u)
+{
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
 
 bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 
@@ -103,14 +106,14 @@ bool SentenceSplitter::isWordUnit(char16_t u)
 {
     if (isAsciiAlnum(u))
         return true;
-    return (u >= 0x00C0 && u <= 0x024F && u != 0x00D7 && u != 0x00F7) // Latin letters
-           || (u >= 0x0370 && u <= 0x052F)                             // Greek, Cyrillic
-           || (u >= 0x3005 && u <= 0x3007)                             // 々〆〇
-           || (u >= 0x3040 && u <= 0x30FF)                             // kana
+    return (u >= 0x00C0 && u <= 0x024F && u != 0x00D7 && u != 0x00F7)      // Latin letters
+           || (u >= 0x0370 && u <= 0x052F)                                 // Greek, Cyrillic
+           || (u >= 0x3005 && u <= 0x3007)                                 // 々〆〇
+           || (u >= 0x3040 && u <= 0x30FF)                                 // kana
            || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) // Han
-           || (u >= 0xAC00 && u <= 0xD7AF)                             // hangul
-           || isHighSurrogate(u)                                       // Han beyond the BMP, mostly
-           || (u >= 0xF900 && u <= 0xFAFF)                             // compatibility ideographs
+           || (u >= 0xAC00 && u <= 0xD7AF)                                 // hangul
+           || isHighSurrogate(u)                                           // Han beyond the BMP, mostly
+           || (u >= 0xF900 && u <= 0xFAFF)                                 // compatibility ideographs
            || (u >= 0xFF10 && u <= 0xFF19) || (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A);
 }
 

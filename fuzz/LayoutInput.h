@@ -22,11 +22,11 @@ struct LayoutHeader {
     uint16_t clientHeight = 0;
     int32_t margin = 0;
     int32_t lineSpacing = 0;
-    uint16_t fontHeight = 0;         // height of 国
-    uint16_t wideWidth = 0;          // width of 国, and of every unit from U+0100
-    uint8_t narrowWidths[8] = {};    // width of a unit below U+0100: narrowWidths[unit & 7]
+    uint16_t fontHeight = 0;      // height of 国
+    uint16_t wideWidth = 0;       // width of 国, and of every unit from U+0100
+    uint8_t narrowWidths[8] = {}; // width of a unit below U+0100: narrowWidths[unit & 7]
     int32_t pageStart = 0;
-    std::vector<uint8_t> moves;      // at most kMaxMoves, see LayoutMove
+    std::vector<uint8_t> moves; // at most kMaxMoves, see LayoutMove
 };
 
 // A move is one byte; its low three bits pick the kind, the rest a parameter.

@@ -19,7 +19,8 @@ bool sameList(const bs::listQ<BOOKLST>& a, const bs::listQ<BOOKLST>& b)
     if (a.count() != b.count())
         return false;
     for (auto *x = a.head(), *y = b.head(); x && y; x = x->next, y = y->next)
-        if (x->value.title != y->value.title || x->value.fileName != y->value.fileName || x->value.path != y->value.path)
+        if (x->value.title != y->value.title || x->value.fileName != y->value.fileName ||
+            x->value.path != y->value.path)
             return false;
     return true;
 }

@@ -6,9 +6,9 @@
 // one line feed, and every line shorter than 36 units shown to chapter
 // detection at its offset.
 
+#include "book/Encoding.h"
 #include "FuzzSupport.h"
 #include "LoaderInput.h"
-#include "book/Encoding.h"
 #include "session/Reader.h"
 
 #include <optional>
@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(got.count() == want.count(), "the chapter count");
     for (uint32_t i = 0; i < got.count(); ++i) {
         fuzz::check(got[i].offset == want[i].offset, "a chapter's offset");
-        fuzz::check(theReader().chapters().title(i) == chapterTitle(expected.data(), uint32_t(expected.size()), want[i]),
+        fuzz::check(theReader().chapters().title(i) ==
+                        chapterTitle(expected.data(), uint32_t(expected.size()), want[i]),
                     "a chapter's title");
     }
     return 0;

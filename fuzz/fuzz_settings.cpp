@@ -26,7 +26,13 @@ struct Settings {
     static Settings current()
     {
         const PageRenderer& r = theReader().renderer();
-        return {r.bodyFont, r.margin, r.lineSpacing, r.textColor, r.backColor, r.windowTitle, theReader().config().nightMode};
+        return {r.bodyFont,
+                r.margin,
+                r.lineSpacing,
+                r.textColor,
+                r.backColor,
+                r.windowTitle,
+                theReader().config().nightMode};
     }
     bool operator==(const Settings& o) const
     {
@@ -49,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(theReader().saveSettingsFile(), "the settings are saved");
     struct stat st;
     fuzz::check(::stat(path.c_str(), &st) == 0, "the saved file is there");
-    const int64_t expectedSize = 157 + 2 * int64_t(loaded.bodyFont.faceLength()) + 2 * int64_t(loaded.windowTitle.length());
+    const int64_t expectedSize = 157 + 2 * int64_t(loaded.bodyFont.faceLength()) +
+                                 2 * int64_t(loaded.windowTitle.length());
     fuzz::check(st.st_size == expectedSize, "the saved file is 157 bytes plus the face name and the title");
 
     fuzz::freshProcess();

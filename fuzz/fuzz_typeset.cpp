@@ -84,7 +84,8 @@ public:
                         "a line shows units, each with its offset");
             fuzz::check(line.x >= 0 && (line.x == 0 || o.indent == TypesetOptions::IndentNormalised),
                         "only the normalised indent moves a line in");
-            fuzz::check(line.y >= 0 && int64_t(line.y) + r.lineHeight <= height, "a line lies inside the page's height");
+            fuzz::check(line.y >= 0 && int64_t(line.y) + r.lineHeight <= height,
+                        "a line lies inside the page's height");
             if (i == 0)
                 fuzz::check(line.y == 0, "the first line at the top");
             else

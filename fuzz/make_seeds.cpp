@@ -6,8 +6,8 @@
 
 #include "LayoutInput.h"
 #include "LoaderInput.h"
-#include "TypesetInput.h"
 #include "TestUtil.h"
+#include "TypesetInput.h"
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
@@ -104,12 +104,14 @@ void loaderSeeds(const fs::path& books)
         if (loadBook(books / name)) {
             const bs::wstring text = theReader().book().text.substr(0, kSliceBytes / 2);
             const std::string le = utf16le(text);
-            seed("fuzz_loader", stem + "-utf16le-mark", std::string(1, char(loaderMode(0, false, 0))) + "\xFF\xFE" + le);
+            seed("fuzz_loader", stem + "-utf16le-mark",
+                 std::string(1, char(loaderMode(0, false, 0))) + "\xFF\xFE" + le);
             seed("fuzz_loader", stem + "-utf16le-forced", std::string(1, char(loaderMode(2, true, 6))) + le);
             std::string be = le;
             for (size_t i = 0; i + 1 < be.size(); i += 2)
                 std::swap(be[i], be[i + 1]);
-            seed("fuzz_loader", stem + "-utf16be-mark", std::string(1, char(loaderMode(0, false, 0))) + "\xFE\xFF" + be);
+            seed("fuzz_loader", stem + "-utf16be-mark",
+                 std::string(1, char(loaderMode(0, false, 0))) + "\xFE\xFF" + be);
             seed("fuzz_loader", stem + "-utf16be-detected", std::string(1, char(loaderMode(0, true, 2))) + be);
             // And as Big5, detected and forced.
             const std::string big5 = testutil::convertText("BIG5-HKSCS", "UTF-8", io::wideToUtf8(text), true);
@@ -121,18 +123,35 @@ void loaderSeeds(const fs::path& books)
     // without a break, and headings around the 36-unit limit.
     const std::string fixture = "第一章\r\n  \r\n\r\n正文\n\r第二章 开端\r\r" + std::string(35, 'x') + "\n" +
                                 std::string(36, 'y') + "\n三、标题\n第三章";
-    seed("fuzz_loader", "fixture-gb18030", std::string(1, char(loaderMode(0, false, 0))) + testutil::toGb18030(fixture));
+    seed("fuzz_loader", "fixture-gb18030",
+         std::string(1, char(loaderMode(0, false, 0))) + testutil::toGb18030(fixture));
     seed("fuzz_loader", "fixture-utf8-mark", std::string(1, char(loaderMode(0, false, 0))) + "\xEF\xBB\xBF" + fixture);
-    seed("fuzz_loader", "fixture-unknown-code", std::string(1, char(loaderMode(5, true, 1))) + testutil::toGb18030(fixture));
+    seed("fuzz_loader", "fixture-unknown-code",
+         std::string(1, char(loaderMode(5, true, 1))) + testutil::toGb18030(fixture));
     seed("fuzz_loader", "empty", std::string(1, char(loaderMode(0, false, 0))));
 }
 
 void chapterSeeds(const fs::path& books)
 {
-    const char* const lines[] = {"第一章 开端", "第 一 章", "第一  章", "第一百二十三万四千章", "第九百九十九章",
-                                 "第一卷 第一章", "章第一章", "序章", "第章", "1、开端", "12.开端",
-                                 "1234567890.开端", "\xEF\xBB\xBF第一章", "三丶标题", "第五回", "第八集", "十回",
-                                 "　　第二章　優　勝　記　略", "斗他頑耍一回，又帶"};
+    const char* const lines[] = {"第一章 开端",
+                                 "第 一 章",
+                                 "第一  章",
+                                 "第一百二十三万四千章",
+                                 "第九百九十九章",
+                                 "第一卷 第一章",
+                                 "章第一章",
+                                 "序章",
+                                 "第章",
+                                 "1、开端",
+                                 "12.开端",
+                                 "1234567890.开端",
+                                 "\xEF\xBB\xBF第一章",
+                                 "三丶标题",
+                                 "第五回",
+                                 "第八集",
+                                 "十回",
+                                 "　　第二章　優　勝　記　略",
+                                 "斗他頑耍一回，又帶"};
     std::string all;
     for (const char* line : lines)
         all += utf16le(io::utf8ToWideString(line)) + utf16le(u"\n");
@@ -181,9 +200,10 @@ void layoutSeeds(const fs::path& books)
     page.wideWidth = 16;
     for (uint8_t& w : page.narrowWidths)
         w = 8;
-    page.moves = {fuzz::MoveNext, fuzz::MoveNext, fuzz::MovePrevious, fuzz::MovePrevious, fuzz::MovePrevious,
-                  uint8_t(fuzz::MoveJump | 30 << 3), fuzz::MoveNext, fuzz::MovePrevious,
-                  uint8_t(fuzz::MoveResize | 5 << 3), fuzz::MovePrevious};
+    page.moves = {fuzz::MoveNext,     fuzz::MoveNext,     fuzz::MovePrevious,
+                  fuzz::MovePrevious, fuzz::MovePrevious, uint8_t(fuzz::MoveJump | 30 << 3),
+                  fuzz::MoveNext,     fuzz::MovePrevious, uint8_t(fuzz::MoveResize | 5 << 3),
+                  fuzz::MovePrevious};
     fuzz::LayoutHeader narrow = page;
     narrow.clientWidth = 60; // lineWidth 44: a glyph of 50 never fits
     narrow.wideWidth = 50;
@@ -225,10 +245,11 @@ void typesetSeeds(const fs::path& books)
     page.page.wideWidth = 16;
     for (uint8_t& w : page.page.narrowWidths)
         w = 8;
-    page.page.moves = {typesetMove(TypesetNext), typesetMove(TypesetNext), typesetMove(TypesetPrevious),
-                       typesetMove(TypesetPrevious), typesetMove(TypesetLineStart, 31), typesetMove(TypesetNext),
-                       typesetMove(TypesetPrevious), typesetMove(TypesetForget), typesetMove(TypesetPrevious),
-                       typesetMove(TypesetLineStart, 63), typesetMove(TypesetPrevious), typesetMove(TypesetNext)};
+    page.page.moves = {
+        typesetMove(TypesetNext),          typesetMove(TypesetNext),          typesetMove(TypesetPrevious),
+        typesetMove(TypesetPrevious),      typesetMove(TypesetLineStart, 31), typesetMove(TypesetNext),
+        typesetMove(TypesetPrevious),      typesetMove(TypesetForget),        typesetMove(TypesetPrevious),
+        typesetMove(TypesetLineStart, 63), typesetMove(TypesetPrevious),      typesetMove(TypesetNext)};
     page.options = TypesetOptions::recommended();
     TypesetHeader joined = page; // every line joined, two lines between paragraphs, no hanging
     joined.options.join = TypesetOptions::JoinOn;
@@ -267,7 +288,8 @@ void typesetSeeds(const fs::path& books)
     if (loadBook(books / "xiyouji_gb18030.txt")) {
         TypesetHeader taiwan = narrow;
         taiwan.script = Script::TraditionalTaiwan;
-        seed("fuzz_typeset", "xiyouji-taiwan", typesetHeaderBytes(taiwan) + utf16le(theReader().book().text.substr(0, 1500)));
+        seed("fuzz_typeset", "xiyouji-taiwan",
+             typesetHeaderBytes(taiwan) + utf16le(theReader().book().text.substr(0, 1500)));
     }
     using namespace std::string_literals; // u"..."s keeps U+0000
     const std::u16string fixtures[] = {
@@ -379,8 +401,9 @@ void dataFileSeeds()
     }
 
     // Records: empty, wide "ab", narrow bytes, and a count past the end.
-    const std::string records = std::string("\x02", 1) + std::string("\0\0\0\0", 4) + std::string("\x02\0\0\0a\0b\0", 8) +
-                                std::string("\x03\0\0\0xyz", 7) + std::string("\xFF\xFF\xFF\x7F", 4);
+    const std::string records = std::string("\x02", 1) + std::string("\0\0\0\0", 4) +
+                                std::string("\x02\0\0\0a\0b\0", 8) + std::string("\x03\0\0\0xyz", 7) +
+                                std::string("\xFF\xFF\xFF\x7F", 4);
     seed("fuzz_readstring", "records", records);
 }
 

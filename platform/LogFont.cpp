@@ -61,8 +61,8 @@ void LogFont::toBytes(uint8_t out[RecordSize]) const
     putInt32(out + 8, escapement);
     putInt32(out + 12, orientation);
     putInt32(out + 16, weight);
-    const uint8_t bytes[8] = {italic, underline, strikeOut, charSet,
-                              outPrecision, clipPrecision, quality, pitchAndFamily};
+    const uint8_t bytes[8] = {italic,       underline,     strikeOut, charSet,
+                              outPrecision, clipPrecision, quality,   pitchAndFamily};
     std::memcpy(out + kBytesAt, bytes, sizeof bytes);
     for (uint32_t i = 0; i < FaceSize; ++i) {
         out[kFaceAt + 2 * i] = uint8_t(uint16_t(faceName[i]));

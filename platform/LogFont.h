@@ -14,8 +14,8 @@ namespace platform {
 struct LogFont {
     // Constants of the fields, with their Windows values.
     static constexpr int32_t WeightDontCare = 0;
-    static constexpr int32_t WeightNormal = 400; // FW_NORMAL
-    static constexpr int32_t WeightBold = 700;   // FW_BOLD
+    static constexpr int32_t WeightNormal = 400;  // FW_NORMAL
+    static constexpr int32_t WeightBold = 700;    // FW_BOLD
     static constexpr uint8_t AnsiCharset = 0;     // ANSI_CHARSET
     static constexpr uint8_t DefaultCharset = 1;  // DEFAULT_CHARSET
     static constexpr uint8_t Gb2312Charset = 134; // GB2312_CHARSET
@@ -32,9 +32,9 @@ struct LogFont {
     static constexpr uint8_t FamilyScript = 0x40; // FF_SCRIPT
     static constexpr uint8_t FamilyDecorative = 0x50;
 
-    static constexpr uint32_t FaceSize = 32;     // units of faceName, terminator included
+    static constexpr uint32_t FaceSize = 32;      // units of faceName, terminator included
     static constexpr uint32_t MaxFaceLength = 31; // units of a face name without terminator
-    static constexpr uint32_t RecordSize = 92;   // bytes of the file record
+    static constexpr uint32_t RecordSize = 92;    // bytes of the file record
 
     // Height in pixels: negative is the character height (em), positive the
     // cell height (ascent + descent), 0 a default size.

@@ -50,7 +50,9 @@ struct MarkColours {
 // to (borrowed too; -1 or none: no such hit) in a colour of its own.
 class HitMarks : public PageDecoration {
 public:
-    explicit HitMarks(const bs::array<SearchHit>* hits, const int* current = nullptr) : hits_(hits), current_(current) {}
+    explicit HitMarks(const bs::array<SearchHit>* hits, const int* current = nullptr) : hits_(hits), current_(current)
+    {
+    }
     void marks(int64_t from, int64_t to, platform::ColorRef page, std::vector<TextMark>& out) const override;
 
     // A strong yellow on light pages, a dark amber on dark ones; another hue

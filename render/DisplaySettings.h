@@ -21,13 +21,13 @@ struct DisplaySettings {
     static constexpr int kMinFontSize = 8; // magnitude of bodyFont.height; 0 is the default size
     static constexpr int kMaxFontSize = 144;
 
-    platform::LogFont bodyFont;                // page text and progress figure
-    bool fontsCreated = false;                 // bodyFont is set (read or made), not to be made by default
-    int margin = 8;                            // pixels free on each side
-    int lineSpacing = kAutoSpacing;            // added to the font's height; negative: automatic (x 1.5)
+    platform::LogFont bodyFont;     // page text and progress figure
+    bool fontsCreated = false;      // bodyFont is set (read or made), not to be made by default
+    int margin = 8;                 // pixels free on each side
+    int lineSpacing = kAutoSpacing; // added to the font's height; negative: automatic (x 1.5)
     platform::ColorRef backColor = 0x00FFFFFF;
     platform::ColorRef textColor = 0x00000000;
-    bs::wstring windowTitle;                   // custom main-window title; empty: the default
+    bs::wstring windowTitle; // custom main-window title; empty: the default
 
     // Holds margin, lineSpacing and the body font's size to the ranges above,
     // so that a damaged or hand-edited file cannot make every page empty or

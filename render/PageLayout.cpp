@@ -119,7 +119,8 @@ void PageLayout::layoutPage(bool advance)
         typesetPage(advance ? before : -1);
         return;
     }
-    page_.lines.grow(uint32_t(metrics_.linesPerPage) < kReservedLines ? uint32_t(metrics_.linesPerPage) : kReservedLines);
+    page_.lines.grow(uint32_t(metrics_.linesPerPage) < kReservedLines ? uint32_t(metrics_.linesPerPage)
+                                                                      : kReservedLines);
 
     int p = page_.pageStart;
     for (int i = 0; i < metrics_.linesPerPage; ++i) // every call counts, also one that stored no line

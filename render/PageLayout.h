@@ -10,9 +10,9 @@
 // PageLayout.cpp holds the plain layout (line breaking and paging),
 // Typeset.cpp the typeset one, taking over while typesetActive().
 
+#include "book/Script.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/String.h"
-#include "book/Script.h"
 #include "render/PageMetrics.h"
 #include "render/ShownPage.h"
 #include "render/Typesetting.h"

@@ -18,10 +18,7 @@ constexpr char16_t kWideSample = u'国'; // measures wideGlyphWidth and fontHeig
 
 // Metrics are computed from values read from a file without range checks:
 // the arithmetic runs in 64 bits and lands in the int range.
-int saturate(int64_t v)
-{
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
-}
+int saturate(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
 
 platform::LogFont defaultFont(int32_t height, int32_t weight)
 {

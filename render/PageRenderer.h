@@ -10,12 +10,12 @@
 // PageRenderer.cpp holds fonts, measuring, metrics and the settings records;
 // Paint.cpp painting and the status line; the layout is PageLayout's.
 
+#include "book/Script.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/Map.h"
 #include "foundation/bs/String.h"
 #include "platform/DeviceContext.h"
 #include "platform/LogFont.h"
-#include "book/Script.h"
 #include "render/DisplaySettings.h"
 #include "render/PageLayout.h"
 #include "render/PageMetrics.h"
@@ -146,11 +146,11 @@ public:
     platform::LogFont bodyFont;    // page text and progress figure
     platform::LogFont messageFont; // centred page messages
     bool fontsCreated = false;
-    int lineSpacing = -1;            // added to fontHeight; negative: automatic (x 1.5)
+    int lineSpacing = -1; // added to fontHeight; negative: automatic (x 1.5)
     platform::ColorRef backColor = 0x00FFFFFF;
     platform::ColorRef textColor = 0x00000000;
-    bs::wstring windowTitle;         // custom main-window title; empty: the default
-    platform::Rect clientRect;       // the reading view's client area
+    bs::wstring windowTitle;   // custom main-window title; empty: the default
+    platform::Rect clientRect; // the reading view's client area
 
 private:
     void computeMetrics();

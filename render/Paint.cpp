@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -28,10 +28,7 @@ const char16_t kStatusProgress[] = u"进度:";
 const char16_t kStatusTitle[] = u",  书名:";
 const char16_t kStatusChapter[] = u",  章节名:";
 
-int saturate(int64_t v)
-{
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
-}
+int saturate(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
 
 // "%4.2f%%" of a progress value, as UTF-16 (the figure is ASCII).
 bs::wstring percentText(float progress)
@@ -61,8 +58,7 @@ bool marksMeet(const MarkLayers& layers, std::vector<size_t>& cursors, int64_t f
 
 // The cell colour of text offset p: that of the last layer marking it, else
 // back. Offsets are asked for in increasing order: the cursors only move on.
-platform::ColorRef cellAt(const MarkLayers& layers, std::vector<size_t>& cursors, int64_t p,
-                          platform::ColorRef back)
+platform::ColorRef cellAt(const MarkLayers& layers, std::vector<size_t>& cursors, int64_t p, platform::ColorRef back)
 {
     platform::ColorRef cell = back;
     for (size_t d = 0; d < layers.size(); ++d) {
@@ -121,10 +117,7 @@ private:
 
 } // namespace
 
-int PageRenderer::lineX(const CLine& line) const
-{
-    return saturate(int64_t(margin) + line.x);
-}
+int PageRenderer::lineX(const CLine& line) const { return saturate(int64_t(margin) + line.x); }
 
 int PageRenderer::lineY(const CLine& line, uint32_t index) const
 {
@@ -180,8 +173,7 @@ void PageRenderer::paint(platform::DeviceContext* dc)
                 paintMarkedLine(*dc, line, y, layers, cursors);
         }
         const bs::wstring figure = percentText(progress);
-        dc->textOut(margin, saturate(int64_t(clientRect.bottom) - fontHeight - margin), figure.data(),
-                    figure.length());
+        dc->textOut(margin, saturate(int64_t(clientRect.bottom) - fontHeight - margin), figure.data(), figure.length());
     }
     for (const PageDecoration* decoration : decorations_)
         decoration->drawOver(*dc, clientRect);

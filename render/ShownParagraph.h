@@ -11,8 +11,8 @@
 struct ShownLine {
     uint32_t first = 0; // shown units [first, last)
     uint32_t last = 0;
-    int start = 0;      // text offset where the line begins; it runs to the next line's start
-    int indent = 0;     // pixels in from the left
+    int start = 0;  // text offset where the line begins; it runs to the next line's start
+    int indent = 0; // pixels in from the left
     bool empty() const { return first == last; }
 };
 
@@ -22,12 +22,12 @@ struct ShownParagraph {
     // piece before, up to this many (a longer run starts the piece).
     static constexpr int kPieceCarry = 64;
 
-    int start = 0;           // text range [start, end) of the piece
+    int start = 0; // text range [start, end) of the piece
     int end = 0;
-    int paragraphStart = 0;  // where its paragraph starts (the first piece's start)
+    int paragraphStart = 0;     // where its paragraph starts (the first piece's start)
     bool endsParagraph = false; // the piece is its paragraph's last: space follows its last line
     std::vector<char16_t> units;
-    std::vector<int> offsets;   // units.size() + 1: the text offset of each unit, then end
+    std::vector<int> offsets;     // units.size() + 1: the text offset of each unit, then end
     std::vector<ShownLine> lines; // at least one; a paragraph showing nothing has one empty line
 
     int lineEnd(uint32_t i) const { return i + 1 < lines.size() ? lines[i + 1].start : end; }

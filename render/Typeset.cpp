@@ -30,18 +30,27 @@ constexpr char16_t kLineFeed = 0x000A;
 
 // Units hidden at a paragraph's start under the normalised indent, and never
 // shown anywhere: U+0000 and the carriage return.
-bool isBlank(char16_t u)
-{
-    return u == u' ' || u == u'\t' || u == 0x3000 || u == 0x00A0 || u == u'\r' || u == 0;
-}
+bool isBlank(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000 || u == 0x00A0 || u == u'\r' || u == 0; }
 
 // A line ending with one of these ends its paragraph even in a hard-wrapped
 // book.
 bool endsSentence(char16_t u)
 {
     switch (u) {
-    case u'。': case u'！': case u'？': case u'…': case u'」': case u'』': case u'”': case u'．': case u'﹒':
-    case u'﹗': case u'﹖': case u'.': case u'!': case u'?':
+    case u'。':
+    case u'！':
+    case u'？':
+    case u'…':
+    case u'」':
+    case u'』':
+    case u'”':
+    case u'．':
+    case u'﹒':
+    case u'﹗':
+    case u'﹖':
+    case u'.':
+    case u'!':
+    case u'?':
         return true;
     default:
         return false;
@@ -52,10 +61,42 @@ bool endsSentence(char16_t u)
 bool closesPhrase(char16_t u)
 {
     switch (u) {
-    case u'，': case u'。': case u'、': case u'；': case u'：': case u'？': case u'！': case u'）': case u'」':
-    case u'』': case u'”': case u'…': case u'．': case u'﹐': case u'﹑': case u'﹒': case u'﹔': case u'﹕':
-    case u'﹖': case u'﹗': case u'》': case u'〉': case u'】': case u'〕': case u'］': case u'｝': case u'’':
-    case u',': case u'.': case u';': case u':': case u'?': case u'!': case u')': case u']': case u'}':
+    case u'，':
+    case u'。':
+    case u'、':
+    case u'；':
+    case u'：':
+    case u'？':
+    case u'！':
+    case u'）':
+    case u'」':
+    case u'』':
+    case u'”':
+    case u'…':
+    case u'．':
+    case u'﹐':
+    case u'﹑':
+    case u'﹒':
+    case u'﹔':
+    case u'﹕':
+    case u'﹖':
+    case u'﹗':
+    case u'》':
+    case u'〉':
+    case u'】':
+    case u'〕':
+    case u'］':
+    case u'｝':
+    case u'’':
+    case u',':
+    case u'.':
+    case u';':
+    case u':':
+    case u'?':
+    case u'!':
+    case u')':
+    case u']':
+    case u'}':
         return true;
     default:
         return false;
@@ -123,8 +164,7 @@ void collectShownUnits(const bs::wstring& text, int paragraph, bool hideIndent, 
                        ShownParagraph& out)
 {
     const int n = int(text.length());
-    const int limit =
-        pieceStart(text, paragraph, (int64_t(out.start) - paragraph) / ShownParagraph::kPieceUnits + 1);
+    const int limit = pieceStart(text, paragraph, (int64_t(out.start) - paragraph) / ShownParagraph::kPieceUnits + 1);
     int p = out.start;
     if (hideIndent)
         while (p < n && text[uint32_t(p)] != kLineFeed && isBlank(text[uint32_t(p)]))
@@ -507,7 +547,8 @@ void PageLayout::setShownParagraph(int start, int paragraph, ShownParagraph& out
     out.lines.clear();
     const bool firstPiece = start == paragraph;
     const bool normalised = typeset_.indent == TypesetOptions::IndentNormalised;
-    collectShownUnits(text(), paragraph, firstPiece && normalised, [this](int p) { return joinedAt(p); }, out);
+    collectShownUnits(
+        text(), paragraph, firstPiece && normalised, [this](int p) { return joinedAt(p); }, out);
     convertShown(out);
     // A paragraph without words (a rule of dashes between parts) is not
     // indented either.
@@ -518,7 +559,8 @@ void PageLayout::setShownParagraph(int start, int paragraph, ShownParagraph& out
         const int64_t ems = int64_t(typeset_.indentEms) * metrics_.wideGlyphWidth;
         indent = ems <= int64_t(metrics_.lineWidth) - metrics_.wideGlyphWidth ? int(ems) : 0;
     }
-    breakShownLines(out, indent, metrics_, LineRoom{metrics_.lineWidth, metrics_.margin, typeset_.lineStartPunctuation});
+    breakShownLines(out, indent, metrics_,
+                    LineRoom{metrics_.lineWidth, metrics_.margin, typeset_.lineStartPunctuation});
 }
 
 void PageLayout::rememberPage(int end, int start)

@@ -9,8 +9,7 @@
 struct AppConfig {
     AppConfig();
 
-    bs::wstring searchPrefix;                             // serviceBase + "web/sschbooks?title="
-    bs::wstring serviceBase;                              // http address ending in "novel/"
-    uint8_t nightMode = 0;                                // 0 day, otherwise night
+    bs::wstring searchPrefix; // serviceBase + "web/sschbooks?title="
+    bs::wstring serviceBase;  // http address ending in "novel/"
+    uint8_t nightMode = 0;    // 0 day, otherwise night
 };
-

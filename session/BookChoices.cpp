@@ -8,9 +8,9 @@
 
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
-#include "session/ReaderEvents.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
+#include "session/ReaderEvents.h"
 
 #include <algorithm>
 #include <ctime>
@@ -83,10 +83,7 @@ ChapterRules ReadingSession::rulesOfFile(const BookFileData& file)
     return defaultChapterRules();
 }
 
-ChapterRules ReadingSession::chapterRules() const
-{
-    return const_cast<ReadingSession*>(this)->rulesOfFile(bookFile_);
-}
+ChapterRules ReadingSession::chapterRules() const { return const_cast<ReadingSession*>(this)->rulesOfFile(bookFile_); }
 
 void ReadingSession::installChapterRules(BookText& book)
 {
@@ -109,8 +106,8 @@ bool ReadingSession::applyChapterRules(const ChapterRules& rules, bool asDefault
 {
     ChapterEntries entries;
     const BookText& book = parts_.book;
-    if (!book.path.empty() && buildChapters(book.text.data(), book.text.length(), rules, entries, message,
-                                            ChapterJob(), &familyChoices_) != ChapterBuild::Built)
+    if (!book.path.empty() && buildChapters(book.text.data(), book.text.length(), rules, entries, message, ChapterJob(),
+                                            &familyChoices_) != ChapterBuild::Built)
         return false;
     applyChapterList(rules, asDefault, std::move(entries));
     return true;
@@ -149,8 +146,7 @@ bool ReadingSession::chooseEncoding(std::optional<Encoding> encoding)
     if (book.path.empty())
         return false;
     const bs::wstring path = book.path;
-    const double fraction =
-        book.text.empty() ? 0.0 : double(parts_.renderer.pageStart) / double(book.text.length());
+    const double fraction = book.text.empty() ? 0.0 : double(parts_.renderer.pageStart) / double(book.text.length());
     const Encoding before = book.loadedEncoding();
     updateBookFile([encoding](BookFileData& data) {
         data.encoding = encoding;

@@ -9,11 +9,11 @@
 #include "book/Encoding.h"
 #include "foundation/bs/String.h"
 #include "render/PageObserver.h"
+#include "session/ReaderParts.h"
 #include "store/BookFile.h"
 #include "store/FamilyChoiceFile.h"
 #include "store/ReaderPrefs.h"
 #include "store/ReadingStats.h"
-#include "session/ReaderParts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -153,15 +153,15 @@ private:
     BookFileUpdate updateBookFile(const std::function<bool(BookFileData&)>& change);
     void showBookmarks();
 
-    BookFileData bookFile_;    // of the book on screen
-    BookFileData openingFile_; // of the book being opened
+    BookFileData bookFile_;        // of the book on screen
+    BookFileData openingFile_;     // of the book being opened
     FamilyChoices familyChoices_;  // of the book on screen
     FamilyChoices openingChoices_; // of the book being opened
     ReaderPrefs prefs_;
     bool prefsLoaded_ = false;
 
     // The page on screen, for the reading time.
-    bs::wstring pageBook_;      // state-file name of its book; empty: none
+    bs::wstring pageBook_; // state-file name of its book; empty: none
     int pageStart_ = -1;
     int pageUnits_ = 0;
     uint32_t pageSince_ = 0;    // when it (or the window's activity) began

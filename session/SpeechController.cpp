@@ -13,7 +13,8 @@ constexpr uint32_t kMsPerMinute = 60 * 1000;
 // Units looked at to tell the book's language.
 constexpr uint32_t kLanguageSample = 2000;
 
-const char16_t kNoSound[] = u"朗读引擎没有发出声音：speech-dispatcher 已启动，但没有开始朗读（也许没有可用的声音输出）。";
+const char16_t kNoSound[] =
+    u"朗读引擎没有发出声音：speech-dispatcher 已启动，但没有开始朗读（也许没有可用的声音输出）。";
 const char16_t kNotHeard[] =
     u"朗读中断：已经很久没有听到朗读的声音（朗读服务也许已经退出，或者没有可用的声音输出），朗读已停止。";
 
@@ -37,7 +38,6 @@ bool isChineseText(const bs::wstring& text, int from)
     }
     return han >= latin;
 }
-
 
 } // namespace
 

@@ -63,7 +63,7 @@ public:
     };
     enum class StopReason {
         None,
-        Reader,       // stop(), or the book was left
+        Reader, // stop(), or the book was left
         EndOfBook,
         SleepTimer,   // the minutes ran out
         EndOfChapter, // the sleep timer's chapter ended
@@ -179,12 +179,12 @@ private:
     bool chinese_ = true;
 
     // Queueing.
-    std::map<int, Mark> marks_;  // mark id -> what it stands for
+    std::map<int, Mark> marks_;   // mark id -> what it stands for
     std::deque<int> textsQueued_; // text ids in the engine, oldest first
     Sentence pendingFirst_;       // the sentence the next text starts with, when set
     bool hasPendingFirst_ = false;
-    int cursor_ = 0;              // where the sentence after the last queued may begin
-    bool noMoreText_ = false;     // the book (or the chapter limit) ends behind the queued texts
+    int cursor_ = 0;                 // where the sentence after the last queued may begin
+    bool noMoreText_ = false;        // the book (or the chapter limit) ends behind the queued texts
     bool chapterEndReached_ = false; // ... and it was the chapter limit
     int nextMarkId_ = 1;
     int nextTextId_ = 1;

@@ -25,7 +25,10 @@ constexpr int32_t kTagChapterRule = 2;
 constexpr int32_t kTagBookmark = 3;
 constexpr int32_t kTagEnd = -1;
 
-bs::wstring bookFilePath(const bs::wstring& bookPath) { return dataFilePath(cacheFileName(bookPath) + kBookFileExtension); }
+bs::wstring bookFilePath(const bs::wstring& bookPath)
+{
+    return dataFilePath(cacheFileName(bookPath) + kBookFileExtension);
+}
 
 FileState readBookFile(io::CFileW& file, BookFileData& data)
 {

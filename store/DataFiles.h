@@ -28,7 +28,8 @@ inline constexpr char16_t kSettingsFileName[] = u"sys.cfg";           // in the 
 inline constexpr char16_t kReaderPrefsFileName[] = u"prefs.cfg";      // in the data folder
 inline constexpr char16_t kStateFileExtension[] = u".bst";            // reading states, in the data folder
 inline constexpr char16_t kBookFileExtension[] = u".bkf";             // per-book files (store/BookFile.h), beside them
-inline constexpr char16_t kFamilyChoiceExtension[] = u".chf";         // heading families chosen per book (store/FamilyChoiceFile.h)
+inline constexpr char16_t kFamilyChoiceExtension[] =
+    u".chf"; // heading families chosen per book (store/FamilyChoiceFile.h)
 
 // Every data file of the reader, in one list: the clean-up after kills goes
 // through it, so a new file is added here with its name above.
@@ -38,10 +39,9 @@ struct DataFileKind {
     bool perBook;         // name is an extension
 };
 inline constexpr DataFileKind kDataFiles[] = {
-    {kBookListFileName, true, false},     {kReadingStatsFileName, true, false},
-    {kDisplayPrefsFileName, true, false}, {kSettingsFileName, false, false},
-    {kReaderPrefsFileName, false, false}, {kStateFileExtension, false, true},
-    {kBookFileExtension, false, true},    {kFamilyChoiceExtension, false, true},
+    {kBookListFileName, true, false},  {kReadingStatsFileName, true, false},  {kDisplayPrefsFileName, true, false},
+    {kSettingsFileName, false, false}, {kReaderPrefsFileName, false, false},  {kStateFileExtension, false, true},
+    {kBookFileExtension, false, true}, {kFamilyChoiceExtension, false, true},
 };
 
 // What reading a data file found.

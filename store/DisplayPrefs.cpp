@@ -45,15 +45,32 @@ FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
         if (!file.readInt32(value))
             return false;
         switch (tag) {
-        case TagIndent: prefs.typeset.indent = value; break;
-        case TagIndentEms: prefs.typeset.indentEms = value; break;
-        case TagParagraphSpacing: prefs.typeset.paragraphSpacing = value; break;
-        case TagJoin: prefs.typeset.join = value; break;
-        case TagLineStartPunctuation: prefs.typeset.lineStartPunctuation = value != 0; break;
-        case TagScript: prefs.script = scriptFromInt(value); break;
-        case TagTurnSeconds: prefs.turnSeconds = value; break;
-        case TagReopenLastBook: prefs.reopenLastBook = value != 0; break;
-        default: break; // a newer version's record
+        case TagIndent:
+            prefs.typeset.indent = value;
+            break;
+        case TagIndentEms:
+            prefs.typeset.indentEms = value;
+            break;
+        case TagParagraphSpacing:
+            prefs.typeset.paragraphSpacing = value;
+            break;
+        case TagJoin:
+            prefs.typeset.join = value;
+            break;
+        case TagLineStartPunctuation:
+            prefs.typeset.lineStartPunctuation = value != 0;
+            break;
+        case TagScript:
+            prefs.script = scriptFromInt(value);
+            break;
+        case TagTurnSeconds:
+            prefs.turnSeconds = value;
+            break;
+        case TagReopenLastBook:
+            prefs.reopenLastBook = value != 0;
+            break;
+        default:
+            break; // a newer version's record
         }
         return true;
     });

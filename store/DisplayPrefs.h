@@ -16,7 +16,7 @@ struct DisplayPrefs {
 
     TypesetOptions typeset;
     Script script = Script::Original;
-    int32_t turnSeconds = 0; // automatic page turning; 0: not chosen yet (taken from the reading speed)
+    int32_t turnSeconds = 0;     // automatic page turning; 0: not chosen yet (taken from the reading speed)
     bool reopenLastBook = false; // a start without a book named opens the last one of the history
 };
 

@@ -97,8 +97,8 @@ int64_t ReadingStats::speed() const
 bool loadReadingStats(ReadingStats& stats)
 {
     stats = ReadingStats();
-    const FileState state =
-        readDataFile(rootFilePath(kReadingStatsFileName), [&stats](io::CFileW& file) { return readStats(file, stats); });
+    const FileState state = readDataFile(rootFilePath(kReadingStatsFileName),
+                                         [&stats](io::CFileW& file) { return readStats(file, stats); });
     return state != FileState::Unreadable;
 }
 
@@ -121,7 +121,8 @@ bool saveReadingStats(const ReadingStats& stats)
         file.writeInt32(b.days);
         file.writeInt32(b.lastDay);
     }
-    const size_t firstDay = stats.days.size() > ReadingStats::kDayLimit ? stats.days.size() - ReadingStats::kDayLimit : 0;
+    const size_t firstDay = stats.days.size() > ReadingStats::kDayLimit ? stats.days.size() - ReadingStats::kDayLimit
+                                                                        : 0;
     for (size_t i = firstDay; i < stats.days.size(); ++i) {
         file.writeInt32(kTagDay);
         file.writeInt32(stats.days[i].day);

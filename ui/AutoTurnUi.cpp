@@ -2,12 +2,12 @@
 
 #include "book/BookText.h"
 #include "platform/Clock.h"
-#include "platform/SessionBus.h"
 #include "platform/qt/QtDeviceContext.h"
 #include "platform/qt/ScreenSaverInhibitor.h"
+#include "platform/SessionBus.h"
 #include "render/PageRenderer.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "store/DisplayPrefs.h"
 #include "ui/Commands.h"
 #include "ui/PaivoView.h"
@@ -37,7 +37,8 @@ constexpr uint32_t kLongestWakeMs = 1000;
 QColor lineColorFor(platform::ColorRef back, platform::ColorRef text)
 {
     auto mix = [](int t, int b) { return (t * 3 + b * 2) / 5; };
-    return QColor(mix(platform::redOf(text), platform::redOf(back)), mix(platform::greenOf(text), platform::greenOf(back)),
+    return QColor(mix(platform::redOf(text), platform::redOf(back)),
+                  mix(platform::greenOf(text), platform::greenOf(back)),
                   mix(platform::blueOf(text), platform::blueOf(back)));
 }
 
@@ -299,10 +300,7 @@ void CAutoTurnUi::stateChanged()
     }
 }
 
-void CAutoTurnUi::placeLine()
-{
-    line_->setGeometry(0, view_->height() - kLineHeight, view_->width(), kLineHeight);
-}
+void CAutoTurnUi::placeLine() { line_->setGeometry(0, view_->height() - kLineHeight, view_->width(), kLineHeight); }
 
 void CAutoTurnUi::moveLine(uint32_t now)
 {

@@ -2,8 +2,8 @@
 
 #include "platform/qt/QtText.h"
 #include "session/AppConfig.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "ui/TreeColours.h"
 
 #include <QDateTime>
@@ -56,8 +56,8 @@ void CBookmarkView::refresh()
         item->setData(0, Qt::UserRole, int(i));
         // Shown as text, never as markup: it comes from the book.
         item->setToolTip(0, QStringLiteral("%1\n%2")
-                                .arg(toQString(mark.chapter),
-                                     QDateTime::fromSecsSinceEpoch(mark.time).toString(QStringLiteral("yyyy-MM-dd hh:mm")))
+                                .arg(toQString(mark.chapter), QDateTime::fromSecsSinceEpoch(mark.time).toString(
+                                                                  QStringLiteral("yyyy-MM-dd hh:mm")))
                                 .toHtmlEscaped());
         tree_->addTopLevelItem(item);
     }
@@ -76,7 +76,8 @@ void CBookmarkView::showContextMenu(const QPoint& pos)
     QAction* chosen = menu.exec(tree_->viewport()->mapToGlobal(pos));
     if (chosen == rename) {
         bool ok = false;
-        const QString name = QInputDialog::getText(this, u8("重命名书签"), u8("名称:"), QLineEdit::Normal, item->text(0), &ok);
+        const QString name = QInputDialog::getText(this, u8("重命名书签"), u8("名称:"), QLineEdit::Normal,
+                                                   item->text(0), &ok);
         if (ok)
             reader_.session().renameBookmark(index, toWide(name.trimmed()));
     } else if (chosen == remove) {

@@ -4,8 +4,8 @@
 // page's first characters) with its chapter; a click goes there (a jump the
 // way back returns from); its menu renames and deletes.
 
-#include "session/ReaderEvents.h"
 #include "platform/qt/PaneFrame.h"
+#include "session/ReaderEvents.h"
 
 class Reader;
 class QTreeWidget;

@@ -37,8 +37,7 @@ ChapterPreview::~ChapterPreview()
     pool_.waitForDone();
 }
 
-void ChapterPreview::start(const char16_t* text, uint32_t n, const ChapterRules& rules,
-                           const FamilyChoices& families)
+void ChapterPreview::start(const char16_t* text, uint32_t n, const ChapterRules& rules, const FamilyChoices& families)
 {
     cancel();
     auto job = std::make_shared<Job>();

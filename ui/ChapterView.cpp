@@ -6,8 +6,8 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "ui/TreeColours.h"
 #include "ui/ViewTree.h"
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kNoBookData = -1; // item data of the root shown without a book
+constexpr int kNoBookData = -1;  // item data of the root shown without a book
 constexpr int kBookRootData = 0; // the root of a book jumps to its start
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
@@ -83,10 +83,12 @@ void CChapterView::FillChapters()
 
     const bs::wstring title = reader_.book().title;
     if (title.empty()) {
-        tree_->addTopLevelItem(boldItem(u8("还没有打开书籍"), QIcon(QStringLiteral(":/icons/branch.png")), kNoBookData));
+        tree_->addTopLevelItem(
+            boldItem(u8("还没有打开书籍"), QIcon(QStringLiteral(":/icons/branch.png")), kNoBookData));
         return;
     }
-    QTreeWidgetItem* root = boldItem(toQString(reader_.renderer().shownText(title)), QIcon(QStringLiteral(":/icons/book.png")), kBookRootData);
+    QTreeWidgetItem* root = boldItem(toQString(reader_.renderer().shownText(title)),
+                                     QIcon(QStringLiteral(":/icons/book.png")), kBookRootData);
     chapterItems_.reserve(reader_.chapters().chapterList().count());
     addChapterItems(root, kFillStep);
     tree_->addTopLevelItem(root);
@@ -187,8 +189,8 @@ void CChapterView::showContextMenu(QTreeWidgetItem* item, const QPoint& globalPo
     QMenu menu(this);
     menu.setObjectName("chapterMenu");
     const std::pair<const char*, Command> entries[] = {
-        {"打开(&O)", Open},         {"打开方式(&W)....", OpenWith}, {"编译(&C)", Compile},
-        {"剪切(&T)\tCtrl+X", Cut}, {"复制(&C)\tCtrl+C", Copy},    {"删除(&R)", Delete},
+        {"打开(&O)", Open},          {"打开方式(&W)....", OpenWith}, {"编译(&C)", Compile},
+        {"剪切(&T)\tCtrl+X", Cut},   {"复制(&C)\tCtrl+C", Copy},     {"删除(&R)", Delete},
         {"属性(&P)...", Properties},
     };
     for (const auto& [text, id] : entries)

@@ -5,8 +5,8 @@
 // holds the page's end. Each direction would set off the other, so each side
 // ignores the other once, for 200 ms, after it acted.
 
-#include "session/ReaderEvents.h"
 #include "platform/qt/PaneFrame.h"
+#include "session/ReaderEvents.h"
 
 #include <cstdint>
 #include <utility>
@@ -78,7 +78,7 @@ private:
     std::vector<std::pair<int, QTreeWidgetItem*>> chapterItems_;
     bool followGuard_ = false; // the pane selected an item to follow the reader
     uint32_t followTime_ = 0;
-    bool jumpGuard_ = false;   // a selection in the list moved the reader
+    bool jumpGuard_ = false; // a selection in the list moved the reader
     uint32_t jumpTime_ = 0;
     uint64_t fillGeneration_ = 0; // counts the fills
     int pendingFollow_ = -1;      // a follow waiting for its chapter's item

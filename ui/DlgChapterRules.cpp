@@ -3,8 +3,8 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "platform/qt/QtText.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "ui/ChapterPreview.h"
 
 #include <QButtonGroup>
@@ -17,10 +17,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QRadioButton>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,7 +72,8 @@ const char16_t kNoText[1] = {0};
 
 } // namespace
 
-CDlgChapterRules::CDlgChapterRules(Reader& reader, QWidget* parent) : QDialog(parent), reader_(reader), preview_(new ChapterPreview(this))
+CDlgChapterRules::CDlgChapterRules(Reader& reader, QWidget* parent)
+    : QDialog(parent), reader_(reader), preview_(new ChapterPreview(this))
 {
     setObjectName("chapterRulesDialog");
     setWindowTitle(u8("章节规则"));
@@ -99,7 +100,9 @@ CDlgChapterRules::CDlgChapterRules(Reader& reader, QWidget* parent) : QDialog(pa
     // The rule of the book on screen.
     const ChapterRules current = reader_.session().chapterRules();
     pattern_->setText(toQString(current.pattern));
-    (current.kind == ChapterRules::Custom ? custom_ : current.kind == ChapterRules::Basic ? basic_ : smart_)
+    (current.kind == ChapterRules::Custom  ? custom_
+     : current.kind == ChapterRules::Basic ? basic_
+                                           : smart_)
         ->setChecked(true);
     pattern_->setEnabled(current.kind == ChapterRules::Custom);
     examples_->setEnabled(current.kind == ChapterRules::Custom);
@@ -462,7 +465,4 @@ void CDlgChapterRules::setRefused(bool refused)
     updateOkButton();
 }
 
-void CDlgChapterRules::updateOkButton()
-{
-    buttons_->button(QDialogButtonBox::Ok)->setEnabled(!applying_ && !refused_);
-}
+void CDlgChapterRules::updateOkButton() { buttons_->button(QDialogButtonBox::Ok)->setEnabled(!applying_ && !refused_); }

@@ -129,6 +129,6 @@ private:
     QTreeWidget* families_;
     QPushButton* resetFamilies_;
     QDialogButtonBox* buttons_;
-    FamilyChoices choices_;      // the families chosen by hand, for the smart rules
+    FamilyChoices choices_;        // the families chosen by hand, for the smart rules
     bool fillingFamilies_ = false; // rows are being filled, not toggled by hand
 };

@@ -2,8 +2,8 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -61,7 +61,10 @@ int64_t trackPositionFor(int pageStart, uint64_t total)
     return total ? int64_t(pageStart) * kSteps / int64_t(total) : 0;
 }
 
-QString percentText(int64_t trackPosition) { return QString::asprintf("%4.2f", double(trackPosition) * kPercentPerStep); }
+QString percentText(int64_t trackPosition)
+{
+    return QString::asprintf("%4.2f", double(trackPosition) * kPercentPerStep);
+}
 
 int startFromTrack(int trackPosition, uint64_t total)
 {
@@ -74,7 +77,10 @@ int trackFromPercent(double percent)
     return position <= 0 ? 0 : position >= kSteps ? kSteps : int(position);
 }
 
-int startFromPercent(double percent, uint64_t total) { return saturateToInt(double(total) * percent * kPercentPerStep); }
+int startFromPercent(double percent, uint64_t total)
+{
+    return saturateToInt(double(total) * percent * kPercentPerStep);
+}
 
 double leadingNumber(const QString& text)
 {

@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,10 +22,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 
 #include <climits>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -133,10 +133,7 @@ QString fontDescription(const ReadingSettings& values)
     return face + QStringLiteral(" %1 ").arg(values.fontSize) + u8(weight);
 }
 
-QString lineSpacingText(int lineSpacing)
-{
-    return lineSpacing < 0 ? u8("自动适配") : QString::number(lineSpacing);
-}
+QString lineSpacingText(int lineSpacing) { return lineSpacing < 0 ? u8("自动适配") : QString::number(lineSpacing); }
 
 int stepFontSize(int size, int delta) { return clampStep(size, delta, kMinFontSize, kMaxFontSize); }
 
@@ -199,12 +196,12 @@ CDlgSysSeting::CDlgSysSeting(Reader& reader, QWidget* parent)
 
 // A value with its step buttons.
 struct CDlgSysSeting::StepRow {
-    const char* text;      // the label
-    const char* name;      // the buttons' names: name + "Down", name + "Up"
+    const char* text; // the label
+    const char* name; // the buttons' names: name + "Down", name + "Up"
     const char* fieldName;
     int (*stepper)(int, int);
-    bool digitsOnly;       // typed, else shown only
-    bool pixels;           // the unit follows the field
+    bool digitsOnly; // typed, else shown only
+    bool pixels;     // the unit follows the field
 };
 
 // Rows 0 to 6: the font, its size, the line spacing, the colours, the margin

@@ -16,8 +16,8 @@
 #include "render/Typesetting.h"
 
 #include <QDialog>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 #include <initializer_list>
 
@@ -40,7 +40,7 @@ struct ReadingSettings {
     int margin = 0;
     platform::ColorRef backColor = 0x00FFFFFF;
     platform::ColorRef textColor = 0;
-    bs::wstring windowTitle;        // as the field shows it: "默认" for none
+    bs::wstring windowTitle; // as the field shows it: "默认" for none
 };
 
 namespace settings {

@@ -126,15 +126,9 @@ void CFileView::showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos)
     menu.exec(globalPos);
 }
 
-int CFileView::menuEntryId() const
-{
-    return menuItem_.isValid() ? menuItem_.data(Qt::UserRole).toInt() : 0;
-}
+int CFileView::menuEntryId() const { return menuItem_.isValid() ? menuItem_.data(Qt::UserRole).toInt() : 0; }
 
-void CFileView::showNoItemMessage()
-{
-    QMessageBox::information(this, u8("提示"), u8("没有选中项"), QMessageBox::Ok);
-}
+void CFileView::showNoItemMessage() { QMessageBox::information(this, u8("提示"), u8("没有选中项"), QMessageBox::Ok); }
 
 // ---- Commands -------------------------------------------------------------------
 

@@ -4,8 +4,8 @@
 // The context menu "左键菜单" adds a book, makes a history entry a favourite,
 // removes an entry, clears either list and shows an entry's file information.
 
-#include "session/ReaderEvents.h"
 #include "platform/qt/PaneFrame.h"
+#include "session/ReaderEvents.h"
 
 #include <QPersistentModelIndex>
 

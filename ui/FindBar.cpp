@@ -234,8 +234,8 @@ bool FindBar::searchIsStale() const
 {
     const SearchOptions o = options();
     const SearchOptions& s = searchedOptions_;
-    return !searched_ || edit_->text() != searchedQuery_ || o.matchCase != s.matchCase ||
-           o.foldWidth != s.foldWidth || o.foldChinese != s.foldChinese || o.regex != s.regex;
+    return !searched_ || edit_->text() != searchedQuery_ || o.matchCase != s.matchCase || o.foldWidth != s.foldWidth ||
+           o.foldChinese != s.foldChinese || o.regex != s.regex;
 }
 
 void FindBar::startSearch()

@@ -6,8 +6,8 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
@@ -37,9 +37,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
-#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -240,8 +240,9 @@ void CMainFrame::createToolBar()
     bar->addSeparator();
     add({"document-properties", "fileinfo", "", "", "文件信息", cmd::FileInfo}, &CPaivoView::fileInfoCommand);
     add({"go-home", "home", "访问官方网站", "官网", "官网", cmd::HomePage}, &CPaivoView::homePage);
-    QAction* mark = add({"bookmark-new", "favourite", "为本页添加书签", "添加书签 (Ctrl+D)", "添加书签", cmd::AddBookmark},
-                        &CPaivoView::addBookmark);
+    QAction* mark = add(
+        {"bookmark-new", "favourite", "为本页添加书签", "添加书签 (Ctrl+D)", "添加书签", cmd::AddBookmark},
+        &CPaivoView::addBookmark);
     mark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     bar->addSeparator();
     addWayButtons(bar);
@@ -332,8 +333,8 @@ void CMainFrame::createPanes()
     addDockWidget(Qt::RightDockWidgetArea, webDock_);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 1024;
-    resizeDocks({bookshelfDock_, webDock_}, {kLeftPaneWidth, webPaneWidthFor(screenWidth, serviceConfigured(reader_.config()))},
-                Qt::Horizontal);
+    resizeDocks({bookshelfDock_, webDock_},
+                {kLeftPaneWidth, webPaneWidthFor(screenWidth, serviceConfigured(reader_.config()))}, Qt::Horizontal);
     resizeDocks({bookshelfDock_, chapterDock_}, {kPaneHeight, kPaneHeight}, Qt::Vertical);
 }
 

@@ -7,8 +7,8 @@
 // creation brings the process-wide objects into being; it is the core's
 // window interface.
 
-#include "session/ReaderEvents.h"
 #include "book/Script.h"
+#include "session/ReaderEvents.h"
 
 #include <QMainWindow>
 

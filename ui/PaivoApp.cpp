@@ -11,17 +11,17 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QMessageBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
-#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,8 +188,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     setObjectName("aboutDialog");
     setWindowTitle(QString::fromUtf8("关于 墨舟TXT阅读器"));
     auto* icon = new QLabel;
-    icon->setPixmap(QPixmap(QStringLiteral(":/icons/paivo.png")).scaled(40, 40, Qt::KeepAspectRatio,
-                                                                        Qt::SmoothTransformation));
+    icon->setPixmap(
+        QPixmap(QStringLiteral(":/icons/paivo.png")).scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* layout = new QGridLayout(this);
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
     layout->addWidget(new QLabel(u8("墨舟TXT阅读器，%1 版").arg(QStringLiteral(PAIVO_VERSION))), 0, 1);

@@ -20,10 +20,9 @@ public:
     CPaivoApp();
     ~CPaivoApp() override;
 
-    // Makes the reader (its settings read) and the main frame on it, restores its layout, shows it maximised, and opens a book named
-    // by the first argument once the event loop runs (openFromCommandLine).
-    // Without one, the window starts empty, or, when the reader chose so in
-    // 设置, with the last book of the history (openLastBook).
+    // Makes the reader (its settings read) and the main frame on it, restores its layout, shows it maximised, and opens
+    // a book named by the first argument once the event loop runs (openFromCommandLine). Without one, the window starts
+    // empty, or, when the reader chose so in 设置, with the last book of the history (openLastBook).
     bool initInstance(const QStringList& arguments);
     // Opens the book named on the command line. When it cannot be opened,
     // a message box and the console say why, and the reader stays as it was.

@@ -6,8 +6,8 @@
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "store/BookList.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
@@ -21,12 +21,12 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
-#include <QFile>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QUrl>
 #include <QWheelEvent>
@@ -61,10 +61,7 @@ QString askForBook(QWidget* parent, const QString& title, const QString& filter)
     return chosen;
 }
 
-bool openPath(BookText& book, const QString& path)
-{
-    return !path.isEmpty() && book.openBook(toWide(path));
-}
+bool openPath(BookText& book, const QString& path) { return !path.isEmpty() && book.openBook(toWide(path)); }
 
 // The encoding commands of the page menu: 转码UTF-8 and the 编码 submenu,
 // where the encoding chosen for the book (or 自动检测) is checked. Each is the
@@ -124,11 +121,7 @@ CPaivoView::CPaivoView(Reader& reader, QWidget* parent) : QWidget(parent), reade
     connect(this, &CPaivoView::pageChanged, this, &CPaivoView::announcePage);
 }
 
-CPaivoView::~CPaivoView()
-{
-    reader_.events().unsubscribe(this);
-}
-
+CPaivoView::~CPaivoView() { reader_.events().unsubscribe(this); }
 
 // ---- What the reader tells ---------------------------------------------------
 

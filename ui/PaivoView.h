@@ -123,4 +123,3 @@ private:
     QTimer positionSaveTimer_;
     QString announcedPage_; // the page's text as last announced
 };
-

@@ -32,7 +32,10 @@ void installReadingViewAccessibility()
 
 PaivoViewAccessible::PaivoViewAccessible(CPaivoView* view) : QAccessibleWidget(view, QAccessible::Document) {}
 
-const PageRenderer& PaivoViewAccessible::shownPage() const { return static_cast<CPaivoView*>(widget())->reader().renderer(); }
+const PageRenderer& PaivoViewAccessible::shownPage() const
+{
+    return static_cast<CPaivoView*>(widget())->reader().renderer();
+}
 
 void* PaivoViewAccessible::interface_cast(QAccessible::InterfaceType type)
 {

@@ -15,7 +15,6 @@ class PaivoViewAccessible : public QAccessibleWidget, public QAccessibleTextInte
 public:
     explicit PaivoViewAccessible(CPaivoView* view);
 
-
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
     QString text(QAccessible::Text type) const override;

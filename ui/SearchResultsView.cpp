@@ -139,8 +139,8 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-    const QColor textColour =
-        opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor textColour = opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                          : QPalette::Text);
     QColor mutedColour = textColour;
     mutedColour.setAlpha(150);
 

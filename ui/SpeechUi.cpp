@@ -72,11 +72,12 @@ QString clock(int64_t ms)
 
 void CSpeechUi::setEngineFactory(EngineFactory factory) { engineFactory() = std::move(factory); }
 
-CSpeechUi::CSpeechUi(Reader& reader, QMainWindow* frame, QWidget* view) : QObject(frame), reader_(reader), frame_(frame), view_(view)
+CSpeechUi::CSpeechUi(Reader& reader, QMainWindow* frame, QWidget* view)
+    : QObject(frame), reader_(reader), frame_(frame), view_(view)
 {
-    action_ = new QAction(QIcon::fromTheme(QStringLiteral("media-playback-start"),
-                                           frame->style()->standardIcon(QStyle::SP_MediaPlay)),
-                          u8("朗读(&R)"), this);
+    action_ = new QAction(
+        QIcon::fromTheme(QStringLiteral("media-playback-start"), frame->style()->standardIcon(QStyle::SP_MediaPlay)),
+        u8("朗读(&R)"), this);
     action_->setCheckable(true);
     action_->setShortcut(QKeySequence(Qt::Key_F5));
     action_->setToolTip(u8("朗读 (F5)"));
@@ -284,10 +285,7 @@ void CSpeechUi::stop()
         controller_->stop();
 }
 
-void CSpeechUi::returnFocus()
-{
-    view_->setFocus(Qt::OtherFocusReason);
-}
+void CSpeechUi::returnFocus() { view_->setFocus(Qt::OtherFocusReason); }
 
 void CSpeechUi::showStatus(const QString& text) { frame_->statusBar()->showMessage(text, kStatusMs); }
 
@@ -304,7 +302,9 @@ void CSpeechUi::updatePanel()
     using State = SpeechController::State;
     const State state = controller_->state();
     pauseButton_->setText(state == State::Paused ? u8("继续 (空格)") : u8("暂停 (空格)"));
-    QString text = state == State::Starting ? u8("正在启动朗读…") : state == State::Paused ? u8("已暂停") : u8("正在朗读");
+    QString text = state == State::Starting ? u8("正在启动朗读…")
+                   : state == State::Paused ? u8("已暂停")
+                                            : u8("正在朗读");
     const int64_t left = controller_->sleepLeftMs();
     if (left >= 0)
         text += u8(" · %1 后停止").arg(clock(left));

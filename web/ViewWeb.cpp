@@ -73,8 +73,8 @@ CViewWeb::CViewWeb(QWidget* parent) : QWebEngineView(parent)
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         // A page the service answers with an HTTP error counts as failed;
         // a load stopped by the next one counts for nothing.
-        const bool httpError =
-            info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() >= kFirstHttpError;
+        const bool httpError = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain &&
+                               info.errorCode() >= kFirstHttpError;
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus || httpError)
             emit loadFailed(failureReason(info));
         else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)

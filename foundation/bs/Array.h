@@ -19,8 +19,7 @@ public:
 
     array(const array& other) { copyFrom(other); }
 
-    array(array&& other) noexcept
-        : items_(other.items_), capacity_(other.capacity_), count_(other.count_)
+    array(array&& other) noexcept : items_(other.items_), capacity_(other.capacity_), count_(other.count_)
     {
         other.items_ = nullptr;
         other.capacity_ = other.count_ = 0;

@@ -19,8 +19,8 @@ namespace io {
 class CFileW;
 
 enum class RecordsRead {
-    Whole, // the end mark arrived (last in the file, where that is asked for)
-    Cut,   // the file ended inside the version or a record, or before an end mark
+    Whole,    // the end mark arrived (last in the file, where that is asked for)
+    Cut,      // the file ended inside the version or a record, or before an end mark
     Trailing, // an end mark with bytes after it
 };
 

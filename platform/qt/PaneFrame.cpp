@@ -5,10 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 
-PaneFrame::PaneFrame(QWidget* parent) : QWidget(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-}
+PaneFrame::PaneFrame(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
 
 void PaneFrame::setChild(QWidget* child)
 {

@@ -3,8 +3,8 @@
 #include "platform/qt/QtFont.h"
 
 #include <QPainter>
-#include <QTextLayout>
 #include <QString>
+#include <QTextLayout>
 
 namespace platform {
 namespace {

@@ -1,10 +1,10 @@
 #include "platform/qt/QtFont.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
-#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +15,9 @@ namespace {
 // Faces of Windows and of Chinese font vendors that draw with serifs (Song,
 // Ming, Kai and Fangsong styles); the rest count as sans serif.
 const char16_t* const kSerifCjkFaces[] = {
-    u"宋体", u"新宋体", u"仿宋", u"楷体", u"仿宋_GB2312", u"楷体_GB2312", u"华文宋体", u"华文楷体",
-    u"华文仿宋", u"细明体", u"新细明体", u"標楷體", u"細明體", u"新細明體", u"SimSun", u"NSimSun",
-    u"FangSong", u"KaiTi", u"MingLiU", u"PMingLiU", u"DFKai-SB", u"STSong", u"STKaiti", u"STFangsong",
+    u"宋体",     u"新宋体", u"仿宋",     u"楷体",     u"仿宋_GB2312", u"楷体_GB2312", u"华文宋体", u"华文楷体",
+    u"华文仿宋", u"细明体", u"新细明体", u"標楷體",   u"細明體",      u"新細明體",    u"SimSun",   u"NSimSun",
+    u"FangSong", u"KaiTi",  u"MingLiU",  u"PMingLiU", u"DFKai-SB",    u"STSong",      u"STKaiti",  u"STFangsong",
 };
 
 // Installed families, tried in this order after the face itself. Latin text
@@ -31,7 +31,7 @@ const char* const kSerifFallbacks[] = {
     "DejaVu Serif", "Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN", "AR PL UKai CN",
 };
 const char* const kSansFallbacks[] = {
-    "DejaVu Sans",       "Noto Sans CJK SC",  "Source Han Sans SC",
+    "DejaVu Sans",         "Noto Sans CJK SC",  "Source Han Sans SC",
     "WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Droid Sans Fallback",
 };
 
@@ -119,10 +119,7 @@ QString drawingFamily(const QFont& font, const QString& text)
     return runs.isEmpty() ? QString() : runs.first().rawFont().familyName();
 }
 
-QString faceNameOf(const LogFont& font)
-{
-    return QString::fromUtf16(font.faceName, qsizetype(font.faceLength()));
-}
+QString faceNameOf(const LogFont& font) { return QString::fromUtf16(font.faceName, qsizetype(font.faceLength())); }
 
 QStringList fontFamiliesFor(const QString& face, uint8_t pitchAndFamily)
 {

@@ -75,9 +75,8 @@ void ScreenSaverInhibitor::release()
 
 void ScreenSaverInhibitor::ask(int path)
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPaths[path]), QLatin1String(kInterface),
-                                       QStringLiteral("Inhibit"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPaths[path]),
+                                                       QLatin1String(kInterface), QStringLiteral("Inhibit"));
     call << application_ << reason_;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
     watcher->setProperty("path", path);

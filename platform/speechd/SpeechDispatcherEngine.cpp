@@ -163,11 +163,9 @@ void connectToService(const std::shared_ptr<SpeechDispatcherEngine::Shared>& sha
             return;
         }
     }
-    shared->postToOwner(
-        [connection, clientId, detail](SpeechDispatcherEngine::Shared& s) {
-            takeConnection(s, connection, clientId, detail);
-        },
-        shared);
+    shared->postToOwner([connection, clientId, detail](
+                            SpeechDispatcherEngine::Shared& s) { takeConnection(s, connection, clientId, detail); },
+                        shared);
 }
 
 } // namespace
@@ -191,7 +189,8 @@ void onMark(size_t messageId, size_t clientId, SPDNotificationType, char* mark)
 
 } // namespace
 
-SpeechDispatcherEngine::SpeechDispatcherEngine(SpeechPoster post) : post_(std::move(post)), shared_(std::make_shared<Shared>())
+SpeechDispatcherEngine::SpeechDispatcherEngine(SpeechPoster post)
+    : post_(std::move(post)), shared_(std::make_shared<Shared>())
 {
     shared_->post = post_;
     shared_->owner = this;
@@ -386,8 +385,8 @@ void SpeechDispatcherEngine::listVoices()
         char* error = nullptr;
         // A connection of its own: the listing takes seconds, and commands on
         // the reading connection would wait behind it.
-        if (SPDConnection* connection =
-                spd_open2(kClientName, "voices", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error)) {
+        if (SPDConnection* connection = spd_open2(kClientName, "voices", nullptr, SPD_MODE_SINGLE, nullptr, 1,
+                                                  &error)) {
             spd_set_output_module(connection, kModule);
             if (SPDVoice** list = spd_list_synthesis_voices(connection)) {
                 for (SPDVoice** v = list; *v; ++v) {

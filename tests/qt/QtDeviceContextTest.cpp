@@ -22,9 +22,9 @@ using platform::QtDeviceContext;
 
 namespace {
 
-constexpr ColorRef kRed = 0x000000FF;   // COLORREF: red in the low byte
+constexpr ColorRef kRed = 0x000000FF; // COLORREF: red in the low byte
 constexpr ColorRef kBlue = 0x00FF0000;
-constexpr QRgb kGreen = 0xFF00FF00;     // the image before drawing
+constexpr QRgb kGreen = 0xFF00FF00; // the image before drawing
 
 LogFont font(int32_t height, const char16_t* face = u"宋体")
 {
@@ -42,7 +42,10 @@ std::u16string u16(const char* utf8)
     return std::u16string(w.data(), w.length());
 }
 
-platform::Size extent(QtDeviceContext& dc, const std::u16string& s) { return dc.textExtent(s.data(), uint32_t(s.size())); }
+platform::Size extent(QtDeviceContext& dc, const std::u16string& s)
+{
+    return dc.textExtent(s.data(), uint32_t(s.size()));
+}
 
 QImage greenImage(int w, int h)
 {
@@ -72,7 +75,8 @@ TEST(QtDeviceContext, LineWidthIsTheSumOfUnitWidths)
 {
     // The renderer measures one unit at a time and adds; a drawn line must be
     // exactly that wide, at every size.
-    const std::u16string line = u16("第一回 Hello, World! 甄士隱夢幻識通靈 abcdefghijklmnopqrstuvwxyz ÄÖÜ é © 0123456789");
+    const std::u16string line = u16(
+        "第一回 Hello, World! 甄士隱夢幻識通靈 abcdefghijklmnopqrstuvwxyz ÄÖÜ é © 0123456789");
     for (int h : {-13, -16, -17, -20, 20, -23, -31}) {
         for (const char16_t* face : {u"宋体", u"DejaVu Serif"}) {
             QtDeviceContext dc;
@@ -138,7 +142,7 @@ TEST(QtDeviceContext, TextIsDrawnOpaqueInItsCellOnTheBaseline)
             }
         }
     }
-    EXPECT_EQ(image.pixel(x, y), 0xFF0000FFu);                       // top-left corner: background
+    EXPECT_EQ(image.pixel(x, y), 0xFF0000FFu);                             // top-left corner: background
     EXPECT_EQ(image.pixel(x + size.cx - 1, y + size.cy - 1), 0xFF0000FFu); // bottom-right: background
     EXPECT_GT(textPixels, 30);
     // 国 and A stand on the baseline y + ascent: their ink ends just above it.

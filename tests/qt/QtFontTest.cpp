@@ -14,7 +14,6 @@ using platform::LogFont;
 
 namespace {
 
-
 LogFont font(int32_t height, const char16_t* face = u"WenQuanYi Micro Hei")
 {
     LogFont f;
@@ -106,7 +105,8 @@ TEST(QtFont, ChineseFacesFallBackToARealChineseFont)
     const QFont song = platform::toQFont(font(20, u"宋体"));
     EXPECT_EQ(platform::drawingFamily(song, QStringLiteral("国")), QStringLiteral("Noto Serif CJK SC"));
     EXPECT_EQ(platform::drawingFamily(song, QStringLiteral("A")), QStringLiteral("DejaVu Serif"));
-    EXPECT_EQ(platform::drawingFamily(platform::toQFont(font(20, u"黑体")), QStringLiteral("国")), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(platform::drawingFamily(platform::toQFont(font(20, u"黑体")), QStringLiteral("国")),
+              QStringLiteral("Noto Sans CJK SC"));
 }
 
 TEST(QtFont, FamilyNibbleAndPitch)

@@ -8,8 +8,8 @@
 #include "book/BookText.h"
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "ui/FindBar.h"
 #include "ui/SpeechUi.h"
 
@@ -18,8 +18,8 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -27,9 +27,9 @@
 
 // The platform's side of accessibility, which a screen reader's bridge
 // switches on: private to Qt, and the only way to do so in a test.
-#include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <QtGui/private/qguiapplication_p.h>
 
 #include <gtest/gtest.h>
 
@@ -109,7 +109,8 @@ TEST(Accessibility, ThePageReadsAsItsLaidOutLinesAndATurnIsAnnounced)
     // No book: the page reads as the prompt it shows.
     EXPECT_EQ(allText(text), QString::fromUtf8("<点击打开TXT>"));
 
-    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(books, "hongloumeng_pg24264.txt").c_str())));
+    ASSERT_TRUE(theReader().book().openBook(
+        io::utf8ToWideString(testutil::copyBook(books, "hongloumeng_pg24264.txt").c_str())));
     QTest::keyClick(view, Qt::Key_Space);
     const PageRenderer& renderer = theReader().renderer();
     ASSERT_GE(renderer.lines.count(), 3u);
@@ -200,8 +201,7 @@ TEST(Accessibility, EveryToolbarButtonAndMenuEntryHasAName)
             QAccessibleInterface* entry = list->child(i);
             if (entry->role() == QAccessible::Separator)
                 continue;
-            EXPECT_FALSE(entry->text(QAccessible::Name).isEmpty())
-                << menu->metaObject()->className() << " entry " << i;
+            EXPECT_FALSE(entry->text(QAccessible::Name).isEmpty()) << menu->metaObject()->className() << " entry " << i;
         }
     }
 }
@@ -235,7 +235,7 @@ TEST(Accessibility, EveryControlOfTheReadingAloudPanelHasAName)
         const char* name;
     } named[] = {
         {"speechPause", "暂停 (空格)"}, {"speechStop", "停止 (Esc)"}, {"speechRate", "语速"},
-        {"speechVoice", "声音"},         {"speechSleep", "定时"},
+        {"speechVoice", "声音"},        {"speechSleep", "定时"},
     };
     for (const auto& n : named) {
         QWidget* control = panel->findChild<QWidget*>(n.objectName);

@@ -12,11 +12,11 @@
 #include "book/BookText.h"
 #include "platform/Clock.h"
 #include "platform/DataRoot.h"
-#include "platform/SessionBus.h"
 #include "platform/qt/ScreenSaverInhibitor.h"
+#include "platform/SessionBus.h"
 #include "render/PageRenderer.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "store/DisplayPrefs.h"
 #include "store/ReadingStats.h"
 #include "ui/AutoTurnUi.h"
@@ -31,8 +31,8 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTreeWidget>
-#include <QWindow>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,10 @@ namespace {
 // Time as the test sets it.
 class InjectedClock {
 public:
-    InjectedClock() { platform::setTickSource([this] { return now; }); }
+    InjectedClock()
+    {
+        platform::setTickSource([this] { return now; });
+    }
     ~InjectedClock() { platform::setTickSource({}); }
     uint32_t now = 1000000;
 };
@@ -184,11 +187,13 @@ TEST(AutoTurn, KeysClicksAndTheWheelPauseItAndAResumes)
         {"Home", [&] { QTest::keyClick(view, Qt::Key_Home); }},
         {"a shortcut (Ctrl+D)", [&] { QTest::keyClick(view, Qt::Key_D, Qt::ControlModifier); }},
         {"a click", [&] { QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle); }},
-        {"a click in the chapter pane", [&] {
+        {"a click in the chapter pane",
+         [&] {
              QTreeWidget* chapters = r.frame()->chapterTree();
              QTest::mouseClick(chapters->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
          }},
-        {"the wheel", [&] {
+        {"the wheel",
+         [&] {
              QWheelEvent wheel(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
                                Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(view, &wheel);
@@ -324,13 +329,14 @@ public:
         if (daemon.isEmpty())
             return;
         const std::string config = dir_.file("bus.conf");
-        testutil::writeFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                    "<busconfig><type>session</type><listen>" +
-                                        (socket.empty() ? "unix:tmpdir=" + dir_.path() : "unix:path=" + socket) +
-                                        "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                        "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                                        "<allow own=\"*\"/></policy></busconfig>\n");
+        testutil::writeFile(config,
+                            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                            "<busconfig><type>session</type><listen>" +
+                                (socket.empty() ? "unix:tmpdir=" + dir_.path() : "unix:path=" + socket) +
+                                "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                                "<allow own=\"*\"/></policy></busconfig>\n");
         process_.start(daemon, {QStringLiteral("--config-file=") + QString::fromStdString(config),
                                 QStringLiteral("--print-address"), QStringLiteral("--nofork")});
         if (!process_.waitForStarted(5000))
@@ -404,7 +410,7 @@ TEST(AutoTurn, InhibitsTheScreenSaverWhileRunning)
         ASSERT_TRUE(service.waitForCalls(2));
         EXPECT_EQ(calls[1].method, "UnInhibit");
         EXPECT_EQ(calls[1].cookie, calls[0].cookie);
-        QTest::keyClick(view, Qt::Key_A); // resumed
+        QTest::keyClick(view, Qt::Key_A);    // resumed
         QTest::keyClick(view, Qt::Key_Plus); // a change of speed asks nothing more
         ASSERT_TRUE(service.waitForCalls(3));
         QTest::keyClick(view, Qt::Key_A); // off
@@ -498,8 +504,8 @@ private:
     // Sets (or with an empty value unsets) a variable, to be restored.
     void set(const char* name, const QByteArray& value)
     {
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
-                                                                  : std::nullopt);
+        saved_.emplace_back(name,
+                            qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
         if (value.isEmpty())
             qunsetenv(name);
         else

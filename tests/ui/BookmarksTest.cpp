@@ -5,10 +5,10 @@
 #include "UiTestSupport.h"
 
 #include "book/BookText.h"
-#include "render/PageRenderer.h"
 #include "platform/DataRoot.h"
-#include "session/ReadingSession.h"
+#include "render/PageRenderer.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "store/BookFile.h"
 #include "ui/BookmarkView.h"
 #include "ui/Commands.h"
@@ -156,7 +156,8 @@ TEST(Bookmarks, TheEncodingChosenByHandIsKeptForTheBook)
 {
     TempDir data, books;
     // Traditional text stored as Big5 reads as GB18030 garbage unless chosen.
-    const std::string text = "第一回　甄士隱夢幻識通靈\n" + std::string(200, 'a') + "\n第二回　賈夫人仙逝揚州城\n正文\n";
+    const std::string text = "第一回　甄士隱夢幻識通靈\n" + std::string(200, 'a') +
+                             "\n第二回　賈夫人仙逝揚州城\n正文\n";
     const std::string path = books.file("big5.txt");
     testutil::writeFile(path, testutil::convertText("BIG5-HKSCS", "UTF-8", text));
     {

@@ -12,8 +12,8 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "render/PageRenderer.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "store/BookFile.h"
 #include "store/FamilyChoiceFile.h"
 #include "ui/ChapterPreview.h"
@@ -344,7 +344,8 @@ TEST_F(ChapterRulesDialog, TheFamiliesFoundAreListedAndAChoiceIsKeptForTheBook)
             EXPECT_EQ(entries->checkState(0), Qt::Checked);
             EXPECT_EQ(entries->text(1), q("487"));
             EXPECT_TRUE(entries->text(2).startsWith(q("保留："))) << "kept, and why";
-            EXPECT_TRUE(entries->text(3).startsWith(q("卷一 ◎康熙诞辰　／　卷一 ◎施世纶貌丑"))) << entries->text(3).toStdString();
+            EXPECT_TRUE(entries->text(3).startsWith(q("卷一 ◎康熙诞辰　／　卷一 ◎施世纶貌丑")))
+                << entries->text(3).toStdString();
             EXPECT_EQ(notes->checkState(0), Qt::Unchecked);
             EXPECT_TRUE(notes->text(2).startsWith(q("舍弃："))) << "dropped, and why";
 

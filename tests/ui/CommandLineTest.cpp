@@ -90,8 +90,9 @@ TEST(CommandLine, ABookThatCannotBeOpenedIsToldAndTheReaderStaysEmpty)
         });
         ReaderWindow r({QString::fromStdString(c.path)});
         ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
-        EXPECT_EQ(told, QString::fromUtf8("无法打开“%1”：%2。").arg(QString::fromStdString(c.path),
-                                                                   QString::fromUtf8(c.reason)));
+        EXPECT_EQ(
+            told,
+            QString::fromUtf8("无法打开“%1”：%2。").arg(QString::fromStdString(c.path), QString::fromUtf8(c.reason)));
         EXPECT_EQ(format, Qt::PlainText);
         EXPECT_TRUE(theReader().book().title.empty());
         EXPECT_TRUE(theReader().renderer().lines.empty());

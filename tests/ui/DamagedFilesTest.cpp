@@ -66,13 +66,13 @@ TEST(DamagedFiles, ATruncatedSettingsFileAppliesTheRecordsItHoldsWholeAndStaysAs
     uint8_t fontRecord[platform::LogFont::RecordSize];
     font.toBytes(fontRecord);
     FileBytes file;
-    file.i32(1).i32(1);      // version, tag 1: the renderer's block
-    file.i32(1).i32(1);      // block version, tag 1: font
+    file.i32(1).i32(1); // version, tag 1: the renderer's block
+    file.i32(1).i32(1); // block version, tag 1: font
     file.bytes.insert(file.bytes.end(), fontRecord, fontRecord + sizeof fontRecord);
     file.str("宋体");
-    file.i32(2).i32(24).i32(6);   // geometry: margin 24, line spacing 6
-    file.i32(3).i32(0x000000C0);  // colours: the text colour whole...
-    file.bytes.push_back(0x40);   // ...and the file ends inside the background colour
+    file.i32(2).i32(24).i32(6);  // geometry: margin 24, line spacing 6
+    file.i32(3).i32(0x000000C0); // colours: the text colour whole...
+    file.bytes.push_back(0x40);  // ...and the file ends inside the background colour
     const std::string settings = dataFolder(data) + "/sys.cfg";
     testutil::writeFile(settings, file.bytes);
 
@@ -100,11 +100,11 @@ TEST(DamagedFiles, ABookListWhoseCountsExceedItsRecordsKeepsTheWholeRecords)
     TempDir data;
     FileBytes file;
     file.i32(1);
-    file.i32(1).i32(1).str("一").str("一.txt").str("/books/一.txt");           // one favourite
-    file.i32(2).i32(9);                                                      // nine history entries claimed...
+    file.i32(1).i32(1).str("一").str("一.txt").str("/books/一.txt"); // one favourite
+    file.i32(2).i32(9);                                              // nine history entries claimed...
     for (const char* name : {"a", "b", "c"})
         file.str(name).str((std::string(name) + ".txt").c_str()).str(("/books/" + std::string(name) + ".txt").c_str());
-    file.i32(40).units(W("/books/d"));                                       // ...three whole, then one cut short
+    file.i32(40).units(W("/books/d")); // ...three whole, then one cut short
     testutil::writeFile(data.file("booklist.cfg"), file.bytes);
 
     ReaderOn reader(data);

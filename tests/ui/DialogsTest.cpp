@@ -21,9 +21,9 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
-#include <QListView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -145,11 +145,11 @@ TEST(DialogFileInfo, SizeAndTimeTexts)
         {1024, "1.0 KB"},
         {12800, "12.5 KB"},
         {1048524, "1023.9 KB"},
-        {1048525, "1.0 MB"},                 // would round to 1024.0 KB
-        {104927478, "100.1 MB"},             // the card's old wording of this size
-        {int64_t(3) << 30, "3.0 GB"},        // beyond 32 bits: the real size
+        {1048525, "1.0 MB"},          // would round to 1024.0 KB
+        {104927478, "100.1 MB"},      // the card's old wording of this size
+        {int64_t(3) << 30, "3.0 GB"}, // beyond 32 bits: the real size
         {int64_t(5) << 40, "5.0 TB"},
-        {int64_t(5) << 50, "5120.0 TB"},     // the largest unit goes on counting
+        {int64_t(5) << 50, "5120.0 TB"}, // the largest unit goes on counting
     };
     for (const auto& [bytes, text] : sizes)
         EXPECT_EQ(fileSizeText(bytes), q(text)) << bytes;
@@ -233,9 +233,9 @@ TEST(DialogProgress, PositionsPercentagesAndTypedNumbers)
 
     // Typed text read the way the C run time reads a number.
     const std::pair<const char*, double> numbers[] = {
-        {"50", 50.0},    {"12.345abc", 12.345}, {" \t-1.5e1x", -15.0}, {"+.5", 0.5},  {"7.", 7.0},
-        {"2e", 2.0},     {"3e+", 3.0},          {"1E2%", 100.0},       {"abc", 0.0},  {"", 0.0},
-        {".", 0.0},      {"-", 0.0},            {"1,5", 1.0},          {"1 2", 1.0},  {"0x10", 0.0},
+        {"50", 50.0}, {"12.345abc", 12.345}, {" \t-1.5e1x", -15.0}, {"+.5", 0.5}, {"7.", 7.0}, {"2e", 2.0},
+        {"3e+", 3.0}, {"1E2%", 100.0},       {"abc", 0.0},          {"", 0.0},    {".", 0.0},  {"-", 0.0},
+        {"1,5", 1.0}, {"1 2", 1.0},          {"0x10", 0.0},
     };
     for (const auto& [text, value] : numbers)
         EXPECT_DOUBLE_EQ(progress::leadingNumber(q(text)), value) << text;
@@ -297,11 +297,11 @@ TEST(DialogProgress, SliderJumpButtonAndEnterMoveTheReaderAndTheDialogOutlivesEs
         int pageStart;
         bool endPage;
     } jumps[] = {
-        {"50", 5000, 400, false},        // 400.5 truncated
-        {"12.345abc", 1234, 98, false},  // 801 x 12.345 x 0.01 = 98.88
-        {"150", 10000, 1201, true},      // beyond the text: the end page
-        {"abc", 0, 0, false},            // no number: the start
-        {" -5", 0, -40, true},           // before the text: the end page too
+        {"50", 5000, 400, false},       // 400.5 truncated
+        {"12.345abc", 1234, 98, false}, // 801 x 12.345 x 0.01 = 98.88
+        {"150", 10000, 1201, true},     // beyond the text: the end page
+        {"abc", 0, 0, false},           // no number: the start
+        {" -5", 0, -40, true},          // before the text: the end page too
     };
     for (const char* way : {"button", "Return", "Enter"}) {
         for (const auto& j : jumps) {
@@ -356,10 +356,10 @@ TEST(DialogSettings, StepButtonsClamp)
         int delta;
         int to;
     } steps[] = {
-        {stepFontSize, 144, 1, 144},  {stepFontSize, 8, -1, 8},     {stepFontSize, 16, 1, 17},
-        {stepFontSize, 5, 1, 6},      {stepFontSize, 200, -1, 199}, // a clamp only in the step's direction
-        {stepMargin, 0, -1, 0},       {stepMargin, 100, 1, 100},    {stepMargin, 150, -1, 149},
-        {stepLineSpacing, -1, 1, 0},  {stepLineSpacing, 0, -1, -1}, {stepLineSpacing, -1, -1, -1},
+        {stepFontSize, 144, 1, 144},    {stepFontSize, 8, -1, 8},        {stepFontSize, 16, 1, 17},
+        {stepFontSize, 5, 1, 6},        {stepFontSize, 200, -1, 199}, // a clamp only in the step's direction
+        {stepMargin, 0, -1, 0},         {stepMargin, 100, 1, 100},       {stepMargin, 150, -1, 149},
+        {stepLineSpacing, -1, 1, 0},    {stepLineSpacing, 0, -1, -1},    {stepLineSpacing, -1, -1, -1},
         {stepLineSpacing, 100, 1, 100}, {stepFontSize, INT_MAX, 1, 144}, {stepMargin, INT_MIN, -1, 0},
     };
     for (const auto& s : steps)
@@ -446,9 +446,8 @@ TEST(DialogSettings, FontColoursMarginAndTitleAreAppliedAndSaved)
         // Chinese and no longer finds it in its list: the style is picked in
         // the list, as the reader picks it.
         for (QListView* list : d->findChildren<QListView*>()) {
-            const QModelIndexList bold =
-                list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Bold"), 1,
-                                     Qt::MatchExactly);
+            const QModelIndexList bold = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                              QStringLiteral("Bold"), 1, Qt::MatchExactly);
             if (!bold.isEmpty())
                 list->setCurrentIndex(bold.first());
         }

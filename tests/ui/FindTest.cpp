@@ -14,8 +14,8 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "ui/Commands.h"
 #include "ui/FindBar.h"
 #include "ui/SearchResultsView.h"
@@ -23,8 +23,8 @@
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QInputMethodEvent>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -334,7 +334,8 @@ TEST(Find, MessagesStayInTheBarAndAnEmptyQueryClearsTheMarks)
     // A valid one finds; a query found nowhere says so.
     bar->edit()->setText(QString::fromUtf8("孙悟."));
     bar->typingTimer().start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !theReader().search().running() && theReader().search().searchId() != 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !theReader().search().running() && theReader().search().searchId() != 0; },
+                                kWaitMs));
     EXPECT_FALSE(bar->message()->isVisible());
     EXPECT_GE(int(theReader().search().hits().count()), plainCount(QString::fromUtf8("孙悟空")));
     bar->regexBox()->setChecked(false);

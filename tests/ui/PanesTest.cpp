@@ -9,8 +9,8 @@
 #include "platform/Clock.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "store/BookList.h"
 #include "ui/ChapterView.h"
 #include "ui/Commands.h"
@@ -20,11 +20,11 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QSlider>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSlider>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -282,8 +282,8 @@ TEST_F(PanesBookshelf, MenuGreysItemCommandsAwayFromTheItems)
     const bool shown = rightClick(tree(), below, [](QMenu* menu) {
         EXPECT_EQ(menu->title(), q("左键菜单"));
         const std::pair<int, bool> expected[] = {
-            {CFileView::AddBook, true},      {CFileView::MakeFavourite, false}, {CFileView::Remove, false},
-            {CFileView::FileInfo, false},    {CFileView::ClearHistory, true},   {CFileView::ClearFavourites, true},
+            {CFileView::AddBook, true},   {CFileView::MakeFavourite, false}, {CFileView::Remove, false},
+            {CFileView::FileInfo, false}, {CFileView::ClearHistory, true},   {CFileView::ClearFavourites, true},
         };
         for (const auto& [id, enabled] : expected) {
             QAction* a = actionWithId(menu, id);
@@ -293,9 +293,8 @@ TEST_F(PanesBookshelf, MenuGreysItemCommandsAwayFromTheItems)
     });
     EXPECT_TRUE(shown);
     // A right-click selects nothing.
-    rightClick(tree(), history()->child(0), [](QMenu* menu) {
-        EXPECT_TRUE(actionWithId(menu, CFileView::Remove)->isEnabled());
-    });
+    rightClick(tree(), history()->child(0),
+               [](QMenu* menu) { EXPECT_TRUE(actionWithId(menu, CFileView::Remove)->isEnabled()); });
     EXPECT_EQ(tree()->currentItem(), nullptr);
 }
 
@@ -547,14 +546,16 @@ TEST_F(PanesChapters, FollowsThePageEnd)
 TEST_F(PanesChapters, TitlesShowWithoutTheirIndent)
 {
     std::string text = "\xEF\xBB\xBF";
-    for (const char* heading : {"\u3000\u3000第一回 灵根育孕\u3000", " \t第二回 心性修持 \r", "\u3000第三回 四海千山"}) {
+    for (const char* heading :
+         {"\u3000\u3000第一回 灵根育孕\u3000", " \t第二回 心性修持 \r", "\u3000第三回 四海千山"}) {
         text += std::string(heading) + "\n";
         for (int i = 0; i < 20; ++i)
             text += "这一回的正文，一行接着一行地写下去。\n";
     }
     ASSERT_TRUE(openBook(writeBook("indented.txt", text)));
     ASSERT_EQ(root()->childCount(), 3);
-    EXPECT_EQ(childTexts(root()), (std::vector<QString>{q("第一回 灵根育孕"), q("第二回 心性修持"), q("第三回 四海千山")}));
+    EXPECT_EQ(childTexts(root()),
+              (std::vector<QString>{q("第一回 灵根育孕"), q("第二回 心性修持"), q("第三回 四海千山")}));
 }
 
 TEST_F(PanesChapters, AGreatManyHeadingsFillInStepsAndTheFollowWaitsForItsChapter)

@@ -10,8 +10,8 @@
 #include "platform/DataRoot.h"
 #include "platform/qt/QtText.h"
 #include "render/PageRenderer.h"
-#include "session/ReadingSession.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
@@ -21,19 +21,19 @@
 #include "web/RightWebView.h"
 
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QSettings>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -131,8 +131,8 @@ TEST(ReaderWindow, OpenFromTheCommandLinePageAndQuit)
     CPaivoView* view = r.view();
     PageRenderer& renderer = theReader().renderer();
     EXPECT_EQ(r.frame()->windowTitle(), "xiyouji_gb18030 - " + kSlogan);
-    EXPECT_TRUE(r.frame()->statusLabel()->text().startsWith(
-        QString::fromUtf8("进度:0.00%,  书名:xiyouji_gb18030,  章节名:")));
+    EXPECT_TRUE(
+        r.frame()->statusLabel()->text().startsWith(QString::fromUtf8("进度:0.00%,  书名:xiyouji_gb18030,  章节名:")));
     ASSERT_FALSE(renderer.lines.empty());
 
     // Forward with Space, Right, Down; back with Left and Up; Page Down does nothing.
@@ -234,7 +234,8 @@ TEST(ReaderWindow, ARelativePathFromTheCommandLineIsMadeAbsolute)
         ReaderWindow r({QStringLiteral("./aqzhengzhuan_pg25332.txt")});
         EXPECT_TRUE(uitest::waitForTitle("aqzhengzhuan_pg25332"));
         EXPECT_EQ(testutil::U(theReader().book().path), books.file("aqzhengzhuan_pg25332.txt"));
-        EXPECT_EQ(testutil::U(theReader().bookList().history.head()->value.path), books.file("aqzhengzhuan_pg25332.txt"));
+        EXPECT_EQ(testutil::U(theReader().bookList().history.head()->value.path),
+                  books.file("aqzhengzhuan_pg25332.txt"));
         EXPECT_EQ(r.frame()->windowTitle(), "aqzhengzhuan_pg25332 - " + kSlogan);
     }
     ASSERT_EQ(::chdir(here), 0);
@@ -276,7 +277,8 @@ TEST(ReaderWindow, MenuEntriesPromptInTheStatusBarAndQtSpeaksChinese)
     // With a book, the reading status comes back when the prompt ends, and
     // stays until the page writes it again.
     TempDir books;
-    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(books, "xiyouji_gb18030.txt").c_str())));
+    ASSERT_TRUE(
+        theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(books, "xiyouji_gb18030.txt").c_str())));
     ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030"));
     QLabel* status = r.frame()->statusLabel();
     const QString reading = status->text();
@@ -389,7 +391,8 @@ TEST(ReaderWindow, WithoutABookServiceTheWebPaneShowsTheBooksCardThatFollowsTheP
         now += 20000;
     }
     QTest::keyClick(r.view(), Qt::Key_Space);
-    const BookReading* read = theReader().session().readingStats().find(cacheFileName(io::utf8ToWideString(path.c_str())));
+    const BookReading* read = theReader().session().readingStats().find(
+        cacheFileName(io::utf8ToWideString(path.c_str())));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(card->value("readingTime"), readingText(*read));
     EXPECT_FALSE(card->value("readingTime").isEmpty());
@@ -424,7 +427,8 @@ TEST(ReaderWindow, ABookReadInTheWrongEncodingIsToldAlsoWhenTheEncodingIsForced)
     TempDir books;
     const testutil::Bytes utf8 = readFile(std::string(PAIVO_TESTDATA_DIR) + "/hongloumeng_pg24264.txt");
     const std::string path = books.file("big5.txt");
-    testutil::writeFile(path, testutil::convertText("BIG5-HKSCS", "UTF-8", std::string(utf8.begin(), utf8.end()), true));
+    testutil::writeFile(path,
+                        testutil::convertText("BIG5-HKSCS", "UTF-8", std::string(utf8.begin(), utf8.end()), true));
     ReaderWindow r({QString::fromStdString(path)});
     ASSERT_TRUE(uitest::waitForTitle("big5"));
     QStatusBar* bar = r.frame()->statusBar();
@@ -434,7 +438,8 @@ TEST(ReaderWindow, ABookReadInTheWrongEncodingIsToldAlsoWhenTheEncodingIsForced)
     // GB18030 decodes these bytes without a single U+FFFD, into the wrong characters.
     ASSERT_TRUE(theReader().session().chooseEncoding(Encoding::Gb18030));
     EXPECT_EQ(theReader().book().replacementCount(), 0u);
-    EXPECT_TRUE(bar->currentMessage().contains(QString::fromUtf8("不少字无法识别"))) << bar->currentMessage().toStdString();
+    EXPECT_TRUE(bar->currentMessage().contains(QString::fromUtf8("不少字无法识别")))
+        << bar->currentMessage().toStdString();
 
     bar->clearMessage();
     ASSERT_TRUE(theReader().session().chooseEncoding(Encoding::Big5));
@@ -473,7 +478,8 @@ TEST(ReaderWindow, ReadingTimeGivesTheTimeLeftAndIsKept)
         EXPECT_TRUE(status->text().contains(QString::fromUtf8(",  本章约"))) << status->text().toStdString();
         EXPECT_TRUE(status->text().contains(QString::fromUtf8(",  全书约"))) << status->text().toStdString();
         EXPECT_TRUE(status->text().contains(QString::fromUtf8("小时")));
-        const BookReading* read = theReader().session().readingStats().find(cacheFileName(io::utf8ToWideString(path.c_str())));
+        const BookReading* read = theReader().session().readingStats().find(
+            cacheFileName(io::utf8ToWideString(path.c_str())));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->ms, 3 * 20000 + 120000);
         EXPECT_EQ(read->days, 1);
@@ -544,9 +550,7 @@ TEST(ReaderWindow, DropTakesTheFirstTxtAndTheOpenCommandAsksForABook)
     delete mime;
 
     // Open through the file dialog, answered here.
-    uitest::answerNextModal<QFileDialog>([&](QFileDialog* d) {
-        uitest::chooseFile(d, books.file("c.txt"));
-    });
+    uitest::answerNextModal<QFileDialog>([&](QFileDialog* d) { uitest::chooseFile(d, books.file("c.txt")); });
     view->openCommand();
     EXPECT_EQ(testutil::U(theReader().book().fileName), "c.txt");
     EXPECT_EQ(r.frame()->windowTitle(), "c - " + kSlogan);
@@ -571,9 +575,9 @@ TEST(ReaderWindow, ContextMenuGreysBookCommandsWithoutABook)
     std::unique_ptr<QMenu> menu(r.view()->buildContextMenu());
     EXPECT_EQ(menu->title(), QString::fromUtf8("主视图"));
     const std::pair<int, bool> expected[] = {
-        {cmd::FileOpen, true},  {cmd::FileReopen, true}, {cmd::ReopenUtf8, true},    {cmd::ToggleMode, true},
-        {cmd::Progress, false}, {cmd::FileInfo, false},  {cmd::Favourite, false},    {cmd::PreviousPage, false},
-        {cmd::NextPage, false},
+        {cmd::FileOpen, true},   {cmd::FileReopen, true},    {cmd::ReopenUtf8, true},
+        {cmd::ToggleMode, true}, {cmd::Progress, false},     {cmd::FileInfo, false},
+        {cmd::Favourite, false}, {cmd::PreviousPage, false}, {cmd::NextPage, false},
     };
     for (const auto& [id, enabled] : expected) {
         QAction* a = actionWithId(menu.get(), id);
@@ -597,7 +601,9 @@ TEST(ReaderWindow, NightModeSwitchesColoursAndIsSaved)
     // The book card in the right pane too, also one made by night.
     CBookCard* card = r.frame()->webView()->card();
     ASSERT_NE(card, nullptr);
-    const auto cardPixel = [](QWidget* w) { return w->grab().toImage().pixel(w->width() - 3, w->height() - 3) & 0xFFFFFF; };
+    const auto cardPixel = [](QWidget* w) {
+        return w->grab().toImage().pixel(w->width() - 3, w->height() - 3) & 0xFFFFFF;
+    };
     EXPECT_EQ(cardPixel(card), 0u);
     EXPECT_EQ(card->palette().color(QPalette::WindowText), QColor(Qt::white));
     {
@@ -608,7 +614,8 @@ TEST(ReaderWindow, NightModeSwitchesColoursAndIsSaved)
     }
     // The expand arrows of the bookshelf's branches show on the black base.
     TempDir books;
-    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(books, "aqzhengzhuan_pg25332.txt").c_str())));
+    ASSERT_TRUE(theReader().book().openBook(
+        io::utf8ToWideString(testutil::copyBook(books, "aqzhengzhuan_pg25332.txt").c_str())));
     QTreeWidget* shelf = r.frame()->bookshelfTree();
     shelf->topLevelItem(1)->setExpanded(false); // a closed branch shows its arrow too
     const QRect row = shelf->visualItemRect(shelf->topLevelItem(1));

@@ -288,8 +288,8 @@ TEST(Speech, VoicesAreListedWhenTheirListIsFirstOpened)
     voices->showPopup();
     voices->hidePopup();
     EXPECT_EQ(fake.engine->countOf("list"), 1u);
-    fake.engine->events->voicesListed({{"English (America)", "en-us"},
-                                       {"Chinese (Mandarin, latin as Pinyin)", "cmn-latn-pinyin"}});
+    fake.engine->events->voicesListed(
+        {{"English (America)", "en-us"}, {"Chinese (Mandarin, latin as Pinyin)", "cmn-latn-pinyin"}});
     ASSERT_EQ(voices->count(), 3);
     EXPECT_EQ(voices->itemData(1).toString(), QString("Chinese (Mandarin, latin as Pinyin)")) << "Chinese first";
     // Choosing one takes effect from the next sentence and is kept.

@@ -92,7 +92,8 @@ BigBook writeBigBook(const std::string& path)
         buffer.clear();
     };
     for (;;) {
-        const std::string title = "第" + std::to_string(book.chapters + 1) + "章 标题" + std::to_string(book.chapters + 1);
+        const std::string title = "第" + std::to_string(book.chapters + 1) + "章 标题" +
+                                  std::to_string(book.chapters + 1);
         const std::string heading = testutil::toGb18030(title + "\r\n");
         if (written + buffer.size() + heading.size() + body.bytes.size() > kBookBytes)
             break;
@@ -143,8 +144,8 @@ TEST_F(BigBookTest, AOneGiBBookOpensWholeAndPagesFromItsLastChapterToTheEndAndBa
 {
     const uint64_t free = freeDiskBytes(root.path());
     if (free < kFreeDiskNeeded)
-        GTEST_SKIP() << "needs 3 GiB of free disk for a 1 GiB book in " << root.path() << ", only "
-                     << free / (1 << 20) << " MiB free";
+        GTEST_SKIP() << "needs 3 GiB of free disk for a 1 GiB book in " << root.path() << ", only " << free / (1 << 20)
+                     << " MiB free";
     const BigBook big = writeBigBook(root.file("big-gb18030.txt"));
     ASSERT_EQ(testutil::fileExists(big.path), true);
 

@@ -198,7 +198,7 @@ TEST_F(BookSearchTest, StepsWaitForHitsNotFoundYet)
     first.hits.append(SearchHit{3 * kParagraph + 8, 3});
     first.searched = 5 * kParagraph;
     ASSERT_TRUE(search.take(first));
-    EXPECT_EQ(search.stepTarget(true, index), BookSearch::Step::Wait); // nothing after the page yet
+    EXPECT_EQ(search.stepTarget(true, index), BookSearch::Step::Wait);  // nothing after the page yet
     EXPECT_EQ(search.stepTarget(false, index), BookSearch::Step::Wait); // the text up to the page is not searched
 
     Searcher::Report second;

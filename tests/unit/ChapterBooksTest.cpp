@@ -147,8 +147,8 @@ TEST(ChapterBooks, SmartRulesScoreOnTheHeadingLists)
         load(book, dir, name);
         chapters.buildSmartList(book.text.data(), book.text.length());
         const Score s = scoreOf(chapters.chapterList(), trueHeadings(name));
-        std::printf("%-28s precision %.3f recall %.3f F1 %.3f (%u found, %u true)\n", name, s.precision(),
-                    s.recall(), s.f1(), s.found, s.truth);
+        std::printf("%-28s precision %.3f recall %.3f F1 %.3f (%u found, %u true)\n", name, s.precision(), s.recall(),
+                    s.f1(), s.found, s.truth);
         EXPECT_GE(s.f1(), 0.99) << name;
         all.add(s);
     }
@@ -165,8 +165,8 @@ TEST(ChapterBooks, SmartRulesScoreOnTheChapterCorpus)
 {
     const std::vector<std::string> ids = corpusBooks();
     ASSERT_GE(ids.size(), 30u) << "the corpus at " << PAIVO_CHAPTER_MARKS_DIR;
-    std::printf("%-34s %5s %5s %5s %5s | %5s %5s %5s %5s | %5s\n", "book (smart | basic)", "P", "R", "F1", "found",
-                "P", "R", "F1", "found", "true");
+    std::printf("%-34s %5s %5s %5s %5s | %5s %5s %5s %5s | %5s\n", "book (smart | basic)", "P", "R", "F1", "found", "P",
+                "R", "F1", "found", "true");
     std::vector<BookScores> books;
     Score smart, basic;
     for (const std::string& id : ids) {

@@ -66,8 +66,8 @@ TEST(ChapterSmart, WholeBookRules)
 {
     const BookCase cases[] = {
         {"a contents block at the top whose entries recur below",
-         {"某某传", "目录", "第一章 开端", "第二章 风起", "第三章 云涌", "正文", "第一章 开端", "*", "*",
-          "第二章 风起", "*", "第三章 云涌", "*"},
+         {"某某传", "目录", "第一章 开端", "第二章 风起", "第三章 云涌", "正文", "第一章 开端", "*", "*", "第二章 风起",
+          "*", "第三章 云涌", "*"},
          {"第一章 开端", "第二章 风起", "第三章 云涌"}},
         {"contents with page numbers, the first chapter right after them",
          {"目录", "第一章 开端……1", "第二章 风起……9", "第三章 云涌……17", "第一章 开端", "*", "第二章 风起", "*",
@@ -82,9 +82,9 @@ TEST(ChapterSmart, WholeBookRules)
           "1. 子曰為政以德", "2. 子曰詩三百", "3. 子曰道之以政", "八佾第三", "1. 孔子謂季氏", "2. 三家者以雍徹"},
          {"學而第一", "為政第二", "八佾第三"}},
         {"prose that holds 第…回 among the chapters",
-         {"第一回　甄士隱夢幻識通靈", "此開卷第一回也．作者自云：因曾歷過一番夢幻之后，", "*", "第二回　賈夫人仙逝揚州城",
-          "*", "第四回中既將薛家母子在榮府內寄居等事略已表明，", "*", "第三回", "*", "我只吃過一回，這是",
-          "第二回了．你怎么嘗不出來？", "*"},
+         {"第一回　甄士隱夢幻識通靈", "此開卷第一回也．作者自云：因曾歷過一番夢幻之后，", "*",
+          "第二回　賈夫人仙逝揚州城", "*", "第四回中既將薛家母子在榮府內寄居等事略已表明，", "*", "第三回", "*",
+          "我只吃過一回，這是", "第二回了．你怎么嘗不出來？", "*"},
          {"第一回　甄士隱夢幻識通靈", "第二回　賈夫人仙逝揚州城", "第三回"}},
         {"wrapped prose that starts like a heading",
          {"第一章 开端", "*", "第二章 风起", "他翻开那本旧书，从头读到尾，又从尾读到头，最后停在",
@@ -139,7 +139,8 @@ TEST(ChapterSmart, FamiliesOfHeadings)
          {"鼠疫1", "www.xiabook.com", "1", "*", "鼠疫2", "2", "*", "鼠疫3", "小/说.t/xt", "3", "*", "鼠疫4", "4", "*"},
          {"鼠疫1", "鼠疫2", "鼠疫3", "鼠疫4"}},
         {"a heading printed again a few lines below under the site's title",
-         {"第一章 开端", "一秒记住本站", "第一章开端", "*", "第二章 【风起】", "　", "第二章风起", "*", "第三章 云涌", "*"},
+         {"第一章 开端", "一秒记住本站", "第一章开端", "*", "第二章 【风起】", "　", "第二章风起", "*", "第三章 云涌",
+          "*"},
          {"第一章 开端", "第二章 【风起】", "第三章 云涌"}},
         {"a chapter's later pages under the same number",
          {"第一章(1)", "*", "第一章(2)", "*", "第二章(1)", "*", "第二章(2)", "*", "第二章(3)", "*"},
@@ -148,7 +149,8 @@ TEST(ChapterSmart, FamiliesOfHeadings)
          {"第一章", "*", "第二章", "*", "第三章", "*", "后记", "*", "目录", "第一章", "第二章", "第三章", "后记"},
          {"第一章", "第二章", "第三章", "后记"}},
         {"titles that read like prose count only in sequence",
-         {"第1章开端", "*", "第2章你赢了，我也没有输？", "*", "第3章战！", "*", "第9章他说，走吧？", "*", "第4章 云涌", "*"},
+         {"第1章开端", "*", "第2章你赢了，我也没有输？", "*", "第3章战！", "*", "第9章他说，走吧？", "*", "第4章 云涌",
+          "*"},
          {"第1章开端", "第2章你赢了，我也没有输？", "第3章战！", "第4章 云涌"}},
         {"numbers alone fill the gaps of the chapters' numbers",
          {"part1 开端", "*", "part2 风起", "*", "3", "*", "4", "*", "part5 云涌", "*"},
@@ -157,16 +159,19 @@ TEST(ChapterSmart, FamiliesOfHeadings)
          {"【风起】", "第一章 开端", "*", "第二章 相逢", "*", "【云涌】", "第三章 离别", "*", "第四章 重逢", "*"},
          {"【风起】", "第一章 开端", "第二章 相逢", "【云涌】", "第三章 离别", "第四章 重逢"}},
         {"a site's page labels over the poems' titles",
-         {"诗选一", "【致橡树】", "我如果爱你", "绝不像攀援的凌霄花", "诗选二", "【也许】", "也许我们的心事", "总是没有读者",
-          "诗选三", "【思念】", "一幅色彩缤纷但缺乏线条的挂图", "诗选四", "【春夜】", "我喜欢你是寂静的"},
+         {"诗选一", "【致橡树】", "我如果爱你", "绝不像攀援的凌霄花", "诗选二", "【也许】", "也许我们的心事",
+          "总是没有读者", "诗选三", "【思念】", "一幅色彩缤纷但缺乏线条的挂图", "诗选四", "【春夜】",
+          "我喜欢你是寂静的"},
          {"【致橡树】", "【也许】", "【思念】", "【春夜】"}},
         {"an author's post between chapters, a song's title in brackets no section",
          {"第一章 开端", "*", "上架感言", "*", "〔引子〕開辟鴻蒙，誰為情種？", "*", "第二章 风起", "*"},
          {"第一章 开端", "上架感言", "第二章 风起"}},
         {"a translation's 一 二 over a site's page numbers that count again",
-         {"一", "*", "01", "*", "02", "*", "03", "*", "二", "*", "01", "*", "02", "*", "03", "*"}, {"一", "二"}},
+         {"一", "*", "01", "*", "02", "*", "03", "*", "二", "*", "01", "*", "02", "*", "03", "*"},
+         {"一", "二"}},
         {"the title of an untitled heading on the next line",
-         {"第一回", "甄士隱夢幻識通靈", "*", "第二回", "賈夫人仙逝揚州城", "*"}, {"第一回 甄士隱夢幻識通靈", "第二回 賈夫人仙逝揚州城"}},
+         {"第一回", "甄士隱夢幻識通靈", "*", "第二回", "賈夫人仙逝揚州城", "*"},
+         {"第一回 甄士隱夢幻識通靈", "第二回 賈夫人仙逝揚州城"}},
         {"a rule of dashes between an untitled heading and its title is not shown",
          {"第一回", "----------", "甄士隱夢幻識通靈", "*", "第二回", "----------", "賈夫人仙逝揚州城", "*"},
          {"第一回 甄士隱夢幻識通靈", "第二回 賈夫人仙逝揚州城"}},
@@ -187,15 +192,15 @@ TEST(ChapterSmart, FamiliesOverLongStretches)
 {
     const BookCase cases[] = {
         {"numbered sections under a few long parts",
-         {"第一幕 开端", "1.路明非", "*30", "2.梦想", "*30", "3.见面", "*30", "4.选择", "*30", "5.命运", "*30", "第二幕 学院",
-          "1.表白", "*30", "2、天使降临", "*30", "[3]芝加哥", "*30", "4对话", "*30", "5.标本", "*30"},
+         {"第一幕 开端", "1.路明非", "*30", "2.梦想",      "*30", "3.见面",    "*30", "4.选择", "*30", "5.命运", "*30",
+          "第二幕 学院", "1.表白",   "*30", "2、天使降临", "*30", "[3]芝加哥", "*30", "4对话",  "*30", "5.标本", "*30"},
          {"第一幕 开端", "1.路明非", "2.梦想", "3.见面", "4.选择", "5.命运", "第二幕 学院", "1.表白", "2、天使降临",
           "[3]芝加哥", "4对话", "5.标本"}},
         {"subheadings in nearly every chapter; a chapter's teaser is prose",
          {"第1章 海选", "他说的话我记到今天。", "　　恶魔城堡", "*30", "　　空姐海选", "*30", "第2章 半身自由",
           "　　初识同伴", "*30", "　　牛哥", "*30", "第3章 第一次飞行", "　　初见师傅", "*30", "　　被偷拍", "*30"},
-         {"第1章 海选", "　　恶魔城堡", "　　空姐海选", "第2章 半身自由", "　　初识同伴", "　　牛哥", "第3章 第一次飞行",
-          "　　初见师傅", "　　被偷拍"}},
+         {"第1章 海选", "　　恶魔城堡", "　　空姐海选", "第2章 半身自由", "　　初识同伴", "　　牛哥",
+          "第3章 第一次飞行", "　　初见师傅", "　　被偷拍"}},
         {"the parts of a side story after the last chapter",
          {"第一章 开端", "*30", "第二章 风起", "*30", "第三章 云涌", "*30", "番外：赌局", "　　一、浮生若梦", "*30",
           "　　二、放手一搏", "*30", "　　三、长留书院", "*30"},
@@ -218,16 +223,19 @@ TEST(ChapterSmart, FamiliesOverLongStretches)
 // kept or dropped by hand is so whatever the rules say, and says why.
 TEST(ChapterSmart, FamiliesReportedAndChosenByHand)
 {
-    const bs::wstring text = bookOf({"part1 开端", "*", "part2 风起", "*", "3", "*", "4", "*", "part5 云涌", "*", "后记", "*"});
+    const bs::wstring text = bookOf(
+        {"part1 开端", "*", "part2 风起", "*", "3", "*", "4", "*", "part5 云涌", "*", "后记", "*"});
     auto build = [&](const FamilyChoices* choices, HeadingFamilyReports& report) {
         ChapterEntries out;
         bs::wstring message;
-        EXPECT_EQ(buildChapters(text.data(), text.length(), ChapterRules(), out, message, ChapterJob(), choices, &report),
-                  ChapterBuild::Built);
+        EXPECT_EQ(
+            buildChapters(text.data(), text.length(), ChapterRules(), out, message, ChapterJob(), choices, &report),
+            ChapterBuild::Built);
         return titlesOf(text, out);
     };
     HeadingFamilyReports report;
-    EXPECT_EQ(build(nullptr, report), (std::vector<std::string>{"part1 开端", "part2 风起", "3", "4", "part5 云涌", "后记"}));
+    EXPECT_EQ(build(nullptr, report),
+              (std::vector<std::string>{"part1 开端", "part2 风起", "3", "4", "part5 云涌", "后记"}));
     ASSERT_EQ(report.count(), 3u);
     const HeadingFamilyReport& parts = report[0];
     EXPECT_EQ(U(familyKindText(parts, text.data(), text.length())), "Part N");
@@ -300,7 +308,8 @@ TEST(ChapterSmart, NoHeadingsGiveEvenlySpacedParts)
         // Evenly spaced: each within one paragraph after its mark.
         EXPECT_GE(p.offset, int(i * kPartSpacing));
         EXPECT_LT(p.offset, int(i * kPartSpacing + 153));
-        EXPECT_EQ(U(chapterTitle(text.data(), text.length(), p)), "风风风风风风风风风，风风…") << "titled by its first words";
+        EXPECT_EQ(U(chapterTitle(text.data(), text.length(), p)), "风风风风风风风风风，风风…")
+            << "titled by its first words";
     }
 
     // A wrapped book without indents: parts start after a sentence ends.
@@ -365,12 +374,15 @@ TEST(ChapterSmart, LoaderFedAndRebuiltListsAgree)
     };
     const Case cases[] = {
         {"a heading longer than the basic rules read is found; the contents and the prose are not taken",
-         {"目录", "第一章 开端", "第二章 风起", "第三章 云涌", "第一章 开端", "*", "第二章 风起", "*", "第三章 云涌", "*",
-          "一个超过三十六个字的标题行也会给第二阶段看到：第四章",
+         {"目录", "第一章 开端", "第二章 风起", "第三章 云涌", "第一章 开端", "*", "第二章 风起", "*", "第三章 云涌",
+          "*", "一个超过三十六个字的标题行也会给第二阶段看到：第四章",
           "第四章 很长很长很长很长很长很长很长很长很长很长很长很长很长的标题", "*"},
-         7, 4},
+         7,
+         4},
         {"both stages find the same headings, the smart one with their titles below them",
-         {"第一回", "甄士隱夢幻識通靈", "*", "第二回", "賈夫人仙逝揚州城", "*"}, 2, 2},
+         {"第一回", "甄士隱夢幻識通靈", "*", "第二回", "賈夫人仙逝揚州城", "*"},
+         2,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

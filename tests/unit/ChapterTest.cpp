@@ -79,7 +79,9 @@ TEST(ChapterMgr, HeadingKinds)
         {"十回", 0x0100},
         {"三、标题", 0x0800},
         {"三丶标题", 0x1000},
-        {"\xE3\x80\x80\xE3\x80\x80" "一百二十回 终", 0x0100}, // leading U+3000 blanks are skipped
+        {"\xE3\x80\x80\xE3\x80\x80"
+         "一百二十回 终",
+         0x0100}, // leading U+3000 blanks are skipped
         // Prose that merely has a numeral before 回 or a separator is no heading.
         {"斗他頑耍一回，又帶", 0},
         {"又說了一回", 0},
@@ -95,8 +97,14 @@ TEST(ChapterMgr, TheMostFrequentKindWinsAndTiesGoToTheSmallerBit)
 {
     ChapterMgr m;
     bs::wstring text;
-    feed(m, text, {{"第一卷", 0}, {"第一章", 10}, {"第二章", 20}, {"第二卷", 30}, {"第三卷", 40}, {"第三章", 50},
-                   {"第一卷 第四章", 60}});
+    feed(m, text,
+         {{"第一卷", 0},
+          {"第一章", 10},
+          {"第二章", 20},
+          {"第二卷", 30},
+          {"第三卷", 40},
+          {"第三章", 50},
+          {"第一卷 第四章", 60}});
     const auto& chapters = m.chapterList();
     // 章: four lines (one also carries 卷), 卷: four lines: a tie goes to 章 (bit 1).
     ASSERT_EQ(chapters.count(), 4u);
@@ -137,7 +145,7 @@ TEST(ChapterMgr, ChapterTitleAt)
     struct Case {
         int position;
         const char* title;
-    } cases[] = {{0, ""},         {9, ""},          {10, "第一章 A"},       {99, "第一章 A"},
+    } cases[] = {{0, ""},           {9, ""},           {10, "第一章 A"},       {99, "第一章 A"},
                  {100, "第二章 B"}, {250, "第三章 C"}, {INT32_MAX, "第三章 C"}};
     for (const Case& c : cases)
         EXPECT_EQ(U(m.chapterTitleAt(c.position)), c.title) << c.position;

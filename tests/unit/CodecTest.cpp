@@ -115,14 +115,23 @@ TEST(Gb18030, MalformedBytesBecomeReplacementCharacters)
         std::u16string expect;
     } cases[] = {
         {"\x80", u"\uFFFD"},
-        {"\xFF" "A", u"\uFFFD" "A"},
-        {"\x81", u"\uFFFD"},                // cut at the end
-        {"\x81" "!", u"\uFFFD" "!"},        // not a trail byte: decoded afresh
-        {"\x81\x30" "A", u"\uFFFD" "0A"},   // a broken four-byte code
+        {"\xFF"
+         "A",
+         u"\uFFFD"
+         "A"},
+        {"\x81", u"\uFFFD"}, // cut at the end
+        {"\x81"
+         "!",
+         u"\uFFFD"
+         "!"}, // not a trail byte: decoded afresh
+        {"\x81\x30"
+         "A",
+         u"\uFFFD"
+         "0A"}, // a broken four-byte code
         {"\xD6\xD0\xCE\xC4", u"中文"},
         {"\x95\x32\x82\x36", u"\U00020000"}, // a supplementary-plane character
         {"\x81\x30\x81\x30", u"\u0080"},
-        {"\xFE\x51", u"\U00020087"}, // a two-byte code outside the BMP
+        {"\xFE\x51", u"\U00020087"},     // a two-byte code outside the BMP
         {"\xE3\x32\x9A\x36", u"\uFFFD"}, // a well-formed code beyond U+10FFFF
     };
     for (const Case& c : cases)
@@ -165,15 +174,21 @@ TEST(Big5, MalformedAndSpecialCodes)
         std::u16string expect;
     } cases[] = {
         {"\xA4\x40\xA4\xA4", u"一中"},
-        {"\x88\x62", u"\u00CA\u0304"},     // two code points: a letter and a combining mark
-        {"\x87\x45", u"\U00027267"},        // outside the BMP
-        {"\x80", u"\u0080"},                 // passed through, as the C library does
-        {"\xFF" "A", u"\uFFFD" "A"},
-        {"\xA4", u"\uFFFD"},                 // cut at the end
-        {"\xA4\x0A", u"\uFFFD\n"},           // not a trail byte: decoded afresh
+        {"\x88\x62", u"\u00CA\u0304"}, // two code points: a letter and a combining mark
+        {"\x87\x45", u"\U00027267"},   // outside the BMP
+        {"\x80", u"\u0080"},           // passed through, as the C library does
+        {"\xFF"
+         "A",
+         u"\uFFFD"
+         "A"},
+        {"\xA4", u"\uFFFD"},       // cut at the end
+        {"\xA4\x0A", u"\uFFFD\n"}, // not a trail byte: decoded afresh
         {"\xA4\x80", u"\uFFFD\u0080"},
-        {"\x81\x40", u"\uFFFD@"},            // unmapped with an ASCII trail: the trail is text
-        {"\x81\xA1" "A", u"\uFFFD" "A"},     // unmapped with a high trail: one replacement
+        {"\x81\x40", u"\uFFFD@"}, // unmapped with an ASCII trail: the trail is text
+        {"\x81\xA1"
+         "A",
+         u"\uFFFD"
+         "A"}, // unmapped with a high trail: one replacement
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeWith(io::decodeBig5, c.bytes), c.expect) << c.bytes;
@@ -189,12 +204,18 @@ TEST(Utf8, StrictDecodingAndMaximalSubparts)
         const char* bytes;
         std::u16string expect;
     } cases[] = {
-        {"\xEF\xBB\xBF" "A", u"\uFEFF" "A"},
+        {"\xEF\xBB\xBF"
+         "A",
+         u"\uFEFF"
+         "A"},
         {"\xE4\xB8\xAD", u"中"},
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // surrogate
-        {"\xE4\xB8" "A", u"\uFFFD" "A"},         // cut sequence: one replacement
+        {"\xE4\xB8"
+         "A",
+         u"\uFFFD"
+         "A"},                                             // cut sequence: one replacement
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
         {"\x80\xBF", u"\uFFFD\uFFFD"},
     };
@@ -244,7 +265,9 @@ TEST(Convert, AnsiAndUtf8ToWide)
 
     EXPECT_TRUE(io::ansiToWide("abc", 0, s));
     EXPECT_TRUE(s.empty());
-    EXPECT_TRUE(io::utf8ToWide("\xEF\xBB\xBF" "A", 4, s));
+    EXPECT_TRUE(io::utf8ToWide("\xEF\xBB\xBF"
+                               "A",
+                               4, s));
     EXPECT_EQ(s.length(), 2u);
     EXPECT_EQ(s[0], 0xFEFF);
     EXPECT_EQ(s[1], u'A');
@@ -265,7 +288,9 @@ TEST(Utf8, SniffingABookWithoutMark)
         {"\xE7\xAC\xAC\xE4\xB8\x80", true},
         {"\xB5\xDA\xD2\xBB\xD5\xC2", false}, // GB18030
         {"abc\xE7\xAC", false},              // only a cut sequence: no evidence
-        {"\xE7\xAC\xAC" "abc\xE7\xAC", true}, // cut at the window's end: not held against it
+        {"\xE7\xAC\xAC"
+         "abc\xE7\xAC",
+         true}, // cut at the window's end: not held against it
         {"\xE7\xAC\xAC\xFF", false},
     };
     for (const Case& c : cases)

@@ -12,9 +12,9 @@
 #include "StoreFixture.h"
 
 #include "foundation/bs/Path.h"
-#include "TestReader.h"
 #include "store/ReadingState.h"
 #include "store/SettingsStore.h"
+#include "TestReader.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -57,7 +57,10 @@ struct Version {
 
 const Version kVersions[2] = {
     {8, 0x00000000, "", 0, {"/books/a.txt"}, {}, 100},
-    {30, 0x00336699, "一个相当长的窗口标题，足以让两个版本的长度不同", 1,
+    {30,
+     0x00336699,
+     "一个相当长的窗口标题，足以让两个版本的长度不同",
+     1,
      {"/books/红楼梦.txt", "/books/b.txt", "/books/c.txt"},
      {"/books/西游记.txt", "/books/d.txt", "/books/e.txt", "/books/f.txt", "/books/g.txt"},
      987654},
@@ -124,7 +127,8 @@ bool listMatches(const bs::listQ<BOOKLST>& list, const std::vector<const char*>&
 bool bookListMatches(const Version& v)
 {
     // Both lists put the newest entry at their head.
-    return listMatches(theReader().bookList().favourites, v.favourites, true) && listMatches(theReader().bookList().history, v.history, true);
+    return listMatches(theReader().bookList().favourites, v.favourites, true) &&
+           listMatches(theReader().bookList().history, v.history, true);
 }
 
 bool positionMatches(const Version& v) { return theReader().renderer().pageStart == v.position; }
@@ -165,7 +169,8 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1,
+                              0);
         ASSERT_NE(shared, MAP_FAILED);
         savesDone_ = new (shared) std::atomic<int>(0);
         files_ = {{"sys.cfg", root.file("bkcache/sys.cfg")},
@@ -234,7 +239,7 @@ protected:
     }
 
     std::vector<DataFile> files_;
-    std::atomic<int>* savesDone_ = nullptr;   // in memory shared with the child
+    std::atomic<int>* savesDone_ = nullptr; // in memory shared with the child
     std::chrono::microseconds saveTime_{0}; // one save, as measured in SetUp
 };
 

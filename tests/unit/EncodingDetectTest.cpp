@@ -135,8 +135,8 @@ TEST(EncodingDetect, SamplesStayWithinTheBudgetAndTheFile)
         EXPECT_EQ(spans[0].offset, 0);
         EXPECT_EQ(int64_t(spans[0].size), size);
     }
-    for (int64_t size : {int64_t(book::kSampleBudget) + 1, int64_t(300001), int64_t(100) * 1000 * 1000,
-                         (int64_t(1) << 31) - 2}) {
+    for (int64_t size :
+         {int64_t(book::kSampleBudget) + 1, int64_t(300001), int64_t(100) * 1000 * 1000, (int64_t(1) << 31) - 2}) {
         const auto spans = book::sampleSpans(size);
         ASSERT_EQ(spans.size(), 3u) << size;
         uint64_t total = 0;

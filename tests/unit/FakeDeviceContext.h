@@ -18,7 +18,7 @@ namespace testutil {
 class FakeDeviceContext : public platform::DeviceContext {
 public:
     struct Call {
-        std::string op;   // "font", "extent", "text", "fill", "textColor", "backColor"
+        std::string op; // "font", "extent", "text", "fill", "textColor", "backColor"
         int x = 0;
         int y = 0;
         std::string text; // text drawn, as UTF-8

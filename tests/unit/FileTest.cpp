@@ -30,8 +30,8 @@ TEST(CFileW, StringRecordsHaveTheExactBytes)
     f.writeString(bs::nstring("xy"));
     f.writeInt32(-1);
     ASSERT_TRUE(f.close());
-    EXPECT_EQ(readFile(dir.file("r.bin")), (Bytes{0, 0, 0, 0, 2, 0, 0, 0, 0x61, 0, 0x62, 0, 2, 0, 0, 0, 'x', 'y',
-                                                  0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(readFile(dir.file("r.bin")),
+              (Bytes{0, 0, 0, 0, 2, 0, 0, 0, 0x61, 0, 0x62, 0, 2, 0, 0, 0, 'x', 'y', 0xFF, 0xFF, 0xFF, 0xFF}));
 
     ASSERT_TRUE(f.open(io::CFileW::ModeRead, dir.wfile("r.bin")));
     bs::wstring w(u"old");
@@ -236,9 +236,7 @@ TEST(CFileW, AWriteGoesThroughSymbolicLinksToTheirTarget)
         const char* link;
         std::string to;
     } links[] = {
-        {"relative", "real/data"},
-        {"absolute", dir.file("real/data")},
-        {"chain", "relative"}, // a link to a link
+        {"relative", "real/data"}, {"absolute", dir.file("real/data")}, {"chain", "relative"}, // a link to a link
     };
     for (const Case& c : links)
         ASSERT_EQ(::symlink(c.to.c_str(), dir.file(c.link).c_str()), 0);

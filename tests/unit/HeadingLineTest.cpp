@@ -21,18 +21,30 @@ HeadingLine classify(const char* utf8)
 const char* formName(HeadingForm f)
 {
     switch (f) {
-    case HeadingForm::None: return "None";
-    case HeadingForm::Di: return "Di";
-    case HeadingForm::UnitNum: return "UnitNum";
-    case HeadingForm::TitleDi: return "TitleDi";
-    case HeadingForm::Latin: return "Latin";
-    case HeadingForm::NumUnit: return "NumUnit";
-    case HeadingForm::NumSep: return "NumSep";
-    case HeadingForm::Number: return "Number";
-    case HeadingForm::Section: return "Section";
-    case HeadingForm::StemNum: return "StemNum";
-    case HeadingForm::Glued: return "Glued";
-    case HeadingForm::Title: return "Title";
+    case HeadingForm::None:
+        return "None";
+    case HeadingForm::Di:
+        return "Di";
+    case HeadingForm::UnitNum:
+        return "UnitNum";
+    case HeadingForm::TitleDi:
+        return "TitleDi";
+    case HeadingForm::Latin:
+        return "Latin";
+    case HeadingForm::NumUnit:
+        return "NumUnit";
+    case HeadingForm::NumSep:
+        return "NumSep";
+    case HeadingForm::Number:
+        return "Number";
+    case HeadingForm::Section:
+        return "Section";
+    case HeadingForm::StemNum:
+        return "StemNum";
+    case HeadingForm::Glued:
+        return "Glued";
+    case HeadingForm::Title:
+        return "Title";
     }
     return "?";
 }
@@ -304,9 +316,9 @@ TEST(HeadingNumber, ReadsItsLengthAndValue)
         uint32_t length;
         int value;
     } cases[] = {
-        {"十", 1, 10},          {"十一回", 2, 11},        {"二十", 2, 20},     {"一百零一", 4, 101},
-        {"一零一", 3, 101},      {"两百", 2, 200},         {"卅", 1, 30},       {"九九九九", 4, 9999},
-        {"1234567", 7, 1234567}, {"12345678", 0, -1},      {"０７", 2, 7},      {"章", 0, -1},
+        {"十", 1, 10},           {"十一回", 2, 11},   {"二十", 2, 20}, {"一百零一", 4, 101},
+        {"一零一", 3, 101},      {"两百", 2, 200},    {"卅", 1, 30},   {"九九九九", 4, 9999},
+        {"1234567", 7, 1234567}, {"12345678", 0, -1}, {"０７", 2, 7},  {"章", 0, -1},
     };
     for (const Case& c : cases) {
         const bs::wstring s = W(c.text);

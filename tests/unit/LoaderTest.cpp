@@ -72,7 +72,13 @@ TEST(Loader, LinesBreaksAndEncodings)
         {"LF only", toGb18030("第一章\n  \n\n正文\n"), kDetect, "第一章\n  \n正文\n", kGb},
         {"lone CR and LF CR", "a\rb\n\rc", kDetect, "a\nb\nc\n", kGb},
         {"last line without break is kept", toGb18030("甲\n乙"), kDetect, "甲\n乙\n", kGb},
-        {"UTF-8 mark decoded as U+FEFF", "\xEF\xBB\xBF" "ab\r\ncd", kDetect, "\xEF\xBB\xBF" "ab\ncd\n", kUtf8},
+        {"UTF-8 mark decoded as U+FEFF",
+         "\xEF\xBB\xBF"
+         "ab\r\ncd",
+         kDetect,
+         "\xEF\xBB\xBF"
+         "ab\ncd\n",
+         kUtf8},
         {"UTF-8 without mark is sniffed", "\xE7\xAC\xAC\xE4\xB8\x80\xE7\xAB\xA0\n", kDetect, "第一章\n", kUtf8},
         {"pure ASCII stays ANSI", "abc\n", kDetect, "abc\n", kGb},
         {"forced UTF-8 skips the sniffing", toGb18030("中"), kUtf8, "\xEF\xBF\xBD\xEF\xBF\xBD\n", kUtf8},
@@ -83,14 +89,17 @@ TEST(Loader, LinesBreaksAndEncodings)
         {"empty file", "", kDetect, "", kGb},
         {"only breaks", "\r\n\n\r", kDetect, "", kGb},
         {"half a mark is no mark", "\xEF\xBB", kDetect, "\xE9\x94\x98\n", kGb}, // GB18030 EFBB
-        {"UTF-16LE without mark is detected", toUtf16("第一章 开端\r\n　　正文。\r\n"), kDetect, "第一章 开端\n　　正文。\n", kLE},
+        {"UTF-16LE without mark is detected", toUtf16("第一章 开端\r\n　　正文。\r\n"), kDetect,
+         "第一章 开端\n　　正文。\n", kLE},
         {"UTF-16BE without mark is detected", toUtf16("第一章 开端\r\n　　正文。\r\n", true), kDetect,
          "第一章 开端\n　　正文。\n", kBE},
-        {"Big5 is detected", toBig5("第一回　甄士隱\r\n　　賈雨村。\r\n"), kDetect, "第一回　甄士隱\n　　賈雨村。\n", kBig5},
+        {"Big5 is detected", toBig5("第一回　甄士隱\r\n　　賈雨村。\r\n"), kDetect, "第一回　甄士隱\n　　賈雨村。\n",
+         kBig5},
         {"forced Big5", toBig5("甄士隱"), kBig5, "甄士隱\n", kBig5},
         // Two units from two bytes, and nothing else: the buffer of one unit
         // per byte, one for the last line feed and the terminator holds it.
-        {"forced Big5, letters with combining marks only", "\x88\x62\x88\xA5", kBig5, "\u00CA\u0304\u00EA\u030C\n", kBig5},
+        {"forced Big5, letters with combining marks only", "\x88\x62\x88\xA5", kBig5, "\u00CA\u0304\u00EA\u030C\n",
+         kBig5},
         {"forced GB18030 reads UTF-8 bytes as GB18030", "\xE4\xB8\xAD", kGb, "涓\xEF\xBF\xBD\n", kGb},
         {"a code that names no encoding detects", "\xE4\xB8\xAD", encodingFromCode(7), "中\n", kUtf8},
     };
@@ -151,14 +160,16 @@ TEST(Loader, CountsTheReplacementCharactersItPutsIntoTheText)
 {
     // Valid in no encoding: opens as GB18030, every bad byte a U+FFFD.
     TempDir dir;
-    writeFile(dir.file("bad.txt"), std::string("\xFF\xFF\x80" "abc\n"));
+    writeFile(dir.file("bad.txt"), std::string("\xFF\xFF\x80"
+                                               "abc\n"));
     ChapterMgr chapters;
     BookText book(chapters);
     ASSERT_TRUE(book.openFile(dir.wfile("bad.txt")));
     ASSERT_TRUE(book.load());
     book.file.close();
     EXPECT_EQ(book.loadedEncoding(), kGb);
-    EXPECT_EQ(U(book.text), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "abc\n");
+    EXPECT_EQ(U(book.text), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                            "abc\n");
     EXPECT_EQ(book.replacementCount(), 3u);
     EXPECT_DOUBLE_EQ(book.replacementFraction(), 3.0 / 7.0);
 

@@ -15,7 +15,7 @@ using testutil::TempDir;
 namespace {
 
 const char* const kBooks[] = {
-    "aqzhengzhuan_pg25332.txt", "chaolinbitan_utf8bom.txt", "hongloumeng_pg24264.txt",
+    "aqzhengzhuan_pg25332.txt",   "chaolinbitan_utf8bom.txt", "hongloumeng_pg24264.txt",
     "jingshitongyan_pg24141.txt", "xiyouji_gb18030.txt",
 };
 
@@ -112,7 +112,8 @@ TEST_F(RenderBooks, CliPrintsAPage)
 
 TEST_F(RenderBooks, CliPagesToTheEndAndBack)
 {
-    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(dir, "aqzhengzhuan_pg25332.txt").c_str())));
+    ASSERT_TRUE(
+        theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(dir, "aqzhengzhuan_pg25332.txt").c_str())));
     const int L = int(theReader().book().text.length());
     const std::string book = dir.file("aqzhengzhuan_pg25332.txt");
 
@@ -120,8 +121,8 @@ TEST_F(RenderBooks, CliPagesToTheEndAndBack)
     ASSERT_EQ(end.size(), 2u) << "the end page has no lines";
     EXPECT_EQ(end[0].rfind("pageStart=" + std::to_string(L) + " ", 0), 0u) << end[0];
 
-    const std::vector<std::string> start =
-        linesOf(runCli("page " + book + " --at " + std::to_string(L) + " --prev 100000"));
+    const std::vector<std::string> start = linesOf(
+        runCli("page " + book + " --at " + std::to_string(L) + " --prev 100000"));
     ASSERT_GE(start.size(), 3u);
     EXPECT_EQ(start[0].rfind("pageStart=0 ", 0), 0u) << start[0];
     EXPECT_EQ(start, linesOf(runCli("page " + book)));

@@ -165,7 +165,7 @@ TEST_F(RenderLayout, NulUnitsTakeNoWidthAndAreNotPlacedButCount)
 
 TEST_F(RenderLayout, LayoutPageAdvancesAndComputesProgress)
 {
-    setBook(repeat(u'字', 9999) + u"\n"); // L = 10000
+    setBook(repeat(u'字', 9999) + u"\n");   // L = 10000
     PageRenderer& r = measured(dc, 160, 3); // 10 per line
     r.pageStart = 2500;
     r.layoutPage(false);
@@ -319,11 +319,7 @@ TEST_F(RenderLayout, ParagraphLineStartsGivesAnOversizedGlyphALineOfItsOwn)
         const char16_t* paragraph;
         std::vector<int> starts;
     } cases[] = {
-        {u"abWcd", {10, 12, 13}},
-        {u"Wab", {10, 11}},
-        {u"WW", {10, 11}},
-        {u"abW", {10, 12}},
-        {u"W", {10}},
+        {u"abWcd", {10, 12, 13}}, {u"Wab", {10, 11}}, {u"WW", {10, 11}}, {u"abW", {10, 12}}, {u"W", {10}},
     };
     for (const Case& c : cases) {
         const uint32_t n = bs::wstring::lengthOf(c.paragraph);
@@ -392,7 +388,7 @@ TEST_F(RenderLayout, PreviousPageFromTheMiddleOfAParagraphGoesBackByTheLinesAbov
     setBook(text);
     dc.wideWidth = 20;
     PageRenderer& r = measured(dc, 100, 3); // 5 a line: lines start at 2, 7, 12, ...
-    r.pageStart = 27; // 5 lines into the paragraph
+    r.pageStart = 27;                       // 5 lines into the paragraph
     r.previousPage();
     EXPECT_EQ(r.pageStart, 12);
     EXPECT_EQ(r.pageEnd, 27);
@@ -506,8 +502,10 @@ TEST_F(RenderLayout, LineStartAtAgreesWithForwardLayout)
             const int n = 1 + int(rng() % 80);
             for (int i = 0; i < n; ++i) {
                 const unsigned k = rng() % 12;
-                text += k < 6 ? char16_t(u'一' + rng() % 50) : k < 10 ? char16_t(u'a' + rng() % 26) : k < 11 ? u'\0'
-                                                                                                            : char16_t(0xE9);
+                text += k < 6    ? char16_t(u'一' + rng() % 50)
+                        : k < 10 ? char16_t(u'a' + rng() % 26)
+                        : k < 11 ? u'\0'
+                                 : char16_t(0xE9);
             }
             text += u'\n';
         }

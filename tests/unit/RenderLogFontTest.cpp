@@ -29,13 +29,12 @@ TEST(LogFont, BytesInTheWindowsOrder)
     uint8_t bytes[92];
     f.toBytes(bytes);
     const testutil::Bytes expected = {
-        0xEB, 0xFF, 0xFF, 0xFF, // height -21
-        0x04, 0x03, 0x02, 0x01, // width
-        0x84, 0x03, 0x00, 0x00, // escapement 900
-        0xFF, 0xFF, 0xFF, 0xFF, // orientation -1
-        0xBC, 0x02, 0x00, 0x00, // weight 700
-        1, 2, 3, 134, 5, 6, 7, 0x31,
-        0x8B, 0x5B, 0x53, 0x4F, // 宋 U+5B8B, 体 U+4F53
+        0xEB, 0xFF, 0xFF, 0xFF,                                        // height -21
+        0x04, 0x03, 0x02, 0x01,                                        // width
+        0x84, 0x03, 0x00, 0x00,                                        // escapement 900
+        0xFF, 0xFF, 0xFF, 0xFF,                                        // orientation -1
+        0xBC, 0x02, 0x00, 0x00,                                        // weight 700
+        1,    2,    3,    134,  5, 6, 7, 0x31, 0x8B, 0x5B, 0x53, 0x4F, // 宋 U+5B8B, 体 U+4F53
     };
     EXPECT_EQ(testutil::Bytes(bytes, bytes + expected.size()), expected);
     for (size_t i = expected.size(); i < 92; ++i)

@@ -43,10 +43,10 @@ TEST_F(RenderMetrics, InitialValuesAndDefaultFonts)
     EXPECT_EQ(body.orientation, 0);
     EXPECT_EQ(body.weight, 400);
     EXPECT_EQ(body.italic + body.underline + body.strikeOut, 0);
-    EXPECT_EQ(body.charSet, 0);       // ANSI_CHARSET
-    EXPECT_EQ(body.outPrecision, 0);  // OUT_DEFAULT_PRECIS
-    EXPECT_EQ(body.clipPrecision, 0); // CLIP_DEFAULT_PRECIS
-    EXPECT_EQ(body.quality, 0);       // DEFAULT_QUALITY
+    EXPECT_EQ(body.charSet, 0);           // ANSI_CHARSET
+    EXPECT_EQ(body.outPrecision, 0);      // OUT_DEFAULT_PRECIS
+    EXPECT_EQ(body.clipPrecision, 0);     // CLIP_DEFAULT_PRECIS
+    EXPECT_EQ(body.quality, 0);           // DEFAULT_QUALITY
     EXPECT_EQ(body.pitchAndFamily, 0x20); // FF_SWISS
     EXPECT_EQ(faceOf(body), u"宋体");
 

@@ -1,9 +1,9 @@
 // Painting on the recording fake device context: what is drawn,
 // where, in which order; and the status line published after a layout.
 
+#include "book/Search.h"
 #include "FakeWindow.h"
 #include "RenderFixture.h"
-#include "book/Search.h"
 #include "TestReader.h"
 
 using testutil::FakeDeviceContext;
@@ -181,12 +181,12 @@ TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
     auto expectRuns = [](const std::vector<Run>& runs, const std::vector<Run>& expected) {
         ASSERT_EQ(runs.size(), expected.size());
         for (size_t i = 0; i < runs.size(); ++i)
-            EXPECT_TRUE(runs[i] == expected[i]) << i << ": " << runs[i].text << " at " << runs[i].x << ","
-                                                << runs[i].y << " on " << std::hex << runs[i].back;
+            EXPECT_TRUE(runs[i] == expected[i]) << i << ": " << runs[i].text << " at " << runs[i].x << "," << runs[i].y
+                                                << " on " << std::hex << runs[i].back;
     };
     const std::vector<Run> expected = {
-        {"一a", 8, 8, plain},  {"b", 32, 8, marked},   {"二", 40, 8, plain}, {"三", 56, 8, marked},
-        {"四", 8, 38, marked}, {"五", 24, 38, plain},  {"六", 8, 68, plain},                   {"七", 24, 68, marked},
+        {"一a", 8, 8, plain},   {"b", 32, 8, marked},     {"二", 40, 8, plain}, {"三", 56, 8, marked},
+        {"四", 8, 38, marked},  {"五", 24, 38, plain},    {"六", 8, 68, plain}, {"七", 24, 68, marked},
         {"八九", 8, 98, plain}, {"0.00%", 8, 572, plain},
     };
     expectRuns(runsWith(nullptr), expected);
@@ -196,16 +196,28 @@ TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
     // the hit before it.
     const int second = 1;
     expectRuns(runsWith(&second), {
-                                      {"一a", 8, 8, plain},   {"b", 32, 8, marked},  {"二", 40, 8, plain},
-                                      {"三", 56, 8, current}, {"四", 8, 38, current}, {"五", 24, 38, plain},
-                                      {"六", 8, 68, plain},   {"七", 24, 68, marked}, {"八九", 8, 98, plain},
+                                      {"一a", 8, 8, plain},
+                                      {"b", 32, 8, marked},
+                                      {"二", 40, 8, plain},
+                                      {"三", 56, 8, current},
+                                      {"四", 8, 38, current},
+                                      {"五", 24, 38, plain},
+                                      {"六", 8, 68, plain},
+                                      {"七", 24, 68, marked},
+                                      {"八九", 8, 98, plain},
                                       {"0.00%", 8, 572, plain},
                                   });
     hits[1] = SearchHit{4, 3}; // 二三四, right after the first hit
     expectRuns(runsWith(&second), {
-                                      {"一a", 8, 8, plain},   {"b", 32, 8, marked},   {"二三", 40, 8, current},
-                                      {"四", 8, 38, current}, {"五", 24, 38, plain},  {"六", 8, 68, plain},
-                                      {"七", 24, 68, marked}, {"八九", 8, 98, plain}, {"0.00%", 8, 572, plain},
+                                      {"一a", 8, 8, plain},
+                                      {"b", 32, 8, marked},
+                                      {"二三", 40, 8, current},
+                                      {"四", 8, 38, current},
+                                      {"五", 24, 38, plain},
+                                      {"六", 8, 68, plain},
+                                      {"七", 24, 68, marked},
+                                      {"八九", 8, 98, plain},
+                                      {"0.00%", 8, 572, plain},
                                   });
 
     // Without hits on the page, or without any, every line is one call.
@@ -227,19 +239,22 @@ TEST_F(RenderPaint, HitsAreDrawnInRunsOnTheHighlightColour)
 // spoken text's.
 TEST_F(RenderPaint, TheHighlightReadsOnDayAndNightPages)
 {
-    const platform::ColorRef pages[] = {0x00FFFFFF, 0x00000000, platform::makeColorRef(250, 220, 30),
-                                        platform::makeColorRef(30, 40, 60), platform::makeColorRef(250, 140, 10),
+    const platform::ColorRef pages[] = {0x00FFFFFF,
+                                        0x00000000,
+                                        platform::makeColorRef(250, 220, 30),
+                                        platform::makeColorRef(30, 40, 60),
+                                        platform::makeColorRef(250, 140, 10),
                                         platform::makeColorRef(190, 70, 10)};
     auto distance = [](platform::ColorRef a, platform::ColorRef b) {
         return std::abs(platform::redOf(a) - platform::redOf(b)) +
-               std::abs(platform::greenOf(a) - platform::greenOf(b)) + std::abs(platform::blueOf(a) - platform::blueOf(b));
+               std::abs(platform::greenOf(a) - platform::greenOf(b)) +
+               std::abs(platform::blueOf(a) - platform::blueOf(b));
     };
     auto luma = [](platform::ColorRef c) {
         return platform::redOf(c) * 299 + platform::greenOf(c) * 587 + platform::blueOf(c) * 114;
     };
     for (platform::ColorRef page : pages) {
-        const platform::ColorRef marks[] = {HitMarks::hitColorFor(page),
-                                            HitMarks::currentColorFor(page)};
+        const platform::ColorRef marks[] = {HitMarks::hitColorFor(page), HitMarks::currentColorFor(page)};
         for (platform::ColorRef mark : marks) {
             // Light pages (dark text) get a light mark, dark pages a dark
             // one, and the mark stands out from the page.
@@ -293,9 +308,7 @@ TEST_F(RenderPaint, StatusNamesTheChapterInWhichThePageEnds)
     } cases[] = {
         {0, nullptr},       // the first heading is the first line of the next page: no field
         {1, "第一章 开端"}, // a heading on this page is named already
-        {2, "第一章 开端"},
-        {4, "第二章 发展"},
-        {6, nullptr},       // inside the last chapter
+        {2, "第一章 开端"}, {4, "第二章 发展"}, {6, nullptr}, // inside the last chapter
     };
     for (const Case& c : cases) {
         window.calls.clear();
@@ -326,8 +339,9 @@ TEST_F(RenderPaint, StatusLineFormat)
 // blanks) is named without them.
 TEST_F(RenderPaint, StatusNamesTheChapterWithoutItsIndent)
 {
-    const std::u16string indented = u"前言\n\u3000\u3000第一回 灵根育孕源流出\u3000\n正文甲\n \t第二回 心性修持大道生 \r\n"
-                                    u"正文乙\n\u3000第三回 四海千山皆拱伏\n正文丙\n";
+    const std::u16string indented =
+        u"前言\n\u3000\u3000第一回 灵根育孕源流出\u3000\n正文甲\n \t第二回 心性修持大道生 \r\n"
+        u"正文乙\n\u3000第三回 四海千山皆拱伏\n正文丙\n";
     setBook(indented, "西游记.txt");
     ASSERT_EQ(theReader().chapters().chapterList().count(), 3u);
     PageRenderer& r = theReader().renderer();

@@ -92,23 +92,23 @@ TEST_F(RenderSettings, DefaultBlockBytes)
         0x01, 0x00, 0x00, 0x00, // block version 1
         0x01, 0x00, 0x00, 0x00, // tag 1: font
         // LOGFONTW: height 20, width, escapement, orientation 0, weight 400
-        0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-        0x90, 0x01, 0x00, 0x00,
+        0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x90, 0x01,
+        0x00, 0x00,
         // italic, underline, strike-out, ANSI_CHARSET, precisions, quality, FF_SWISS
         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20,
         // face name 宋体 and 30 zero units
-        0x8B, 0x5B, 0x53, 0x4F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0x02, 0x00, 0x00, 0x00, 0x8B, 0x5B, 0x53, 0x4F, // the face name once more, as a string record
-        0x02, 0x00, 0x00, 0x00,                         // tag 2: geometry
-        0x08, 0x00, 0x00, 0x00,                         // margin 8
-        0xFF, 0xFF, 0xFF, 0xFF,                         // line spacing -1
-        0x03, 0x00, 0x00, 0x00,                         // tag 3: colours
-        0x00, 0x00, 0x00, 0x00,                         // text black
-        0xFF, 0xFF, 0xFF, 0x00,                         // background white
-        0x04, 0x00, 0x00, 0x00,                         // tag 4: window title
-        0x00, 0x00, 0x00, 0x00,                         // empty
-        0xFF, 0xFF, 0xFF, 0xFF,                         // end of the block
+        0x8B, 0x5B, 0x53, 0x4F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x00,
+        0x00, 0x8B, 0x5B, 0x53, 0x4F, // the face name once more, as a string record
+        0x02, 0x00, 0x00, 0x00,       // tag 2: geometry
+        0x08, 0x00, 0x00, 0x00,       // margin 8
+        0xFF, 0xFF, 0xFF, 0xFF,       // line spacing -1
+        0x03, 0x00, 0x00, 0x00,       // tag 3: colours
+        0x00, 0x00, 0x00, 0x00,       // text black
+        0xFF, 0xFF, 0xFF, 0x00,       // background white
+        0x04, 0x00, 0x00, 0x00,       // tag 4: window title
+        0x00, 0x00, 0x00, 0x00,       // empty
+        0xFF, 0xFF, 0xFF, 0xFF,       // end of the block
     };
     ASSERT_EQ(expected.size(), 144u); // offsets 8 to 151 of the 161-byte default sys.cfg
     EXPECT_EQ(save(theReader().renderer()), expected);
@@ -230,7 +230,8 @@ TEST_F(RenderSettings, OversizedCountsAreRefusedWithoutAllocating)
 {
     PageRenderer& r = theReader().renderer();
     r.windowTitle = bs::wstring(u"旧");
-    for (int64_t count : {int64_t(0x7FFFFFFF), int64_t(0x40000000), int64_t(-1), int64_t(7)}) { // 7 units: 14 bytes, 6 remain
+    for (int64_t count :
+         {int64_t(0x7FFFFFFF), int64_t(0x40000000), int64_t(-1), int64_t(7)}) { // 7 units: 14 bytes, 6 remain
         ByteWriter w;
         w.i32(1).i32(4).i32(count).raw({'a', 0}).i32(-1);
         load(r, w.bytes);

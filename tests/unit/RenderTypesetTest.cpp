@@ -263,13 +263,14 @@ TEST_F(RenderTypeset, JoiningHardWrappedLines)
     // blank, indented or a heading (or the line above is one); a line that
     // starts with closing punctuation always continues the one above.
     // So is a line without words (a rule between parts).
-    setBook(u"第一章 开端\n甲乙丙\n丁戊。\n己庚\n，辛\n  壬癸\n\n子丑\nhello\nworld\n第二章 结束\n寅卯\n------\n辰巳\n");
+    setBook(
+        u"第一章 开端\n甲乙丙\n丁戊。\n己庚\n，辛\n  壬癸\n\n子丑\nhello\nworld\n第二章 结束\n寅卯\n------\n辰巳\n");
     TypesetOptions o;
     o.join = TypesetOptions::JoinOn;
     PageRenderer& r = page(400, 20, o);
     r.layoutPage(false);
-    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一章 开端", "甲乙丙丁戊。", "己庚，辛", "  壬癸", "子丑hello world",
-                                                     "第二章 结束", "寅卯", "------", "辰巳"}));
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一章 开端", "甲乙丙丁戊。", "己庚，辛", "  壬癸",
+                                                     "子丑hello world", "第二章 结束", "寅卯", "------", "辰巳"}));
     // The line feed between Latin words shows as a space standing for it.
     const CLine& latin = r.lines[4];
     EXPECT_EQ(latin.offsets[7], 35); // hello's line feed
@@ -290,15 +291,15 @@ TEST_F(RenderTypeset, ClosingPunctuationMovesDownWithACharacterOrHangs)
         int margin;
         std::vector<std::string> lines;
     } cases[] = {
-        {u"一二三四五，六七\n", 8, {"一二三四", "五，六七"}},        // no room in the margin
-        {u"一二三四五，六七\n", 16, {"一二三四五，", "六七"}},       // hangs
-        {u"一二三四五。」六\n", 16, {"一二三四", "五。」六"}},      // two marks never hang
-        {u"一二三四五　，六\n", 8, {"一二三四", "五　，六"}},        // a blank is no place to break either
-        {u"，，，，，，，\n", 8, {"，，，，，", "，，"}},               // nothing to move: as it comes
-        {u"一二三\U00020000，\n", 8, {"一二三", "\U00020000，"}},    // a pair moves whole
-        {u"一二三四五　，六\n", 32, {"一二三四五　，", "六"}},      // hangs with the blank before it
-        {u"一二三四五　，六\n", 16, {"一二三四", "五　，六"}},       // the two need more than the margin
-        {u"一二三四五，　，六\n", 16, {"一二三四", "五，　，六"}},   // another mark past the blank
+        {u"一二三四五，六七\n", 8, {"一二三四", "五，六七"}},      // no room in the margin
+        {u"一二三四五，六七\n", 16, {"一二三四五，", "六七"}},     // hangs
+        {u"一二三四五。」六\n", 16, {"一二三四", "五。」六"}},     // two marks never hang
+        {u"一二三四五　，六\n", 8, {"一二三四", "五　，六"}},      // a blank is no place to break either
+        {u"，，，，，，，\n", 8, {"，，，，，", "，，"}},          // nothing to move: as it comes
+        {u"一二三\U00020000，\n", 8, {"一二三", "\U00020000，"}},  // a pair moves whole
+        {u"一二三四五　，六\n", 32, {"一二三四五　，", "六"}},     // hangs with the blank before it
+        {u"一二三四五　，六\n", 16, {"一二三四", "五　，六"}},     // the two need more than the margin
+        {u"一二三四五，　，六\n", 16, {"一二三四", "五，　，六"}}, // another mark past the blank
     };
     for (const auto& c : cases) {
         setBook(c.text);
@@ -468,14 +469,11 @@ TEST_F(RenderTypeset, HitsAreMarkedOnTheUnitsThatShowThem)
 namespace {
 
 const char* const kRealBooks[] = {
-    "aqzhengzhuan_pg25332.txt", "chaolinbitan_utf8bom.txt", "hongloumeng_pg24264.txt",
+    "aqzhengzhuan_pg25332.txt",   "chaolinbitan_utf8bom.txt", "hongloumeng_pg24264.txt",
     "jingshitongyan_pg24141.txt", "xiyouji_gb18030.txt",
 };
 
-bool isListedMark(char16_t u)
-{
-    return std::u16string(u"，。、；：？！）」』”…").find(u) != std::u16string::npos;
-}
+bool isListedMark(char16_t u) { return std::u16string(u"，。、；：？！）」』”…").find(u) != std::u16string::npos; }
 
 bool isBlankUnit(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000 || u == 0x00A0; }
 
@@ -565,7 +563,8 @@ TEST_P(RenderTypesetBooks, NoContinuedLineStartsWithClosingPunctuation)
                 // A paragraph's first line is indented (or a heading); it may
                 // start with anything.
                 const bool continues = line.x == 0 && !isHeading(line.start);
-                ASSERT_FALSE(continues && isListedMark(line.text[0])) << wide << " at " << line.start << " " << U(line.text);
+                ASSERT_FALSE(continues && isListedMark(line.text[0]))
+                    << wide << " at " << line.start << " " << U(line.text);
                 ++lines;
             }
             r.layoutPage(true);

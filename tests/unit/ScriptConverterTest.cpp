@@ -20,7 +20,10 @@ using testutil::W;
 
 namespace {
 
-std::vector<uint32_t> sourceOf(const ConvertedText& c) { return std::vector<uint32_t>(c.source.begin(), c.source.end()); }
+std::vector<uint32_t> sourceOf(const ConvertedText& c)
+{
+    return std::vector<uint32_t>(c.source.begin(), c.source.end());
+}
 
 std::vector<uint32_t> identity(uint32_t n)
 {
@@ -60,7 +63,7 @@ struct TableCase {
 // already right.
 const TableCase kTable[] = {
     {Script::TraditionalTaiwan, "先进", "先進"},   {Script::TraditionalHongKong, "先进", "先進"},
-    {Script::Simplified, "那個人", "那个人"},       {Script::TraditionalTaiwan, "头发", "頭髮"},
+    {Script::Simplified, "那個人", "那个人"},      {Script::TraditionalTaiwan, "头发", "頭髮"},
     {Script::TraditionalHongKong, "头发", "頭髮"}, {Script::TraditionalTaiwan, "干燥", "乾燥"},
     {Script::TraditionalHongKong, "干燥", "乾燥"}, {Script::TraditionalTaiwan, "干部", "幹部"},
     {Script::TraditionalHongKong, "干部", "幹部"}, {Script::TraditionalTaiwan, "皇后", "皇后"},
@@ -103,12 +106,23 @@ const MapCase kMaps[] = {
     {"PairBeforePhrase", Script::TraditionalHongKong, u"\U00020000头发", u"\U00020000頭髮", {0, 1, 2, 3, 4}},
     {"PairAfterGrownPhrase", Script::TraditionalTaiwan, u"用户\U00020000", u"使用者\U00020000", {0, 0, 0, 2, 3, 4}},
     // Line feeds and other controls come through in place; no phrase spans them.
-    {"Controls", Script::TraditionalTaiwan, u"头发\n干部\r\n\t先进", u"頭髮\n幹部\r\n\t先進", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    {"Controls",
+     Script::TraditionalTaiwan,
+     u"头发\n干部\r\n\t先进",
+     u"頭髮\n幹部\r\n\t先進",
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
     // U+0000 and lone surrogates (high, low, high at the end) are copied; the
     // characters between them convert on their own.
-    {"NulAndLoneSurrogates", Script::TraditionalTaiwan, std::u16string(u"头\0发\xD800干\xDC00进\xD840", 8),
-     std::u16string(u"頭\0發\xD800幹\xDC00進\xD840", 8), {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-    {"SimplifiedGrowsNothing", Script::Simplified, u"頭髮\n\U00020000乾燥", u"头发\n\U00020000干燥", {0, 1, 2, 3, 4, 5, 6, 7}},
+    {"NulAndLoneSurrogates",
+     Script::TraditionalTaiwan,
+     std::u16string(u"头\0发\xD800干\xDC00进\xD840", 8),
+     std::u16string(u"頭\0發\xD800幹\xDC00進\xD840", 8),
+     {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    {"SimplifiedGrowsNothing",
+     Script::Simplified,
+     u"頭髮\n\U00020000乾燥",
+     u"头发\n\U00020000干燥",
+     {0, 1, 2, 3, 4, 5, 6, 7}},
 };
 
 } // namespace
@@ -176,7 +190,7 @@ TEST(ScriptConverter, BooksConvertAsOpenCCDoes)
         const char* file;
         bool gb18030;
     } books[] = {
-        {"aqzhengzhuan_pg25332.txt", false}, {"chaolinbitan_utf8bom.txt", false}, {"hongloumeng_pg24264.txt", false},
+        {"aqzhengzhuan_pg25332.txt", false},   {"chaolinbitan_utf8bom.txt", false}, {"hongloumeng_pg24264.txt", false},
         {"jingshitongyan_pg24141.txt", false}, {"xiyouji_gb18030.txt", true},
     };
     constexpr size_t kPassages = 40;
@@ -184,8 +198,8 @@ TEST(ScriptConverter, BooksConvertAsOpenCCDoes)
     for (const Script script : {Script::Simplified, Script::TraditionalTaiwan, Script::TraditionalHongKong}) {
         ScriptConverter converter(script);
         ASSERT_TRUE(converter.ready());
-        const opencc::ConverterPtr reference =
-            opencc::Config().NewFromFile(converter.dataDirectory() + "/" + configOf(script));
+        const opencc::ConverterPtr reference = opencc::Config().NewFromFile(converter.dataDirectory() + "/" +
+                                                                            configOf(script));
         for (const auto& book : books) {
             const testutil::Bytes raw = testutil::readFile(std::string(PAIVO_TESTDATA_DIR) + "/" + book.file);
             std::string utf8(raw.begin(), raw.end());
@@ -201,7 +215,8 @@ TEST(ScriptConverter, BooksConvertAsOpenCCDoes)
                 const bs::wstring in = W(passage.c_str());
                 ConvertedText out;
                 converter.convert(in.data(), in.length(), out);
-                const std::string what = std::string(book.file) + " " + configOf(script) + " line " + std::to_string(first);
+                const std::string what = std::string(book.file) + " " + configOf(script) + " line " +
+                                         std::to_string(first);
                 ASSERT_EQ(U(out.text), reference->Convert(passage)) << what;
                 expectWellFormed(out, in.length(), what);
             }

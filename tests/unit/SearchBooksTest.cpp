@@ -82,8 +82,7 @@ TEST(SearchBooks, CliHitsAgreeWithAPlainScan)
             chapters.emplace_back(std::atoi(line.c_str()), line.substr(tab + 1));
         }
 
-        const std::vector<std::string> lines =
-            linesOf(cli("search " + book + " '" + c.query + "' " + c.flags));
+        const std::vector<std::string> lines = linesOf(cli("search " + book + " '" + c.query + "' " + c.flags));
         ASSERT_FALSE(lines.empty()) << c.query;
         const std::string& summary = lines.back();
         ASSERT_EQ(summary.rfind("hits=" + std::to_string(lines.size() - 1) + " ms=", 0), 0u) << summary;

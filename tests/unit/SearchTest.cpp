@@ -80,7 +80,12 @@ TEST(Search, LiteralQueries)
         {"pair and letter", u"a𠀀a𠀀\n", u"𠀀a", kDefaults, {{1, 3}}},
         {"lone high surrogate in a pair", u"𠀀\n", u"\xD840", kDefaults, {}},
         {"lone low surrogate in a pair", u"𠀀\n", u"\xDC00", kDefaults, {}},
-        {"lone surrogate in the text", u"a\xD840" u"b\n", u"\xD840", kDefaults, {{1, 1}}},
+        {"lone surrogate in the text",
+         u"a\xD840"
+         u"b\n",
+         u"\xD840",
+         kDefaults,
+         {{1, 1}}},
         {"longer than the text", u"ab\n", u"abcdef", kDefaults, {}},
         {"one-character book", u"a\n", u"A", kDefaults, {{0, 1}}},
         {"one unit, no line feed", u"a", u"a", kDefaults, {{0, 1}}},
@@ -106,7 +111,12 @@ TEST(Search, RegularExpressions)
         {"never empty", u"axxb\n", u"x*", kRegex, {{1, 2}}},
         {"\\K", u"abab\n", u"a\\Kb", kRegex, {{1, 1}, {3, 1}}},
         {"surrogate pairs are one character", u"𠀀a\n", u".", kRegex, {{0, 2}, {2, 1}}},
-        {"a lone surrogate in the text", u"a\xD840" u"b\n", u"b", kRegex, {{2, 1}}},
+        {"a lone surrogate in the text",
+         u"a\xD840"
+         u"b\n",
+         u"b",
+         kRegex,
+         {{2, 1}}},
         {"\\w knows CJK", u"你好, world\n", u"\\w+", kRegex, {{0, 2}, {4, 5}}},
         {"empty pattern", u"abc\n", u"", kRegex, {}},
     };
@@ -179,7 +189,8 @@ TEST(Search, ScanAgreesWithAPlainScanInAnyRanges)
             for (size_t j = 0; j < q.size() && same; ++j)
                 same = fold(t[i + j], folds) == fold(q[j], folds);
             const size_t e = i + q.size();
-            if (same && !(i > 0 && isLow(t[i]) && isHigh(t[i - 1])) && !(e < t.size() && isHigh(t[e - 1]) && isLow(t[e]))) {
+            if (same && !(i > 0 && isLow(t[i]) && isHigh(t[i - 1])) &&
+                !(e < t.size() && isHigh(t[e - 1]) && isLow(t[e]))) {
                 out.emplace_back(uint32_t(i), uint32_t(q.size()));
                 i = e;
             } else {
@@ -257,7 +268,8 @@ TEST(Search, FirstHitAtOrAfter)
     EXPECT_EQ(firstHitAtOrAfter(hits, 0), 0u);
     for (uint32_t offset : {10u, 20u, 30u})
         hits.append(SearchHit{offset, 2});
-    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {10, 0}, {11, 1}, {20, 1}, {29, 2}, {30, 2}, {31, 3}, {UINT32_MAX, 3}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0},  {10, 0}, {11, 1}, {20, 1},
+                                                   {29, 2}, {30, 2}, {31, 3}, {UINT32_MAX, 3}};
     for (const auto& c : cases)
         EXPECT_EQ(firstHitAtOrAfter(hits, c.first), c.second) << c.first;
 }

@@ -107,7 +107,10 @@ protected:
         engine.ready();
     }
 
-    std::string sentenceText(const Sentence& s) const { return U(SentenceSplitter(theReader().book().text).spokenText(s)); }
+    std::string sentenceText(const Sentence& s) const
+    {
+        return U(SentenceSplitter(theReader().book().text).spokenText(s));
+    }
 
     uint32_t now = 1000;
     FakeSpeechEngine engine;
@@ -527,7 +530,10 @@ protected:
     // have to start the service, on a busy machine too).
     bool runUntil(const std::function<bool()>& done) { return queue.runUntil(done, 60000); }
     // Runs the reports that come in a moment after a command.
-    void settle() { queue.runUntil([] { return false; }, 300); }
+    void settle()
+    {
+        queue.runUntil([] { return false; }, 300);
+    }
 
     testutil::SpeechdSandbox& sandbox = testutil::SpeechdSandbox::forProcess();
     testutil::SpeechPostQueue queue;
@@ -543,10 +549,10 @@ TEST_F(SpeechControlAloud, EveryOrderOfStartPauseResumeAndStopEndsInSpeech)
     // that goes on from sentence to sentence, and resuming goes on at the
     // sentence paused at: nothing is skipped while paused.
     const char* orders[] = {
-        "sXS",    // stopped while the service is being started
-        "SPXS",   // paused, stopped, started again
+        "sXS",  // stopped while the service is being started
+        "SPXS", // paused, stopped, started again
         "SPR",    "SPRPR", "SPRXS", "SPPRR",
-        "sPR",    // paused before the first sentence was heard
+        "sPR",             // paused before the first sentence was heard
         "SPXSPR", "SXPRS", // pause and resume do nothing while stopped
         "SPrXS",
     };

@@ -42,11 +42,13 @@ public:
             ::mkdir(dir_.file(sub).c_str(), 0700);
         writeFile(dir_.file("config/speech-dispatcher/speechd.conf"),
                   "LogLevel 2\n"
-                  "LogDir \"" + dir_.file("log") + "\"\n"
-                  "AudioOutputMethod \"libao\"\n"
-                  "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
-                  "DefaultModule espeak-ng\n"
-                  "Timeout 2\n");
+                  "LogDir \"" +
+                      dir_.file("log") +
+                      "\"\n"
+                      "AudioOutputMethod \"libao\"\n"
+                      "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
+                      "DefaultModule espeak-ng\n"
+                      "Timeout 2\n");
         writeFile(dir_.file("home/.libao"), "default_driver=null\nquiet\n");
         set("HOME", dir_.file("home"));
         set("XDG_CONFIG_HOME", dir_.file("config"));

@@ -40,8 +40,8 @@ TEST_F(BookFile, BytesInTextOrderAndBack)
 
     FileBytes expected;
     expected.i32(1);
-    expected.i32(1).i32(4);                 // the encoding chosen
-    expected.i32(2).i32(2).str("^第");      // the chapter rule and its pattern
+    expected.i32(1).i32(4);                // the encoding chosen
+    expected.i32(2).i32(2).str("^第");     // the chapter rule and its pattern
     expected.i32(3).i32(10).i32(2).i32(1); // a bookmark: offset, time (low, high)
     expected.str("第二回").str("正文").str("开头");
     expected.i32(3).i32(900).i32(2).i32(1).str("第二回").str("正文").str("");
@@ -89,8 +89,8 @@ TEST_F(BookFile, EncodingCodesAreReadAndWrittenAtTheFilesEdge)
         int32_t code;
         std::optional<Encoding> encoding;
     } cases[] = {
-        {0, Encoding::Gb18030}, {1, Encoding::Utf8},   {2, Encoding::Utf16LE},  {3, Encoding::Utf16BE},
-        {4, Encoding::Big5},    {-1, std::nullopt},    {-2, std::nullopt},      {5, std::nullopt},
+        {0, Encoding::Gb18030}, {1, Encoding::Utf8},       {2, Encoding::Utf16LE},    {3, Encoding::Utf16BE},
+        {4, Encoding::Big5},    {-1, std::nullopt},        {-2, std::nullopt},        {5, std::nullopt},
         {7, std::nullopt},      {INT32_MAX, std::nullopt}, {INT32_MIN, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -175,10 +175,10 @@ TEST_F(BookFile, TheCommandLineListsABooksBookmarksAndWritesNothing)
 
     int status = -1;
     // The book named relative to its folder is the same book.
-    const std::string out = testutil::runCommand("cd '" + root.path() + "' && '" PAIVO_CLI "' bookmarks ./書.txt --data '" +
-                                                     root.path() + "' ; '" PAIVO_CLI "' bookmarks ./书.txt --data '" +
-                                                     root.path() + "'",
-                                                 status);
+    const std::string out = testutil::runCommand(
+        "cd '" + root.path() + "' && '" PAIVO_CLI "' bookmarks ./書.txt --data '" + root.path() +
+            "' ; '" PAIVO_CLI "' bookmarks ./书.txt --data '" + root.path() + "'",
+        status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "7\t第一章\t我的书签\n42\t第一章\t开头的字\n");
     EXPECT_EQ(readFile(dataFile(U(cacheFileName(W(book.c_str()))) + ".bkf")), before);
@@ -207,7 +207,8 @@ TEST_F(BookFile, TheCommandLineRefusesWhatIsNoBookAndADataFolderThatIsNone)
     };
     for (const auto& c : cases) {
         int status = -1;
-        const std::string out = testutil::runCommand("'" PAIVO_CLI "' bookmarks " + c.args + " 2>&1 </dev/null", status);
+        const std::string out = testutil::runCommand("'" PAIVO_CLI "' bookmarks " + c.args + " 2>&1 </dev/null",
+                                                     status);
         EXPECT_EQ(status, c.status) << c.args;
         if (c.status == 0)
             EXPECT_EQ(out, c.out) << c.args;

@@ -4,8 +4,8 @@
 #include "StoreFixture.h"
 
 #include "foundation/bs/Path.h"
-#include "TestReader.h"
 #include "store/BookList.h"
+#include "TestReader.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +48,20 @@ TEST_F(StoreBookList, EmptyAndOneFavouriteFilesHaveTheExactBytes)
     BookList list;
     ASSERT_TRUE(list.saveBookList());
     // version 1, tag 1 with no favourites, tag 2 with no history, end.
-    EXPECT_EQ(readFile(root.file("booklist.cfg")), (Bytes{1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
-                                                          2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(readFile(root.file("booklist.cfg")),
+              (Bytes{1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     list.addToFavourites(W("C:\\a.txt"));
     ASSERT_TRUE(list.saveBookList());
     const Bytes oneFavourite = FileBytes()
-                                   .i32(1)                                        // version
-                                   .i32(1).i32(1)                                 // favourites: one
-                                   .str("a").str("a.txt").str("C:\\a.txt")        // title, file name, path
-                                   .i32(2).i32(0)                                 // history: none
+                                   .i32(1) // version
+                                   .i32(1)
+                                   .i32(1) // favourites: one
+                                   .str("a")
+                                   .str("a.txt")
+                                   .str("C:\\a.txt") // title, file name, path
+                                   .i32(2)
+                                   .i32(0) // history: none
                                    .i32(-1)
                                    .bytes;
     ASSERT_EQ(oneFavourite.size(), 64u);
@@ -221,15 +225,23 @@ TEST_F(StoreBookList, DamagedFilesLoadTheWholeRecordsBeforeTheDamage)
         {"history without end mark", FileBytes().i32(1).i32(2).i32(1).str("h").str("h").str("/h").bytes, {}, {"/h"}},
         {"count beyond the records", FileBytes().i32(1).i32(1).i32(3).str("a").str("a").str("/a").bytes, {"/a"}, {}},
         {"huge record count", FileBytes().i32(1).i32(1).i32(0x7FFFFFFF).bytes, {}, {}},
-        {"negative record count", FileBytes().i32(1).i32(1).i32(-4).i32(2).i32(1).str("h").str("h").str("/h").bytes,
-         {}, {"/h"}},
-        {"huge string count", FileBytes().i32(1).i32(1).i32(2).str("a").str("a").str("/a").i32(0x7FFFFFFF).bytes,
-         {"/a"}, {}},
+        {"negative record count",
+         FileBytes().i32(1).i32(1).i32(-4).i32(2).i32(1).str("h").str("h").str("/h").bytes,
+         {},
+         {"/h"}},
+        {"huge string count",
+         FileBytes().i32(1).i32(1).i32(2).str("a").str("a").str("/a").i32(0x7FFFFFFF).bytes,
+         {"/a"},
+         {}},
         {"string count of 2^32 - 1", FileBytes().i32(1).i32(2).i32(1).str("a").i32(-1).str("/a").bytes, {}, {}},
-        {"unknown tags carry nothing", FileBytes().i32(1).i32(7).i32(0).i32(2).i32(1).str("h").str("h").str("/h").bytes,
-         {}, {"/h"}},
+        {"unknown tags carry nothing",
+         FileBytes().i32(1).i32(7).i32(0).i32(2).i32(1).str("h").str("h").str("/h").bytes,
+         {},
+         {"/h"}},
         {"negative tag ends the file",
-         FileBytes().i32(1).i32(-7).i32(2).i32(1).str("h").str("h").str("/h").bytes, {}, {}},
+         FileBytes().i32(1).i32(-7).i32(2).i32(1).str("h").str("h").str("/h").bytes,
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

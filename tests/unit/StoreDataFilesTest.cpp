@@ -7,7 +7,6 @@
 #include "StoreFixture.h"
 
 #include "foundation/bs/Path.h"
-#include "TestReader.h"
 #include "store/BookFile.h"
 #include "store/DisplayPrefs.h"
 #include "store/FamilyChoiceFile.h"
@@ -15,6 +14,7 @@
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
 #include "store/SettingsStore.h"
+#include "TestReader.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ std::vector<DataFileCase> dataFileCases()
          "bkcache/sys.cfg",
          FileBytes().i32(1).i32(2).u8(1).i32(-1).bytes,
          {FileBytes().i32(1).i32(1).i32(1).i32(4).i32(0x7FFFFFFF).units(W("title")).bytes, // title length
-          FileBytes().i32(1).i32(2).u8(1).bytes},                                         // no end mark
+          FileBytes().i32(1).i32(2).u8(1).bytes},                                          // no end mark
          [] { theReader().loadSettingsFile(); },
          [] {
              theReader().renderer().margin = 33;
@@ -87,7 +87,7 @@ std::vector<DataFileCase> dataFileCases()
         {"readstats.cfg",
          "readstats.cfg",
          FileBytes().i32(1).i32(2).i32(20000).i32(5000).i32(0).i32(-1).bytes,
-         {FileBytes().i32(1).i32(1).i32(0x7FFFFFFF).bytes, // key length
+         {FileBytes().i32(1).i32(1).i32(0x7FFFFFFF).bytes,       // key length
           FileBytes().i32(1).i32(2).i32(20000).i32(5000).bytes}, // day cut
          [] { loadReadingStats(stats); },
          [] {
@@ -110,7 +110,7 @@ std::vector<DataFileCase> dataFileCases()
         {"display.cfg",
          "display.cfg",
          FileBytes().i32(1).i32(2).i32(3).i32(-1).bytes,
-         {FileBytes().i32(1).i32(2).bytes, // value cut
+         {FileBytes().i32(1).i32(2).bytes,         // value cut
           FileBytes().i32(1).i32(2).i32(3).bytes}, // no end mark
          [] { loadDisplayPrefs(display); },
          [] {
@@ -130,8 +130,8 @@ std::vector<DataFileCase> dataFileCases()
         {"book file",
          "bkcache/" + U(cacheFileName(W(kBookPath))) + ".bkf",
          FileBytes().i32(1).i32(1).i32(4).i32(-1).bytes,
-         {FileBytes().i32(1).i32(3).i32(10).bytes,   // bookmark cut
-          FileBytes().i32(1).i32(1).i32(4).bytes},   // no end mark
+         {FileBytes().i32(1).i32(3).i32(10).bytes, // bookmark cut
+          FileBytes().i32(1).i32(1).i32(4).bytes}, // no end mark
          [] { loadBookFile(W(kBookPath), book); },
          [] {
              book.encoding = Encoding::Utf8;
@@ -140,7 +140,7 @@ std::vector<DataFileCase> dataFileCases()
         {"family choices",
          "bkcache/" + U(cacheFileName(W(kBookPath))) + ".chf",
          FileBytes().i32(1).i32(1).i32(7).i32(1).i32(0).i32(-1).bytes,
-         {FileBytes().i32(1).i32(1).i32(7).bytes,                 // choice cut
+         {FileBytes().i32(1).i32(1).i32(7).bytes,                // choice cut
           FileBytes().i32(1).i32(1).i32(7).i32(1).i32(0).bytes}, // no end mark
          [] { loadFamilyChoices(W(kBookPath), families); },
          [] {

@@ -59,7 +59,21 @@ TEST_F(DisplayPrefsFile, MissingDamagedOutOfRangeAndNewerFiles)
         // A newer tag is skipped with its value; the records after it count.
         {"newer", FileBytes().i32(2).i32(99).i32(7).i32(4).i32(2).i32(-1), joined, Script::Original, 0},
         {"out of range",
-         FileBytes().i32(1).i32(1).i32(7).i32(2).i32(99).i32(3).i32(500).i32(4).i32(-3).i32(6).i32(17).i32(7).i32(9999).i32(-1),
+         FileBytes()
+             .i32(1)
+             .i32(1)
+             .i32(7)
+             .i32(2)
+             .i32(99)
+             .i32(3)
+             .i32(500)
+             .i32(4)
+             .i32(-3)
+             .i32(6)
+             .i32(17)
+             .i32(7)
+             .i32(9999)
+             .i32(-1),
          clamped, Script::Original, 600},
         {"empty", FileBytes(), TypesetOptions(), Script::Original, 0},
     };

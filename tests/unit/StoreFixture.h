@@ -9,8 +9,8 @@
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "TestReader.h"
 #include "store/BookList.h"
+#include "TestReader.h"
 
 #include <gtest/gtest.h>
 

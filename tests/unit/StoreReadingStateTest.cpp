@@ -5,8 +5,8 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
-#include "TestReader.h"
 #include "store/ReadingState.h"
+#include "TestReader.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +98,9 @@ TEST_F(StoreReadingState, TheStateFileHasTheExactBytesAndRestoresThePosition)
     renderer.pageEnd = 1500;
     theReader().saveReadingState(); // creates the missing data folder
     const std::string file = dataFile("1XT0L@1K6TVQ$S18XYT#178WGIRWU%WJ.bst");
-    const Bytes expected = {1, 0, 0, 0,           // version
-                            1, 0, 0, 0,           // tag: position follows
-                            0xD2, 0x04, 0, 0,     // 1234
+    const Bytes expected = {1,    0,    0,    0,     // version
+                            1,    0,    0,    0,     // tag: position follows
+                            0xD2, 0x04, 0,    0,     // 1234
                             0xFF, 0xFF, 0xFF, 0xFF}; // end
     EXPECT_EQ(readFile(file), expected);
 

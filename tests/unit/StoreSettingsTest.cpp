@@ -5,8 +5,8 @@
 
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
-#include "TestReader.h"
 #include "store/SettingsStore.h"
+#include "TestReader.h"
 
 #include <gtest/gtest.h>
 
@@ -61,25 +61,37 @@ TEST_F(StoreSettings, TheDefaultFileHasTheExactBytesAndTheFirstSaveMakesTheDataF
 
     ASSERT_TRUE(theReader().saveSettingsFile());
     const Bytes expected = FileBytes()
-                               .i32(1)                  // 0: file version
-                               .i32(1)                  // 4: the renderer block follows
-                               .i32(1)                  // 8: block version
-                               .i32(1)                  // 12: font
-                               .i32(20)                 // 16: the 92-byte font record: height
-                               .i32(0).i32(0).i32(0)    //     width, escapement, orientation
-                               .i32(400)                //     weight
-                               .u8(0).u8(0).u8(0)       //     italic, underline, strike-out
-                               .u8(0)                   //     ANSI character set
-                               .u8(0).u8(0).u8(0)       //     precisions, quality
-                               .u8(0x20)                //     Swiss family
-                               .units(W("宋体"), 32)    //     face name in 32 units
-                               .str("宋体")             // 108: the face name again
-                               .i32(2).i32(8).i32(-1)   // 116: geometry: margin, automatic spacing
-                               .i32(3).i32(0).i32(0xFFFFFF) // 128: colours: text black, back white
-                               .i32(4).str("")          // 140: window title, empty
-                               .i32(-1)                 // 148: block end
-                               .i32(2).u8(0)            // 152: night mode off
-                               .i32(-1)                 // 157: file end
+                               .i32(1)  // 0: file version
+                               .i32(1)  // 4: the renderer block follows
+                               .i32(1)  // 8: block version
+                               .i32(1)  // 12: font
+                               .i32(20) // 16: the 92-byte font record: height
+                               .i32(0)
+                               .i32(0)
+                               .i32(0)   //     width, escapement, orientation
+                               .i32(400) //     weight
+                               .u8(0)
+                               .u8(0)
+                               .u8(0) //     italic, underline, strike-out
+                               .u8(0) //     ANSI character set
+                               .u8(0)
+                               .u8(0)
+                               .u8(0)                //     precisions, quality
+                               .u8(0x20)             //     Swiss family
+                               .units(W("宋体"), 32) //     face name in 32 units
+                               .str("宋体")          // 108: the face name again
+                               .i32(2)
+                               .i32(8)
+                               .i32(-1) // 116: geometry: margin, automatic spacing
+                               .i32(3)
+                               .i32(0)
+                               .i32(0xFFFFFF) // 128: colours: text black, back white
+                               .i32(4)
+                               .str("") // 140: window title, empty
+                               .i32(-1) // 148: block end
+                               .i32(2)
+                               .u8(0)   // 152: night mode off
+                               .i32(-1) // 157: file end
                                .bytes;
     ASSERT_EQ(expected.size(), 161u);
     EXPECT_EQ(readFile(settingsFile()), expected);
@@ -121,8 +133,19 @@ TEST_F(StoreSettings, DamagedFilesApplyTheRecordsTheyHoldWhole)
         {"empty file", {}, kUntouched},
         {"tag cut short", FileBytes().i32(1).u8(2).u8(0).bytes, kUntouched},
         {"huge face-name count",
-         FileBytes().i32(1).i32(1).i32(1).i32(1).i32(-30).i32(0).i32(0).i32(0).i32(700).units(W(""), 36)
-             .i32(0x7FFFFFFF).bytes,
+         FileBytes()
+             .i32(1)
+             .i32(1)
+             .i32(1)
+             .i32(1)
+             .i32(-30)
+             .i32(0)
+             .i32(0)
+             .i32(0)
+             .i32(700)
+             .units(W(""), 36)
+             .i32(0x7FFFFFFF)
+             .bytes,
          kUntouched},
         // The block ends inside a title whose count runs past the file: the
         // bytes after it are title text, not a night-mode record.

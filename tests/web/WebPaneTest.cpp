@@ -72,13 +72,9 @@ TEST(TitleCode, FourBase32DigitsPerUnitLeastSignificantFirst)
         const char16_t* title;
         const char* code;
     } cases[] = {
-        {u"", ""},
-        {u"abc", "130023003300"},
-        {u"小说", "F0N0KV21"},
-        {u"\u7FFF", "VVV0"},
-        {u"\u8000", "0001"}, // the first unit whose last digit is 1
-        {u"\uFFFF", "VVV1"},
-        {surrogatePair, "T1M1M6N1"}, // each unit of the pair on its own
+        {u"", ""},           {u"abc", "130023003300"},    {u"小说", "F0N0KV21"},
+        {u"\u7FFF", "VVV0"}, {u"\u8000", "0001"},         // the first unit whose last digit is 1
+        {u"\uFFFF", "VVV1"}, {surrogatePair, "T1M1M6N1"}, // each unit of the pair on its own
     };
     for (const auto& c : cases)
         EXPECT_EQ(U(encodeTitle(bs::wstring(c.title))), c.code) << c.code;
@@ -89,7 +85,8 @@ TEST(TitleCode, SearchAddressKeepsThePrefixItBuiltFirst)
     AppConfig config;
     config.serviceBase = W("http://127.0.0.1:1/novel/");
     EXPECT_EQ(U(indexAddress(config)), "http://127.0.0.1:1/novel/web/softindex");
-    EXPECT_EQ(U(searchAddress(config, W("abc"), 300, false)), "http://127.0.0.1:1/novel/web/sschbooks?title=130023003300&w=300&ym=0");
+    EXPECT_EQ(U(searchAddress(config, W("abc"), 300, false)),
+              "http://127.0.0.1:1/novel/web/sschbooks?title=130023003300&w=300&ym=0");
     EXPECT_EQ(U(config.searchPrefix), "http://127.0.0.1:1/novel/web/sschbooks?title=");
     config.serviceBase = W("http://127.0.0.1:2/novel/");
     EXPECT_EQ(U(searchAddress(config, u"", 0, true)), "http://127.0.0.1:1/novel/web/sschbooks?title=&w=0&ym=1");

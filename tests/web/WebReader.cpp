@@ -9,9 +9,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>

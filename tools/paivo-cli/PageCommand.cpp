@@ -78,7 +78,8 @@ bool openBookFile(const std::string& path, BookText& book)
 {
     if (book.openFile(io::pathToWide(path)))
         return true;
-    std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, not a regular file, or 2 GiB or larger)\n", path.c_str());
+    std::fprintf(stderr, "paivo-cli: cannot open %s (missing, unreadable, not a regular file, or 2 GiB or larger)\n",
+                 path.c_str());
     return false;
 }
 

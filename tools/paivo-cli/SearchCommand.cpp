@@ -28,14 +28,12 @@ namespace {
 
 int searchUsage()
 {
-    std::fprintf(stderr, "usage: paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold] " PAIVO_ENCODING_OPTION "\n");
+    std::fprintf(stderr,
+                 "usage: paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold] " PAIVO_ENCODING_OPTION "\n");
     return 2;
 }
 
-void appendUtf8(std::string& out, const bs::wstring& s)
-{
-    out += io::wideToUtf8(s);
-}
+void appendUtf8(std::string& out, const bs::wstring& s) { out += io::wideToUtf8(s); }
 
 // The search command's arguments.
 struct SearchArgs {
