@@ -38,9 +38,9 @@ void setUpBook(size_t units)
             text += i % 17 == 16 ? u'，' : kHanzi[rng() % (sizeof kHanzi / 2 - 1)];
         text += u"。Latin words too.\n";
     }
+    endReader(); // a fresh reader, then its book
     theReader().book().text = bs::wstring(text.data(), uint32_t(text.size()));
     theReader().book().fileName = bs::wstring(u"bench.txt");
-    endReader();
     PageRenderer& r = theReader().renderer();
     r.bodyFont.height = -20;
     r.updateMetrics({0, 0, 1000, 800});
@@ -101,11 +101,14 @@ void PaintPage(benchmark::State& state)
         r.measureGlyphs(dc);
     }
     r.layoutPage(false);
+    if (r.lines.empty())
+        state.SkipWithError("no page to paint");
     for (auto _ : state) {
         QPainter painter(&image);
         platform::QtDeviceContext dc(&painter);
         r.paint(&dc);
     }
+    state.counters["lines"] = double(r.lines.count());
 }
 BENCHMARK(PaintPage)->Unit(benchmark::kMicrosecond);
 
