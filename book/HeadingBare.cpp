@@ -124,18 +124,8 @@ HeadingLine gluedNumber(const char16_t* s, uint32_t b, uint32_t e)
 // aside, one in 《》 names a book, one in 「」 is said.
 char16_t titleBracket(char16_t open)
 {
-    switch (open) {
-    case u'【':
-        return u'】';
-    case u'〖':
-        return u'〗';
-    case u'[':
-        return u']';
-    case u'［':
-        return u'］';
-    default:
-        return 0;
-    }
+    const bool title = open == u'【' || open == u'〖' || open == u'[' || open == u'［';
+    return title ? closingBracket(open) : 0;
 }
 
 // 第1, 第 3: an ordinal without its unit, a site's page and not a title.
