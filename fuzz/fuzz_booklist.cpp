@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::freshProcess();
     fuzz::writeFile(fuzz::workFile("booklist.cfg"), data, size);
-    BookList& list = theReader().bookList();
+    BookList& list = theReader().shelf();
     fuzz::check(list.loadBookList(), "an existing file is read");
     fuzz::check((list.favourites.count() + list.history.count()) * kMinRecordBytes <= size,
                 "no more records than the file holds");
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(list.saveBookList(), "the lists are saved");
 
     fuzz::freshProcess();
-    fuzz::check(theReader().bookList().loadBookList(), "the saved file is read");
-    fuzz::check(sameList(theReader().bookList().favourites, loaded.favourites), "favourites survive a save and a load");
-    fuzz::check(sameList(theReader().bookList().history, loaded.history), "history survives a save and a load");
+    fuzz::check(theReader().shelf().loadBookList(), "the saved file is read");
+    fuzz::check(sameList(theReader().shelf().favourites, loaded.favourites), "favourites survive a save and a load");
+    fuzz::check(sameList(theReader().shelf().history, loaded.history), "history survives a save and a load");
     return 0;
 }

@@ -355,9 +355,9 @@ void dataFileSeeds()
     seed("fuzz_settings", "custom", saved("bkcache/sys.cfg"));
 
     releaseAll();
-    theReader().bookList().saveBookList();
+    theReader().shelf().saveBookList();
     seed("fuzz_booklist", "empty", saved("booklist.cfg"));
-    BookList& list = theReader().bookList();
+    BookList& list = theReader().shelf();
     list.addToFavourites(io::utf8ToWideString("/books/西游记.txt"));
     list.addToFavourites(io::utf8ToWideString("/books/a.txt"));
     for (const char* path : {"/books/红楼梦.txt", "/books/b.txt", "/home/reader/c"})

@@ -39,7 +39,7 @@ public:
     const BookText& book() const { return book_; }
     PageRenderer& renderer() { return renderer_; }
     const PageRenderer& renderer() const { return renderer_; }
-    BookList& bookList() { return list_; }
+    BookList& shelf() { return list_; } // the books opened and the favourites
     BookSearch& search() { return search_; }
     ReadingSession& session() { return session_; }
     ReaderEvents& events() { return events_; }

@@ -39,7 +39,7 @@ CFileView::CFileView(Reader& reader, QWidget* parent) : PaneFrame(parent), reade
     connect(tree_, &QTreeWidget::currentItemChanged, this, &CFileView::onCurrentItemChanged);
     connect(tree_, &CViewTree::entryClicked, this, &CFileView::openEntry);
     connect(tree_, &CViewTree::contextMenuAsked, this, &CFileView::showContextMenu);
-    reader_.bookList().loadBookList();
+    reader_.shelf().loadBookList();
     refresh();
 }
 
@@ -71,7 +71,7 @@ void CFileView::refresh()
     // A rebuild is no selection: the tree's signals stay quiet meanwhile.
     const QSignalBlocker quiet(tree_);
     tree_->clear();
-    const BookList& list = reader_.bookList();
+    const BookList& list = reader_.shelf();
     QTreeWidgetItem* favourites = addBranch(kFavouritesBranch, list.favourites);
     QTreeWidgetItem* history = addBranch(kHistoryBranch, list.history);
     favourites->setExpanded(true);
@@ -85,7 +85,7 @@ void CFileView::openEntry(QTreeWidgetItem* item)
     const int id = entryIdOf(item);
     if (id <= 0)
         return; // nothing selected, or a branch
-    const bs::wstring path = reader_.bookList().pathForId(id);
+    const bs::wstring path = reader_.shelf().pathForId(id);
     if (path.empty())
         return;
     // Opened once the tree has finished with the selection: a successful open
@@ -147,7 +147,7 @@ void CFileView::favouriteCommand()
     const int id = menuEntryId();
     if (id <= BookList::kFirstHistoryId)
         return; // a favourite already, or a branch
-    reader_.bookList().addToFavourites(reader_.bookList().pathForId(id));
+    reader_.shelf().addToFavourites(reader_.shelf().pathForId(id));
     refresh();
 }
 
@@ -158,7 +158,7 @@ void CFileView::removeCommand()
     const int id = menuEntryId();
     if (id <= 0)
         return;
-    BookList& list = reader_.bookList();
+    BookList& list = reader_.shelf();
     const bs::wstring path = list.pathForId(id);
     if (id >= BookList::kFirstHistoryId)
         list.removeFromHistory(path);
@@ -176,17 +176,17 @@ void CFileView::fileInfoCommand()
         return showNoItemMessage();
     const int id = menuEntryId();
     if (id > 0)
-        showFileInfoDialog(reader_, this, reader_.bookList().pathForId(id));
+        showFileInfoDialog(reader_, this, reader_.shelf().pathForId(id));
 }
 
 void CFileView::clearHistoryCommand()
 {
-    reader_.bookList().clearHistory();
+    reader_.shelf().clearHistory();
     refresh();
 }
 
 void CFileView::clearFavouritesCommand()
 {
-    reader_.bookList().clearFavourites();
+    reader_.shelf().clearFavourites();
     refresh();
 }

@@ -134,7 +134,7 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
         DisplayPrefs prefs;
         loadDisplayPrefs(prefs);
         // The bookshelf has read the history while the frame was made.
-        const auto* last = reader_->bookList().history.head();
+        const auto* last = reader_->shelf().history.head();
         if (prefs.reopenLastBook && last) {
             const bs::wstring path = last->value.path;
             QTimer::singleShot(0, frame_, [this, path] { openLastBook(path); });

@@ -356,7 +356,7 @@ void CPaivoView::favourite()
     const BookText& book = reader_.book();
     if (book.path.empty())
         return;
-    reader_.bookList().addToFavourites(book.path);
+    reader_.shelf().addToFavourites(book.path);
     if (peers_.refreshBookshelf)
         peers_.refreshBookshelf();
 }

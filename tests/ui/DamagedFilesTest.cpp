@@ -119,7 +119,7 @@ TEST(DamagedFiles, ABookListWhoseCountsExceedItsRecordsKeepsTheWholeRecords)
     };
     EXPECT_EQ(titles(shelf->topLevelItem(0)), "我的收藏 一");
     EXPECT_EQ(titles(shelf->topLevelItem(1)), "打开记录 a b c");
-    EXPECT_EQ(U(theReader().bookList().history.head()->value.path), "/books/a.txt");
+    EXPECT_EQ(U(theReader().shelf().history.head()->value.path), "/books/a.txt");
     EXPECT_EQ(readFile(data.file("booklist.cfg")), file.bytes) << "nothing is written before the lists change";
 
     // Quitting writes the lists (as it always does): the whole records, with

@@ -175,7 +175,7 @@ protected:
             ASSERT_TRUE(openBook(path));
         }
     }
-    void favour(int i) { theReader().bookList().addToFavourites(books.wfile("b" + std::to_string(i) + ".txt")); }
+    void favour(int i) { theReader().shelf().addToFavourites(books.wfile("b" + std::to_string(i) + ".txt")); }
 
     QTreeWidget* tree() const { return r.frame()->bookshelfTree(); }
     QTreeWidgetItem* favourites() const { return tree()->topLevelItem(0); }
@@ -239,13 +239,13 @@ TEST_F(PanesBookshelf, DoubleClickOpensTheEntryClickedOnce)
 {
     openBooks(3);
     ASSERT_EQ(childTexts(history()), (std::vector<QString>{"b3", "b2", "b1"}));
-    const int entries = int(theReader().bookList().history.count());
+    const int entries = int(theReader().shelf().history.count());
     doubleClick(tree(), history()->child(1)); // b2: moves to the top under the pointer
     ASSERT_TRUE(uitest::waitForTitle("b2"));
     QTest::qWait(50);
     EXPECT_EQ(testutil::U(theReader().book().title), "b2");
     EXPECT_EQ(childTexts(history()), (std::vector<QString>{"b2", "b3", "b1"}));
-    EXPECT_EQ(int(theReader().bookList().history.count()), entries);
+    EXPECT_EQ(int(theReader().shelf().history.count()), entries);
 }
 
 TEST_F(PanesBookshelf, AClickAlwaysOpensTheEntryUnderIt)
@@ -311,16 +311,16 @@ TEST_F(PanesBookshelf, FavouriteAndDeleteFromTheMenu)
     // On a history entry it adds the book at the head of the favourites.
     rightClick(tree(), history()->child(1), [](QMenu* m) { choose(m, CFileView::MakeFavourite); });
     EXPECT_EQ(childTexts(favourites()), (std::vector<QString>{"b3", "b1"}));
-    EXPECT_EQ(testutil::U(theReader().bookList().favourites.head()->value.title), "b3");
+    EXPECT_EQ(testutil::U(theReader().shelf().favourites.head()->value.title), "b3");
 
     // "删除" on the history entry of b1 removes only that entry; b1 stays a favourite.
     QTreeWidgetItem* b1 = history()->child(3);
     ASSERT_EQ(b1->text(0), "b1");
     rightClick(tree(), b1, [](QMenu* m) { choose(m, CFileView::Remove); });
     EXPECT_EQ(childTexts(history()), (std::vector<QString>{"b4", "b3", "b2"}));
-    EXPECT_EQ(theReader().bookList().history.count(), 3u);
+    EXPECT_EQ(theReader().shelf().history.count(), 3u);
     EXPECT_EQ(childTexts(favourites()), (std::vector<QString>{"b3", "b1"}));
-    EXPECT_EQ(theReader().bookList().favourites.count(), 2u);
+    EXPECT_EQ(theReader().shelf().favourites.count(), 2u);
 
     // The deleted row is gone for the commands too: one reaching it now says
     // there is no item instead of touching it.
@@ -333,7 +333,7 @@ TEST_F(PanesBookshelf, FavouriteAndDeleteFromTheMenu)
     r.frame()->fileView()->removeCommand();
     EXPECT_EQ(caption, q("提示"));
     EXPECT_EQ(text, q("没有选中项"));
-    EXPECT_EQ(theReader().bookList().history.count(), 3u);
+    EXPECT_EQ(theReader().shelf().history.count(), 3u);
 }
 
 TEST_F(PanesBookshelf, ClearingTheListsAndTheIdentifiersThatFollow)

@@ -234,8 +234,7 @@ TEST(ReaderWindow, ARelativePathFromTheCommandLineIsMadeAbsolute)
         ReaderWindow r({QStringLiteral("./aqzhengzhuan_pg25332.txt")});
         EXPECT_TRUE(uitest::waitForTitle("aqzhengzhuan_pg25332"));
         EXPECT_EQ(testutil::U(theReader().book().path), books.file("aqzhengzhuan_pg25332.txt"));
-        EXPECT_EQ(testutil::U(theReader().bookList().history.head()->value.path),
-                  books.file("aqzhengzhuan_pg25332.txt"));
+        EXPECT_EQ(testutil::U(theReader().shelf().history.head()->value.path), books.file("aqzhengzhuan_pg25332.txt"));
         EXPECT_EQ(r.frame()->windowTitle(), "aqzhengzhuan_pg25332 - " + kSlogan);
     }
     ASSERT_EQ(::chdir(here), 0);

@@ -57,7 +57,7 @@ TEST_F(OpenBook, NamesWindowStepsAndClosedFile)
     // The book left, then the new page shown, and the book told opened last
     // (when its page and its place are there to be shown).
     EXPECT_EQ(window.calls, (std::vector<std::string>{"bookClosing", "pageUpdated", "bookOpened"}));
-    EXPECT_EQ(theReader().bookList().history.head()->value.title, book.title) << "in the history";
+    EXPECT_EQ(theReader().shelf().history.head()->value.title, book.title) << "in the history";
 
     // The book lives in memory: the file can go.
     ASSERT_EQ(::unlink(books.file("小说.txt").c_str()), 0);

@@ -74,7 +74,7 @@ void apply(const Version& v)
     r.textColor = v.textColor;
     r.windowTitle = W(v.windowTitle);
     theReader().config().nightMode = v.nightMode;
-    BookList& list = theReader().bookList();
+    BookList& list = theReader().shelf();
     list.favourites.clear();
     list.history.clear();
     for (const char* path : v.favourites)
@@ -92,7 +92,7 @@ void save(int file)
     if (file == 0)
         theReader().saveSettingsFile();
     else if (file == 1)
-        theReader().bookList().saveBookList();
+        theReader().shelf().saveBookList();
     else
         theReader().saveReadingState();
 }
@@ -127,8 +127,8 @@ bool listMatches(const bs::listQ<BOOKLST>& list, const std::vector<const char*>&
 bool bookListMatches(const Version& v)
 {
     // Both lists put the newest entry at their head.
-    return listMatches(theReader().bookList().favourites, v.favourites, true) &&
-           listMatches(theReader().bookList().history, v.history, true);
+    return listMatches(theReader().shelf().favourites, v.favourites, true) &&
+           listMatches(theReader().shelf().history, v.history, true);
 }
 
 bool positionMatches(const Version& v) { return theReader().renderer().pageStart == v.position; }
@@ -231,7 +231,7 @@ protected:
         endReader();
         theReader().loadSettingsFile();
         EXPECT_EQ(loadedVersion(settingsMatch), byBytes[0]) << "kill " << kill;
-        theReader().bookList().loadBookList();
+        theReader().shelf().loadBookList();
         EXPECT_EQ(loadedVersion(bookListMatches), byBytes[1]) << "kill " << kill;
         theReader().book().path = W(kBookPath);
         theReader().loadReadingState();

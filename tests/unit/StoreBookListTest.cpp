@@ -203,11 +203,11 @@ TEST_F(StoreBookList, AFileThatCouldNotBeReadIsNotWrittenInThatRunEvenOnceItCanB
         testutil::UnreadableFile unreadable(root.file("booklist.cfg"));
         if (!unreadable.unreadable())
             GTEST_SKIP() << "this process reads files of mode 0";
-        EXPECT_FALSE(theReader().bookList().loadBookList());
+        EXPECT_FALSE(theReader().shelf().loadBookList());
     }
     // Readable again (the permission was mended while the reader ran): the
     // lists of this run never saw the stored ones, so they are not written.
-    openedBook(theReader().bookList(), "/b.txt");
+    openedBook(theReader().shelf(), "/b.txt");
     quitReader();
     EXPECT_EQ(readFile(root.file("booklist.cfg")), stored);
 }
@@ -317,7 +317,7 @@ TEST_F(StoreBookList, AMissingFileLeavesTheListsAsTheyAre)
 TEST_F(StoreBookList, OpeningBooksFillsTheHistoryAndItsFile)
 {
     testutil::TempDir books;
-    EXPECT_FALSE(theReader().bookList().loadBookList());
+    EXPECT_FALSE(theReader().shelf().loadBookList());
     for (int i = 1; i <= 31; ++i) {
         const std::string name = "b" + std::to_string(i) + ".txt";
         writeFile(books.file(name), std::string("abc\n"));
@@ -350,9 +350,9 @@ TEST_F(StoreBookList, ABookWhoseNameIsNotUtf8IsStoredAndOpensFromTheList)
     testutil::TempDir books;
     const std::string name = testutil::toGb18030("红楼梦") + ".txt";
     writeFile(books.file(name), std::string("abc\n"));
-    EXPECT_FALSE(theReader().bookList().loadBookList());
+    EXPECT_FALSE(theReader().shelf().loadBookList());
     ASSERT_TRUE(theReader().book().openBook(books.wfile(name)));
-    theReader().bookList().addToFavourites(theReader().book().path);
+    theReader().shelf().addToFavourites(theReader().book().path);
 
     BookList stored;
     ASSERT_TRUE(stored.loadBookList());

@@ -31,7 +31,7 @@ const char kBookPath[] = "/books/西游记.txt";
 void openedBook(const char* path)
 {
     const bs::wstring p = W(path);
-    theReader().bookList().addToHistory(bs::fileTitle(p), bs::fileName(p), p);
+    theReader().shelf().addToHistory(bs::fileTitle(p), bs::fileName(p), p);
 }
 
 // One data file: a whole version, two damaged ones, how the reader loads it,
@@ -79,7 +79,7 @@ std::vector<DataFileCase> dataFileCases()
          "booklist.cfg",
          FileBytes().i32(1).i32(1).i32(1).str("a").str("a.txt").str("/a.txt").i32(2).i32(0).i32(-1).bytes,
          {eight.bytes, FileBytes().i32(1).i32(1).i32(3).str("a").str("a.txt").str("/a.txt").bytes},
-         [] { theReader().bookList().loadBookList(); },
+         [] { theReader().shelf().loadBookList(); },
          [] {
              openedBook("/books/new.txt");
              quitReader();
