@@ -10,42 +10,13 @@
 #include "book/TextLines.h"
 
 using namespace heading;
+using smart::endsSentence;
+using smart::wordHash;
 
 namespace {
 
 // A part's title: this many units of its first line.
 constexpr uint32_t kPartTitleUnits = 12;
-
-uint64_t wordHash(const char16_t* s, uint32_t n)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t i = 0; i < n; ++i)
-        if (isWordUnit(s[i])) {
-            h ^= s[i];
-            h *= 1099511628211ull;
-        }
-    return h;
-}
-
-bool endsSentence(char16_t c)
-{
-    switch (c) {
-    case u'。':
-    case u'！':
-    case u'？':
-    case u'…':
-    case u'”':
-    case u'」':
-    case u'』':
-    case u'.':
-    case u'!':
-    case u'?':
-    case u'"':
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The start of the first paragraph at or after pos within reach: a line that
 // opens with an indent or follows a line that ends a sentence. Without one,

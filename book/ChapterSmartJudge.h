@@ -14,6 +14,12 @@
 
 namespace smart {
 
+// A hash (FNV-1a) of a line's word units only: lines that differ in blanks
+// and punctuation alone hash alike.
+uint64_t wordHash(const char16_t* s, uint32_t n);
+// Whether a line ending in c ends a sentence there.
+bool endsSentence(char16_t c);
+
 using Candidate = HeadingCandidate;
 using Candidates = bs::array<Candidate>;
 

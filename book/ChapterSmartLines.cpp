@@ -18,6 +18,37 @@ using namespace heading;
 
 namespace smart {
 
+uint64_t wordHash(const char16_t* s, uint32_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t i = 0; i < n; ++i)
+        if (isWordUnit(s[i])) {
+            h ^= s[i];
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+bool endsSentence(char16_t c)
+{
+    switch (c) {
+    case u'。':
+    case u'！':
+    case u'？':
+    case u'…':
+    case u'”':
+    case u'」':
+    case u'』':
+    case u'.':
+    case u'!':
+    case u'?':
+    case u'"':
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 // A run of at least this many heading lines without text between them may be
@@ -170,20 +201,11 @@ uint32_t lastUnit(const char16_t* text, const Span& s)
     return e > s.start ? text[e - 1] : 0;
 }
 
+// Paragraph ends: a sentence's end, and closing brackets, dashes and tildes
+// a line of prose ends with.
 bool endsParagraph(char16_t c)
 {
     switch (c) {
-    case u'。':
-    case u'！':
-    case u'？':
-    case u'…':
-    case u'”':
-    case u'」':
-    case u'』':
-    case u'.':
-    case u'!':
-    case u'?':
-    case u'"':
     case u'）':
     case u')':
     case u'】':
@@ -193,7 +215,7 @@ bool endsParagraph(char16_t c)
     case u'~':
         return true;
     default:
-        return false;
+        return endsSentence(c);
     }
 }
 
@@ -370,13 +392,7 @@ uint64_t wordsWithoutCounter(const char16_t* s, uint32_t n, int32_t& counter)
             e = q - 1;
         }
     }
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t i = 0; i < e; ++i)
-        if (isWordUnit(s[i])) {
-            h ^= s[i];
-            h *= 1099511628211ull;
-        }
-    return h;
+    return wordHash(s, e);
 }
 
 // The Han characters of a line's title: those after its unit (章, 卷…) or,
