@@ -55,6 +55,18 @@ public:
     // glyphs stand on the baseline y + ascent and the cell behind them is
     // filled opaque with the background colour.
     virtual void textOut(int x, int y, const char16_t* text, uint32_t n) = 0;
+    // Draws n units each at a place of its own: unit k at x + xs[k], the
+    // cell behind [x + xs[0], x + xs[n]) filled (xs holds n + 1 values). A
+    // glyph narrower than its place keeps to the side of the text it
+    // belongs with. This default draws unit by unit (a surrogate pair as one).
+    virtual void textOutPlaced(int x, int y, const char16_t* text, uint32_t n, const int* xs)
+    {
+        for (uint32_t k = 0; k < n;) {
+            const uint32_t units = k + 1 < n && text[k] >= 0xD800 && text[k] <= 0xDBFF ? 2 : 1;
+            textOut(x + xs[k], y, text + k, units);
+            k += units;
+        }
+    }
     // Fills a rectangle with a colour (FillSolidRect).
     virtual void fillRect(const Rect& rect, ColorRef color) = 0;
     // Colour of the glyphs drawn by textOut (SetTextColor).

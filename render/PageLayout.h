@@ -20,11 +20,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class BookText;
 class ScriptConverter;
+struct ChapterEntry;
 struct ShownParagraph;
+namespace lineset {
+struct LineRoom;
+}
 
 class PageLayout {
 public:
@@ -86,6 +91,17 @@ public:
     // attached text: most lines nearly the same length, few of them ending a
     // sentence. Judged once per text.
     bool looksHardWrapped() const;
+    // The same judged over the region of the text holding offset (its
+    // chapter), so that a book wrapped in one part and not in another is
+    // joined where it is wrapped. Judged once per region.
+    bool looksHardWrappedAt(int offset) const;
+    // How the lines on either side of a line feed are shown.
+    enum class Join {
+        No,     // the line feed ends a paragraph
+        Joined, // one paragraph: the line feed is dropped
+        Spaced, // one paragraph with a space between (a heading's title on the next line)
+    };
+    Join joinedAt(int lineFeed) const;
     // Forgets what was worked out for the attached text (the typeset
     // layout's page history and judgements); resetPosition does it too.
     void forgetText();
@@ -100,6 +116,8 @@ private:
     // and lineStartAt while typesetActive(). pagedFrom: the page start a
     // move forward came from, else -1.
     void typesetPage(int pagedFrom);
+    // Puts line i of par on the page at top (xs: scratch).
+    void appendShownLine(const ShownParagraph& par, uint32_t i, int top, std::vector<int>& xs);
     void typesetPreviousPage();
     int typesetLineStartAt(int offset) const;
     // The shown paragraph (or the piece of a long one) holding text offset
@@ -107,9 +125,14 @@ private:
     void shownParagraphAt(int x, ShownParagraph& out) const;
     void setShownParagraph(int start, int paragraph, ShownParagraph& out) const;
     int logicalParagraphStart(int x) const;
-    bool joinedAt(int lineFeed) const;
+    // Whether the text line [a, lineFeed) goes on into the one at next.
+    Join joinsAround(int a, int lineFeed, int next) const;
     bool headingAt(int lineStart) const;
+    // The chapter entry at or before offset (none: no chapter there, or
+    // the list holds parts only).
+    const ChapterEntry* headingBefore(int offset) const;
     void rememberPage(int end, int start);
+    lineset::LineRoom lineRoom() const;
     // Puts a shown paragraph's units into the script (cached per piece).
     void convertShown(ShownParagraph& paragraph) const;
 
@@ -126,7 +149,8 @@ private:
     int historyStart_[kPageHistory] = {};
     uint32_t historyCount_ = 0;
     uint32_t historyNext_ = 0;
-    mutable int hardWrapped_ = -1; // looksHardWrapped: -1 not judged yet
+    mutable int hardWrapped_ = -1;                            // looksHardWrapped: -1 not judged yet
+    mutable std::unordered_map<int64_t, bool> regionWrapped_; // looksHardWrappedAt, by region start
     Script script_ = Script::Original;
     std::unique_ptr<ScriptConverter> converter_; // made when first needed
     // Converted pieces, so that paging over the same paragraphs again (the

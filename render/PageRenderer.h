@@ -112,6 +112,7 @@ public:
     bs::wstring shownText(const bs::wstring& text) const { return layout_.shownText(text); }
     bool typesetActive() const { return layout_.typesetActive(); }
     bool looksHardWrapped() const { return layout_.looksHardWrapped(); }
+    bool looksHardWrappedAt(int offset) const { return layout_.looksHardWrappedAt(offset); }
     void forgetText() { layout_.forgetText(); }
 
     // ---- Painting and status -------------------------------------
@@ -134,6 +135,12 @@ public:
     // coordinates (index: its place on the page).
     int lineX(const CLine& line) const;
     int lineY(const CLine& line, uint32_t index) const;
+    // Where unit k of a line of the page is drawn (k == its length: where
+    // the line ends), in client coordinates.
+    int unitX(const CLine& line, uint32_t k) const;
+    // A line's placing (CLine::xs), or null when its units stand one after
+    // the other at their widths.
+    static const int* placed(const CLine& line);
     // Tells the observer that a page was laid out.
     void publishStatus();
     // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at
@@ -162,6 +169,8 @@ private:
     // cursors[d] is the first mark of layers[d] that may meet the line.
     void paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y,
                          const std::vector<std::vector<TextMark>>& layers, std::vector<size_t>& cursors);
+    // Draws a line in one run, placed or not.
+    void drawLine(platform::DeviceContext& dc, const CLine& line, int y) const;
     const BookText* book_ = nullptr;
     PageObserver* observer_ = nullptr;
     std::vector<const PageDecoration*> decorations_;

@@ -75,8 +75,11 @@ platform::ColorRef cellAt(const MarkLayers& layers, std::vector<size_t>& cursors
 // colour in turn.
 class RunWriter {
 public:
-    RunWriter(platform::DeviceContext& dc, const bs::wstring& units, int x, int y, platform::ColorRef back)
-        : dc_(dc), units_(units), x_(x), y_(y), cell_(back)
+    // xs: the line's placing (CLine::xs), or null when its units stand one
+    // after the other.
+    RunWriter(platform::DeviceContext& dc, const bs::wstring& units, const int* xs, int x, int y,
+              platform::ColorRef back)
+        : dc_(dc), units_(units), xs_(xs), x_(x), y_(y), cell_(back)
     {
     }
     void unit(platform::ColorRef cell)
@@ -97,6 +100,11 @@ private:
         const char16_t* run = units_.data() + runStart_;
         const uint32_t n = runEnd - runStart_;
         dc_.setBackgroundColor(cell_);
+        if (xs_) {
+            dc_.textOutPlaced(x_, y_, run, n, xs_ + runStart_);
+            runStart_ = runEnd;
+            return;
+        }
         dc_.textOut(x_, y_, run, n);
         // The next run starts where this one's glyphs end as drawn: the sum
         // of the layout's per-unit widths can differ from the shaped advance
@@ -108,6 +116,7 @@ private:
 
     platform::DeviceContext& dc_;
     const bs::wstring& units_;
+    const int* xs_;
     int x_;
     const int y_;
     platform::ColorRef cell_;
@@ -118,6 +127,29 @@ private:
 } // namespace
 
 int PageRenderer::lineX(const CLine& line) const { return saturate(int64_t(margin) + line.x); }
+
+const int* PageRenderer::placed(const CLine& line)
+{
+    return line.xs.count() == line.text.length() + 1 ? line.xs.begin() : nullptr;
+}
+
+int PageRenderer::unitX(const CLine& line, uint32_t k) const
+{
+    if (const int* xs = placed(line))
+        return saturate(int64_t(lineX(line)) + xs[k <= line.text.length() ? k : line.text.length()]);
+    int64_t x = lineX(line);
+    for (uint32_t i = 0; i < k && i < line.text.length(); ++i)
+        x += glyphWidth(line.text[i]);
+    return saturate(x);
+}
+
+void PageRenderer::drawLine(platform::DeviceContext& dc, const CLine& line, int y) const
+{
+    if (const int* xs = placed(line))
+        dc.textOutPlaced(lineX(line), y, line.text.data(), line.text.length(), xs);
+    else
+        dc.textOut(lineX(line), y, line.text.data(), line.text.length());
+}
 
 int PageRenderer::lineY(const CLine& line, uint32_t index) const
 {
@@ -168,7 +200,7 @@ void PageRenderer::paint(platform::DeviceContext* dc)
             const CLine& line = lines[i];
             const int y = lineY(line, i);
             if (layers.empty())
-                dc->textOut(lineX(line), y, line.text.data(), line.text.length());
+                drawLine(*dc, line, y);
             else
                 paintMarkedLine(*dc, line, y, layers, cursors);
         }
@@ -183,13 +215,13 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
                                    const std::vector<std::vector<TextMark>>& layers, std::vector<size_t>& cursors)
 {
     if (!marksMeet(layers, cursors, line.start, line.end)) {
-        dc.textOut(lineX(line), y, line.text.data(), line.text.length());
+        drawLine(dc, line, y);
         return;
     }
     // Each unit's text position p: a typeset line lists them (offsets);
     // otherwise they are those of [start, end) without line feeds and
     // without U+0000 (never placed).
-    RunWriter runs(dc, line.text, lineX(line), y, backColor);
+    RunWriter runs(dc, line.text, placed(line), lineX(line), y, backColor);
     const uint32_t placed = line.text.length();
     if (!line.offsets.empty()) {
         for (uint32_t k = 0; k < placed && k < line.offsets.count(); ++k)

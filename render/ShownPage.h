@@ -23,6 +23,10 @@ struct CLine {
     int x = 0;
     int y = -1;
     bs::array<int> offsets;
+    // A justified line's placing (Typesetting.h): the x of each unit from x,
+    // then where the line ends; empty when the units stand at the widths
+    // the layout measures them by, one after the other.
+    bs::array<int> xs;
 };
 
 struct ShownPage {

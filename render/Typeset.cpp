@@ -18,110 +18,18 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "book/ScriptConverter.h"
+#include "render/LineSetting.h"
 #include "render/ShownParagraph.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
+using namespace lineset;
+
 namespace {
 
 constexpr char16_t kLineFeed = 0x000A;
-
-// Units hidden at a paragraph's start under the normalised indent, and never
-// shown anywhere: U+0000 and the carriage return.
-bool isBlank(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000 || u == 0x00A0 || u == u'\r' || u == 0; }
-
-// A line ending with one of these ends its paragraph even in a hard-wrapped
-// book.
-bool endsSentence(char16_t u)
-{
-    switch (u) {
-    case u'。':
-    case u'！':
-    case u'？':
-    case u'…':
-    case u'」':
-    case u'』':
-    case u'”':
-    case u'．':
-    case u'﹒':
-    case u'﹗':
-    case u'﹖':
-    case u'.':
-    case u'!':
-    case u'?':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Closing punctuation: no line that continues a paragraph starts with it.
-bool closesPhrase(char16_t u)
-{
-    switch (u) {
-    case u'，':
-    case u'。':
-    case u'、':
-    case u'；':
-    case u'：':
-    case u'？':
-    case u'！':
-    case u'）':
-    case u'」':
-    case u'』':
-    case u'”':
-    case u'…':
-    case u'．':
-    case u'﹐':
-    case u'﹑':
-    case u'﹒':
-    case u'﹔':
-    case u'﹕':
-    case u'﹖':
-    case u'﹗':
-    case u'》':
-    case u'〉':
-    case u'】':
-    case u'〕':
-    case u'］':
-    case u'｝':
-    case u'’':
-    case u',':
-    case u'.':
-    case u';':
-    case u':':
-    case u'?':
-    case u'!':
-    case u')':
-    case u']':
-    case u'}':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A unit of words: a letter or digit of any script (anything from U+0100 on
-// but punctuation, symbols and blanks counts as such).
-bool isWordUnit(char16_t u)
-{
-    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
-        return true;
-    // Not Latin-1 and general punctuation, symbols, CJK and full-width
-    // punctuation.
-    return !(u < 0x2E80 || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFE30 && u <= 0xFE4F) ||
-             (u >= 0xFF00 && u <= 0xFF0F) || (u >= 0xFF1A && u <= 0xFF20) || (u >= 0xFF3B && u <= 0xFF40) ||
-             (u >= 0xFF5B && u <= 0xFF65));
-}
-
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isAsciiWordUnit(char16_t u)
-{
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
-}
 
 // The height lines are placed in: linesPerPage lines, but no line ends below
 // INT_MAX, since a line's top is kept in an int (metrics from a damaged
@@ -157,8 +65,10 @@ int pieceStart(const bs::wstring& text, int p, int64_t k)
 // Collects the units that the piece of a paragraph starting at out.start
 // shows, each with the text offset it stands for: leading blanks hidden when
 // hideIndent, a line feed dropped where joinedAt(its offset) joins the lines
-// (a space kept between Latin words on either side), U+0000 and CR never
-// shown. Sets where the piece ends and whether it ends its paragraph.
+// (a space kept between Latin words on either side, and where it asks for
+// one), blanks after it dropped (a line of blanks joined over), U+0000 and
+// CR never shown. Sets where the piece ends and whether it ends its
+// paragraph.
 template <class JoinedAt>
 void collectShownUnits(const bs::wstring& text, int paragraph, bool hideIndent, const JoinedAt& joinedAt,
                        ShownParagraph& out)
@@ -170,22 +80,27 @@ void collectShownUnits(const bs::wstring& text, int paragraph, bool hideIndent, 
         while (p < n && text[uint32_t(p)] != kLineFeed && isBlank(text[uint32_t(p)]))
             ++p;
     bool ends = false;
+    bool joined = false; // blanks after a joined line feed are not shown
     while (p < n) {
         const char16_t u = text[uint32_t(p)];
         if (u == kLineFeed) {
-            if (!joinedAt(p)) {
+            const PageLayout::Join join = joinedAt(p);
+            if (join == PageLayout::Join::No) {
                 ++p;
                 ends = true;
                 break;
             }
+            joined = true;
             // Words of Latin script on both sides of a joined line feed
             // stay apart.
-            if (!out.units.empty() && isAsciiWordUnit(out.units.back()) && p + 1 < n &&
-                isAsciiWordUnit(text[uint32_t(p + 1)])) {
-                out.units.push_back(u' ');
+            const bool latin = !out.units.empty() && isAsciiWordUnit(out.units.back()) && p + 1 < n &&
+                               isAsciiWordUnit(text[uint32_t(p + 1)]);
+            if (join == PageLayout::Join::Spaced || latin) {
+                out.units.push_back(join == PageLayout::Join::Spaced ? char16_t(0x3000) : u' ');
                 out.offsets.push_back(p);
             }
-        } else if (u != 0 && u != u'\r') {
+        } else if (u != 0 && u != u'\r' && !(joined && isBlank(u))) {
+            joined = false;
             out.units.push_back(u);
             out.offsets.push_back(p);
         }
@@ -193,7 +108,7 @@ void collectShownUnits(const bs::wstring& text, int paragraph, bool hideIndent, 
         if (p >= limit) {
             // The piece ends here; a line feed that ends the paragraph
             // right there stays with it.
-            if (p < n && text[uint32_t(p)] == kLineFeed && !joinedAt(p)) {
+            if (p < n && text[uint32_t(p)] == kLineFeed && joinedAt(p) == PageLayout::Join::No) {
                 ++p;
                 ends = true;
             }
@@ -203,119 +118,6 @@ void collectShownUnits(const bs::wstring& text, int paragraph, bool hideIndent, 
     out.end = p;
     out.endsParagraph = ends || p >= n;
     out.offsets.push_back(p);
-}
-
-// The room lines are broken in.
-struct LineRoom {
-    int64_t lineWidth;         // pixels for the units of a line
-    int margin;                // a closing mark may hang into it
-    bool lineStartPunctuation; // no line continuing a paragraph starts with closing punctuation
-};
-
-// Breaks the shown units of a paragraph into lines: as many units as fit,
-// never inside a surrogate pair or a phrase shown with a length of its own.
-class LineBreaker {
-public:
-    LineBreaker(const ShownParagraph& par, const PageMetrics& widths, const LineRoom& room)
-        : units_(par.units), offsets_(par.offsets), count_(uint32_t(par.units.size())), widths_(widths), room_(room)
-    {
-    }
-
-    // The end of the line that starts at unit i, indent pixels in.
-    uint32_t lineEnd(uint32_t i, int indent) const
-    {
-        uint32_t j = fitting(i, room_.lineWidth - indent);
-        if (j >= count_)
-            return j;
-        while (j > i && !breakable(j))
-            --j;
-        if (j > i)
-            return pastBlanksAndMarks(i, j);
-        // Not even one character fits: it gets a line of its own.
-        j = i + 1;
-        while (j < count_ && !breakable(j))
-            ++j;
-        return j;
-    }
-
-private:
-    bool breakable(uint32_t j) const
-    {
-        if (j == 0 || j >= count_)
-            return true;
-        if (isLowSurrogate(units_[j]) && isHighSurrogate(units_[j - 1]))
-            return false;
-        return offsets_[j] != offsets_[j - 1];
-    }
-
-    // The end of the units from i that fit in room pixels.
-    uint32_t fitting(uint32_t i, int64_t room) const
-    {
-        uint32_t j = i;
-        int64_t width = 0;
-        while (j < count_) {
-            const int w = widths_.glyphWidth(units_[j]);
-            if (width + w > room)
-                break;
-            width += w;
-            ++j;
-        }
-        return j;
-    }
-
-    // Where a line from i that fits up to fit ends: blanks where the line
-    // breaks stay at its end (drawn or not, they show nothing), so no line
-    // after a paragraph's first starts with a blank; nor, when asked, with
-    // closing punctuation. A single mark hangs into the margin when it fits
-    // there with the blanks before it, and no other mark comes after it past
-    // blanks; otherwise the character before the marks moves down with them.
-    uint32_t pastBlanksAndMarks(uint32_t i, uint32_t fit) const
-    {
-        uint32_t j = fit;
-        while (j < count_ && isBlank(units_[j]))
-            ++j;
-        if (j >= count_ || !room_.lineStartPunctuation || !closesPhrase(units_[j]))
-            return j;
-        int64_t hanging = 0;
-        for (uint32_t k = fit; k <= j; ++k)
-            hanging += widths_.glyphWidth(units_[k]);
-        uint32_t after = j + 1;
-        while (after < count_ && isBlank(units_[after]))
-            ++after;
-        const bool single = after >= count_ || !closesPhrase(units_[after]);
-        if (single && hanging <= room_.margin && breakable(after))
-            return after;
-        uint32_t k = j;
-        while (k > i + 1 && !startsWell(k))
-            --k;
-        return k > i && startsWell(k) ? k : j;
-    }
-
-    bool startsWell(uint32_t k) const { return breakable(k) && !closesPhrase(units_[k]) && !isBlank(units_[k]); }
-
-    const std::vector<char16_t>& units_;
-    const std::vector<int>& offsets_;
-    uint32_t count_;
-    const PageMetrics& widths_;
-    LineRoom room_;
-};
-
-// Breaks out's units into lines, the first indent pixels in; a paragraph
-// that shows nothing gets one empty line.
-void breakShownLines(ShownParagraph& out, int indent, const PageMetrics& widths, const LineRoom& room)
-{
-    const LineBreaker breaker(out, widths, room);
-    const uint32_t count = uint32_t(out.units.size());
-    if (count == 0) {
-        out.lines.push_back(ShownLine{0, 0, out.start, 0});
-        return;
-    }
-    for (uint32_t i = 0; i < count;) {
-        const int lineIndent = i == 0 ? indent : 0;
-        const uint32_t j = breaker.lineEnd(i, lineIndent);
-        out.lines.push_back(ShownLine{i, j, i == 0 ? out.start : out.offsets[i], lineIndent});
-        i = j;
-    }
 }
 
 } // namespace
@@ -392,35 +194,36 @@ void PageLayout::forgetText()
     historyCount_ = 0;
     historyNext_ = 0;
     hardWrapped_ = -1;
+    regionWrapped_.clear();
 }
 
-bool PageLayout::looksHardWrapped() const
+namespace {
+
+// Whether the lines of text[from, to) look hard-wrapped: most lines nearly
+// the same length, few of them ending a sentence; -1 when the range holds
+// too few lines to tell. Lines at evenly spaced places are sampled.
+int judgeHardWrapped(const bs::wstring& text, int64_t from, int64_t to)
 {
-    if (hardWrapped_ >= 0)
-        return hardWrapped_ != 0;
-    const bs::wstring& text = this->text();
-    const int64_t n = text.length();
-    // Lines at evenly spaced places of the text: their trimmed lengths and
-    // whether they end a sentence.
     constexpr int kSamples = 2000;
     constexpr int64_t kLongest = 4096;
     std::vector<int> lengths;
     std::vector<bool> ends;
     int64_t lastStart = -1;
-    for (int k = 0; k < kSamples && n > 0; ++k) {
-        int64_t a = n * k / kSamples;
+    const int64_t span = to - from;
+    for (int k = 0; k < kSamples && span > 0; ++k) {
+        int64_t a = from + span * k / kSamples;
         // The line found last is the first to start at or after a as well:
         // no unit is walked twice, however long the lines (a book without
         // line breaks would otherwise be walked once per sample).
         if (a <= lastStart)
             continue;
-        while (a < n && a > 0 && text[uint32_t(a - 1)] != kLineFeed)
+        while (a < to && a > 0 && text[uint32_t(a - 1)] != kLineFeed)
             ++a; // the next line's start
         lastStart = a;
-        if (a >= n)
+        if (a >= to)
             continue;
         int64_t e = a;
-        while (e < n && e - a < kLongest && text[uint32_t(e)] != kLineFeed)
+        while (e < to && e - a < kLongest && text[uint32_t(e)] != kLineFeed)
             ++e;
         while (e > a && isBlank(text[uint32_t(e - 1)]))
             --e;
@@ -429,83 +232,173 @@ bool PageLayout::looksHardWrapped() const
         lengths.push_back(int(e - a));
         ends.push_back(endsSentence(text[uint32_t(e - 1)]));
     }
-    bool wrapped = false;
-    if (lengths.size() >= 20) {
-        // The most common length of the longer lines, and how many lines
-        // are within one unit of it. Lines measured kLongest long were cut
-        // there: no book is wrapped at that width.
-        std::vector<int> counts(kLongest + 2, 0);
-        for (int len : lengths)
-            ++counts[uint32_t(len)];
-        int width = 0;
-        for (int len = 8; len < kLongest; ++len)
-            if (counts[uint32_t(len)] > counts[uint32_t(width)])
-                width = len;
-        size_t near = 0, nearEnds = 0;
-        for (size_t i = 0; i < lengths.size(); ++i)
-            if (width > 0 && lengths[i] >= width - 1 && lengths[i] <= width + 1) {
-                ++near;
-                nearEnds += ends[i] ? 1 : 0;
-            }
-        wrapped = near * 2 >= lengths.size() && nearEnds * 10 < near * 3;
+    if (lengths.size() < 20)
+        return -1;
+    // The most common length of the longer lines, and how many lines are
+    // within one unit of it. Lines measured kLongest long were cut there: no
+    // book is wrapped at that width.
+    std::vector<int> counts(kLongest + 2, 0);
+    for (int len : lengths)
+        ++counts[uint32_t(len)];
+    int width = 0;
+    for (int len = 8; len < kLongest; ++len)
+        if (counts[uint32_t(len)] > counts[uint32_t(width)])
+            width = len;
+    size_t near = 0, nearEnds = 0;
+    for (size_t i = 0; i < lengths.size(); ++i)
+        if (width > 0 && lengths[i] >= width - 1 && lengths[i] <= width + 1) {
+            ++near;
+            nearEnds += ends[i] ? 1 : 0;
+        }
+    return near * 2 >= lengths.size() && nearEnds * 10 < near * 3 ? 1 : 0;
+}
+
+// A line of blanks only (spaces, tabs, U+3000; not just a carriage return)
+// starting at p: returns the offset of the line feed that ends it, else -1.
+int blankOnlyLineEnd(const bs::wstring& text, int p)
+{
+    const int n = int(text.length());
+    bool spaced = false;
+    for (; p < n && text[uint32_t(p)] != kLineFeed; ++p) {
+        const char16_t u = text[uint32_t(p)];
+        if (!isBlank(u))
+            return -1;
+        spaced = spaced || (u != u'\r' && u != 0);
     }
-    hardWrapped_ = wrapped ? 1 : 0;
+    return spaced && p < n ? p : -1;
+}
+
+bool hasWords(const bs::wstring& text, int from, int to)
+{
+    for (int p = from; p < to; ++p)
+        if (isWordUnit(text[uint32_t(p)]))
+            return true;
+    return false;
+}
+
+int lineStartBefore(const bs::wstring& text, int p)
+{
+    while (p > 0 && text[uint32_t(p - 1)] != kLineFeed)
+        --p;
+    return p;
+}
+
+} // namespace
+
+bool PageLayout::looksHardWrapped() const
+{
+    if (hardWrapped_ < 0) {
+        const bs::wstring& text = this->text();
+        hardWrapped_ = judgeHardWrapped(text, 0, text.length()) == 1 ? 1 : 0;
+    }
+    return hardWrapped_ != 0;
+}
+
+bool PageLayout::looksHardWrappedAt(int offset) const
+{
+    // The region: the chapter holding offset (the text before the first
+    // one is a region too), or a block of kRegionUnits in a book without
+    // headings. A region too short to tell is judged with the book.
+    constexpr int64_t kRegionUnits = 1 << 16;
+    const bs::wstring& text = this->text();
+    const int64_t n = text.length();
+    int64_t from = offset / kRegionUnits * kRegionUnits;
+    int64_t to = from + kRegionUnits < n ? from + kRegionUnits : n;
+    if (book_ && !book_->chapters().partsOnly() && !book_->chapters().chapterList().empty()) {
+        const ChapterEntries& list = book_->chapters().chapterList();
+        const uint32_t next = book_->chapters().firstChapterAtOrAfter(offset + 1);
+        from = next > 0 ? list[next - 1].offset : 0;
+        to = next < list.count() ? list[next].offset : n;
+    }
+    const auto known = regionWrapped_.find(from);
+    if (known != regionWrapped_.end())
+        return known->second;
+    const int judged = judgeHardWrapped(text, from, to);
+    const bool wrapped = judged < 0 ? looksHardWrapped() : judged == 1;
+    regionWrapped_.emplace(from, wrapped);
     return wrapped;
+}
+
+const ChapterEntry* PageLayout::headingBefore(int offset) const
+{
+    if (!book_ || book_->chapters().partsOnly())
+        return nullptr;
+    const ChapterMgr& chapters = book_->chapters();
+    const uint32_t next = chapters.firstChapterAtOrAfter(offset + 1);
+    return next > 0 ? &chapters.chapterList()[next - 1] : nullptr;
 }
 
 bool PageLayout::headingAt(int lineStart) const
 {
-    if (!book_)
-        return false;
-    const ChapterMgr& chapters = book_->chapters();
-    if (chapters.partsOnly())
-        return false;
-    const uint32_t i = chapters.firstChapterAtOrAfter(lineStart);
-    return i < chapters.chapterList().count() && chapters.chapterList()[i].offset == lineStart;
+    // A heading's line, or a line its title runs on to (a number alone on
+    // its line, the title below).
+    const ChapterEntry* heading = headingBefore(lineStart);
+    return heading &&
+           (heading->offset == lineStart ||
+            (heading->offset < lineStart && int64_t(heading->titleStart) + heading->titleLength > lineStart));
 }
 
-bool PageLayout::joinedAt(int lineFeed) const
+PageLayout::Join PageLayout::joinedAt(int lineFeed) const
 {
-    if (typeset_.join == TypesetOptions::JoinOff || (typeset_.join == TypesetOptions::JoinAuto && !looksHardWrapped()))
-        return false;
+    if (typeset_.join == TypesetOptions::JoinOff ||
+        (typeset_.join == TypesetOptions::JoinAuto && !looksHardWrappedAt(lineFeed)))
+        return Join::No;
     const bs::wstring& text = this->text();
     const int n = int(text.length());
-    const int next = lineFeed + 1;
+    if (lineFeed + 1 >= n)
+        return Join::No;
+    const int a = lineStartBefore(text, lineFeed);
+    if (headingAt(a)) {
+        // A heading stays its own paragraph; a number alone on its line
+        // whose title is the whole next line shows as one heading line.
+        const ChapterEntry* heading = headingBefore(a);
+        const int64_t titleEnd = int64_t(heading->titleStart) + heading->titleLength;
+        int e = lineFeed + 1;
+        while (e < n && text[uint32_t(e)] != kLineFeed)
+            ++e;
+        const bool titleBelow = heading->offset == a && titleEnd > lineFeed && titleEnd <= e &&
+                                !isBlank(text[uint32_t(lineFeed + 1)]) && hasWords(text, lineFeed + 1, e);
+        return titleBelow ? Join::Spaced : Join::No;
+    }
+    // A line of blanks inside a sentence (a page break of a printed
+    // edition) joins like a line break: the line feeds on both its sides
+    // join when the lines around it do.
+    if (a > 0 && blankOnlyLineEnd(text, a) == lineFeed)
+        return joinsAround(lineStartBefore(text, a - 1), a - 1, lineFeed + 1);
+    const int blankEnd = blankOnlyLineEnd(text, lineFeed + 1);
+    return joinsAround(a, lineFeed, blankEnd >= 0 ? blankEnd + 1 : lineFeed + 1);
+}
+
+PageLayout::Join PageLayout::joinsAround(int a, int lineFeed, int next) const
+{
+    const bs::wstring& text = this->text();
+    const int n = int(text.length());
     if (next >= n)
-        return false;
+        return Join::No;
     const char16_t first = text[uint32_t(next)];
     if (first == kLineFeed || isBlank(first) || headingAt(next))
-        return false; // before a blank, indented or heading line
+        return Join::No; // before a blank, indented or heading line
     int b = lineFeed;
-    while (b > 0 && text[uint32_t(b - 1)] != kLineFeed && isBlank(text[uint32_t(b - 1)]))
+    while (b > a && isBlank(text[uint32_t(b - 1)]))
         --b;
-    if (b == 0 || text[uint32_t(b - 1)] == kLineFeed)
-        return false; // after a blank line
+    if (b == a)
+        return Join::No; // after a blank line
     // A line that starts with closing punctuation continues the one above,
     // whatever that ends with; otherwise a sentence end ends the paragraph.
     if (!closesPhrase(first) && endsSentence(text[uint32_t(b - 1)]))
-        return false;
-    int a = b;
-    while (a > 0 && text[uint32_t(a - 1)] != kLineFeed)
-        --a;
+        return Join::No;
     if (headingAt(a))
-        return false; // nor after a heading
+        return Join::No; // nor after a heading
     // Nor next to a line without words (a rule of dashes or stars between
     // parts), unless the line below continues with closing punctuation.
-    auto hasWords = [&](int from, int to) {
-        for (int p = from; p < to; ++p)
-            if (isWordUnit(text[uint32_t(p)]))
-                return true;
-        return false;
-    };
-    if (!hasWords(a, b))
-        return false;
+    if (!hasWords(text, a, b))
+        return Join::No;
     if (closesPhrase(first))
-        return true;
+        return Join::Joined;
     int c = next;
     while (c < n && text[uint32_t(c)] != kLineFeed && c - next < 256)
         ++c;
-    return c - next >= 256 || hasWords(next, c);
+    return c - next >= 256 || hasWords(text, next, c) ? Join::Joined : Join::No;
 }
 
 int PageLayout::logicalParagraphStart(int x) const
@@ -521,7 +414,7 @@ int PageLayout::logicalParagraphStart(int x) const
     for (;;) {
         while (p > 0 && text[uint32_t(p - 1)] != kLineFeed)
             --p;
-        if (p == 0 || x - p >= kLongestJoin || !joinedAt(p - 1))
+        if (p == 0 || x - p >= kLongestJoin || joinedAt(p - 1) == Join::No)
             return p;
         --p;
     }
@@ -559,8 +452,12 @@ void PageLayout::setShownParagraph(int start, int paragraph, ShownParagraph& out
         const int64_t ems = int64_t(typeset_.indentEms) * metrics_.wideGlyphWidth;
         indent = ems <= int64_t(metrics_.lineWidth) - metrics_.wideGlyphWidth ? int(ems) : 0;
     }
-    breakShownLines(out, indent, metrics_,
-                    LineRoom{metrics_.lineWidth, metrics_.margin, typeset_.lineStartPunctuation});
+    breakShownLines(out, indent, metrics_, lineRoom());
+}
+
+LineRoom PageLayout::lineRoom() const
+{
+    return LineRoom{metrics_.lineWidth, metrics_.margin, typeset_.lineStartPunctuation, typeset_.justify};
 }
 
 void PageLayout::rememberPage(int end, int start)
@@ -577,6 +474,20 @@ void PageLayout::rememberPage(int end, int start)
         ++historyCount_;
 }
 
+void PageLayout::appendShownLine(const ShownParagraph& par, uint32_t i, int top, std::vector<int>& xs)
+{
+    const ShownLine& l = par.lines[i];
+    CLine line(par.units.data() + l.first, l.last - l.first, l.start, par.lineEnd(i));
+    line.x = l.indent;
+    line.y = top;
+    for (uint32_t k = l.first; k < l.last; ++k)
+        line.offsets.append(par.offsets[k]);
+    placeShownLine(par, i, metrics_, lineRoom(), i + 1 < par.lines.size() || !par.endsParagraph, xs);
+    for (int x : xs)
+        line.xs.append(x);
+    page_.lines.append(line);
+}
+
 void PageLayout::typesetPage(int pagedFrom)
 {
     const uint32_t length = text().length();
@@ -591,21 +502,24 @@ void PageLayout::typesetPage(int pagedFrom)
     bool placed = false;
     int end = page_.pageStart;
     bool full = false;
+    std::vector<int> xs;
+    // The page line where the heading placed last begins, while the last
+    // line placed is a heading's: a page does not end with a heading.
+    int headingLine = -1;
     while (!full) {
+        const bool heading = headingAt(par.paragraphStart);
         for (; i < par.lines.size(); ++i) {
-            const ShownLine& l = par.lines[i];
-            if (!l.empty()) {
+            if (!par.lines[i].empty()) {
                 const int64_t top = placed ? y + pending : 0;
                 if (placed && top + metrics_.lineHeight > height) {
                     full = true;
                     break;
                 }
-                CLine line(par.units.data() + l.first, l.last - l.first, l.start, par.lineEnd(i));
-                line.x = l.indent;
-                line.y = int(top);
-                for (uint32_t k = l.first; k < l.last; ++k)
-                    line.offsets.append(par.offsets[k]);
-                page_.lines.append(line);
+                if (!heading)
+                    headingLine = -1;
+                else if (headingLine < 0)
+                    headingLine = int(page_.lines.count());
+                appendShownLine(par, i, int(top), xs);
                 y = top + metrics_.lineHeight;
                 placed = true;
                 pending = i + 1 == par.lines.size() && par.endsParagraph ? gap : 0;
@@ -619,6 +533,11 @@ void PageLayout::typesetPage(int pagedFrom)
         else
             setShownParagraph(par.end, par.paragraphStart, par);
         i = 0;
+    }
+    if (full && headingLine > 0) {
+        // The heading goes to the next page with its first line of text.
+        end = page_.lines[uint32_t(headingLine)].start;
+        page_.lines.truncate(uint32_t(headingLine));
     }
     page_.pageEnd = end;
     if (placed && pagedFrom >= 0 && pagedFrom < page_.pageStart)

@@ -1,7 +1,8 @@
 #pragma once
 // How a page is set beyond font, spacing and margin: paragraph indents,
-// space between paragraphs, hard-wrapped lines joined into paragraphs, and
-// no line starting with closing punctuation. Every option only changes how
+// space between paragraphs, hard-wrapped lines joined into paragraphs, no
+// line starting with closing punctuation or ending with opening punctuation,
+// and lines justified to both margins. Every option only changes how
 // the page looks: text offsets, reading positions, chapters, bookmarks and
 // search hits are those of the book's own text whatever is chosen. All off
 // (the default) is the layout the reader always had.
@@ -27,15 +28,16 @@ struct TypesetOptions {
     int32_t indentEms = 2;
     int32_t paragraphSpacing = 0; // tenths of a line between two paragraphs, 0..20
     int32_t join = JoinOff;
-    bool lineStartPunctuation = false; // no shown line starts with closing punctuation
+    bool lineStartPunctuation = false; // no shown line starts with closing or ends with opening punctuation
+    bool justify = false;              // every line that continues a paragraph ends flush with the margin
 
     // Anything other than the layout the reader always had.
     bool anyOn() const
     {
-        return indent != IndentAsFile || paragraphSpacing != 0 || join != JoinOff || lineStartPunctuation;
+        return indent != IndentAsFile || paragraphSpacing != 0 || join != JoinOff || lineStartPunctuation || justify;
     }
-    // 推荐排版: all four on (indent 2 em, half a line between paragraphs,
-    // joining judged from the book).
+    // 推荐排版: everything on (indent 2 em, half a line between paragraphs,
+    // joining judged from the text, lines justified).
     static TypesetOptions recommended()
     {
         TypesetOptions o;
@@ -44,6 +46,7 @@ struct TypesetOptions {
         o.paragraphSpacing = 5;
         o.join = JoinAuto;
         o.lineStartPunctuation = true;
+        o.justify = true;
         return o;
     }
     // Values out of range brought into it (a file written by hand or damaged).
@@ -65,7 +68,7 @@ struct TypesetOptions {
     bool operator==(const TypesetOptions& o) const
     {
         return indent == o.indent && indentEms == o.indentEms && paragraphSpacing == o.paragraphSpacing &&
-               join == o.join && lineStartPunctuation == o.lineStartPunctuation;
+               join == o.join && lineStartPunctuation == o.lineStartPunctuation && justify == o.justify;
     }
     bool operator!=(const TypesetOptions& o) const { return !(*this == o); }
 };

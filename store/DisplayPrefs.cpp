@@ -9,7 +9,7 @@
 //   -1
 // Tags: 1 indent, 2 indent in em, 3 paragraph spacing (tenths of a line),
 // 4 joining, 5 line-start punctuation (0/1), 6 script, 7 page-turning seconds,
-// 8 reopen the last book at start (0/1).
+// 8 reopen the last book at start (0/1), 9 lines justified (0/1).
 // An unknown tag's value is skipped, so a newer file still reads.
 
 namespace {
@@ -26,6 +26,7 @@ enum Tag : int32_t {
     TagScript = 6,
     TagTurnSeconds = 7,
     TagReopenLastBook = 8,
+    TagJustify = 9,
 };
 
 void clampTurnSeconds(int32_t& seconds)
@@ -40,7 +41,15 @@ void clampTurnSeconds(int32_t& seconds)
 
 FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
 {
-    return readRecords(file, [&](int32_t tag) {
+    // The typesetting of a file that holds records is the one it holds
+    // (options it has no record of are off); an empty one chose nothing.
+    bool anyRead = false;
+    bool justifyRead = false;
+    const FileState state = readRecords(file, [&](int32_t tag) {
+        if (!anyRead) {
+            prefs.typeset = TypesetOptions();
+            anyRead = true;
+        }
         int32_t value;
         if (!file.readInt32(value))
             return false;
@@ -69,11 +78,23 @@ FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
         case TagReopenLastBook:
             prefs.reopenLastBook = value != 0;
             break;
+        case TagJustify:
+            prefs.typeset.justify = value != 0;
+            justifyRead = true;
+            break;
         default:
             break; // a newer version's record
         }
         return true;
     });
+    // A file from before lines were justified holds every other choice:
+    // the recommended setting it chose gets justified lines too.
+    if (anyRead && !justifyRead) {
+        TypesetOptions chosen = prefs.typeset;
+        chosen.justify = true;
+        prefs.typeset.justify = chosen == TypesetOptions::recommended();
+    }
+    return state;
 }
 
 } // namespace
@@ -105,6 +126,7 @@ bool saveDisplayPrefs(const DisplayPrefs& prefs)
         {TagScript, int32_t(prefs.script)},
         {TagTurnSeconds, prefs.turnSeconds},
         {TagReopenLastBook, prefs.reopenLastBook ? 1 : 0},
+        {TagJustify, t.justify ? 1 : 0},
     };
     file.writeInt32(kVersion);
     for (const auto& record : records) {

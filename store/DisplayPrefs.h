@@ -14,7 +14,7 @@ struct DisplayPrefs {
     static constexpr int32_t kMinTurnSeconds = 1;
     static constexpr int32_t kMaxTurnSeconds = 600;
 
-    TypesetOptions typeset;
+    TypesetOptions typeset = TypesetOptions::recommended(); // a reader who chose nothing gets 推荐排版
     Script script = Script::Original;
     int32_t turnSeconds = 0;     // automatic page turning; 0: not chosen yet (taken from the reading speed)
     bool reopenLastBook = false; // a start without a book named opens the last one of the history

@@ -276,13 +276,21 @@ QGroupBox* CDlgSysSeting::makeTypesetGroup()
     join_ = makeTypesetCombo("joinBox", {"关闭", "自动", "开启"});
     join_->setToolTip(u8("把硬换行的段落接回一段；自动：看起来是硬换行的书才合并"));
     grid->addWidget(join_, 2, 1, Qt::AlignLeft);
-    punctuation_ = new QCheckBox(u8("避免行首标点"));
+    punctuation_ = new QCheckBox(u8("标点避头尾"));
     punctuation_->setObjectName("punctuationBox");
-    punctuation_->setToolTip(u8("逗号、句号、引号等不出现在行首"));
+    punctuation_->setToolTip(u8("逗号、句号、后引号等不出现在行首，前引号、书名号等不出现在行尾"));
     connect(punctuation_, &QCheckBox::toggled, this, &CDlgSysSeting::typesetChanged);
-    grid->addWidget(punctuation_, 3, 1);
+    justify_ = new QCheckBox(u8("两端对齐"));
+    justify_->setObjectName("justifyBox");
+    justify_->setToolTip(u8("段落中的每一行都排满到右边距，段末行除外"));
+    connect(justify_, &QCheckBox::toggled, this, &CDlgSysSeting::typesetChanged);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(punctuation_);
+    marks->addWidget(justify_);
+    marks->addStretch();
+    grid->addLayout(marks, 3, 1);
     QPushButton* recommended = makeButton("推荐排版", QStringLiteral("recommendedTypesetButton"));
-    recommended->setToolTip(u8("统一缩进两字、段间距半行、自动合并断行、避免行首标点"));
+    recommended->setToolTip(u8("统一缩进两字、段间距半行、自动合并断行、标点避头尾、两端对齐"));
     connect(recommended, &QPushButton::clicked, this, [this] {
         showTypeset(TypesetOptions::recommended());
         putTypeset(TypesetOptions::recommended());
@@ -435,6 +443,7 @@ void CDlgSysSeting::showTypeset(const TypesetOptions& options)
     paragraphSpacing_->setCurrentIndex(spacing);
     join_->setCurrentIndex(options.join);
     punctuation_->setChecked(options.lineStartPunctuation);
+    justify_->setChecked(options.justify);
     showingTypeset_ = false;
 }
 
@@ -450,6 +459,7 @@ void CDlgSysSeting::typesetChanged()
         options.paragraphSpacing = settings::kSpacingChoices[spacing];
     options.join = join_->currentIndex() < 0 ? TypesetOptions::JoinOff : join_->currentIndex();
     options.lineStartPunctuation = punctuation_->isChecked();
+    options.justify = justify_->isChecked();
     indentEms_->setEnabled(options.indent == TypesetOptions::IndentNormalised);
     putTypeset(options);
 }

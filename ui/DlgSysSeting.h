@@ -123,6 +123,7 @@ public:
     QComboBox* paragraphSpacingBox() const { return paragraphSpacing_; }
     QComboBox* joinBox() const { return join_; }
     QCheckBox* punctuationBox() const { return punctuation_; }
+    QCheckBox* justifyBox() const { return justify_; }
     // Whether a start without a book reopens the last one (applied by 确定).
     QCheckBox* reopenLastBookBox() const { return reopenLastBook_; }
 
@@ -177,6 +178,7 @@ private:
     QComboBox* paragraphSpacing_;
     QComboBox* join_;
     QCheckBox* punctuation_;
+    QCheckBox* justify_;
     QCheckBox* reopenLastBook_;
     TypesetOptions typesetBefore_; // the options when the dialog opened
     int pageStartBefore_ = 0;      // and the page's start, which setting a page can move up to its line

@@ -170,10 +170,9 @@ QRect PaivoViewAccessible::characterRect(int offset) const
     const CLine& shown = renderer.lines[uint32_t(line)];
     const bs::wstring& units = shown.text;
     const int column = offset - lineStart(line);
-    int x = renderer.lineX(shown);
-    for (int i = 0; i < column && i < int(units.length()); ++i)
-        x += renderer.glyphWidth(units[uint32_t(i)]);
-    const int width = column < int(units.length()) ? renderer.glyphWidth(units[uint32_t(column)]) : 0;
+    const uint32_t k = column < int(units.length()) ? uint32_t(column) : units.length();
+    const int x = renderer.unitX(shown, k);
+    const int width = k < units.length() ? renderer.unitX(shown, k + 1) - x : 0;
     const QPoint topLeft(x, renderer.lineY(shown, uint32_t(line)));
     return QRect(widget()->mapToGlobal(topLeft), QSize(width, renderer.lineHeight));
 }
@@ -195,14 +194,11 @@ int PaivoViewAccessible::offsetAtPoint(const QPoint& point) const
     }
     if (line < 0)
         return -1;
-    const bs::wstring& units = renderer.lines[uint32_t(line)].text;
-    int x = renderer.lineX(renderer.lines[uint32_t(line)]);
-    if (local.x() < x)
+    const CLine& shown = renderer.lines[uint32_t(line)];
+    if (local.x() < renderer.unitX(shown, 0))
         return -1;
-    for (uint32_t i = 0; i < units.length(); ++i) {
-        x += renderer.glyphWidth(units[i]);
-        if (local.x() < x)
+    for (uint32_t i = 0; i < shown.text.length(); ++i)
+        if (local.x() < renderer.unitX(shown, i + 1))
             return lineStart(line) + int(i);
-    }
     return -1;
 }

@@ -83,6 +83,13 @@ public:
         return true;
     }
 
+    // Destroys the elements from n on, keeping the storage.
+    void truncate(uint32_t n)
+    {
+        while (count_ > n)
+            items_[--count_].~T();
+    }
+
     // Destroys every element and releases the storage.
     void clear()
     {

@@ -2,9 +2,13 @@
 
 #include "platform/qt/QtFont.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QString>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -86,6 +90,86 @@ void QtDeviceContext::textOut(int x, int y, const char16_t* text, uint32_t n)
     painter_->fillRect(QRectF(x, y, line.horizontalAdvance(), metrics_.height()), backColor_);
     painter_->setPen(textColor_);
     layout.draw(painter_, QPointF(x, y + metrics_.ascent() - line.ascent()));
+}
+
+namespace {
+
+// Opening punctuation: a glyph narrower than its place is drawn against the
+// text after it.
+bool keepsRight(QChar c)
+{
+    return c.category() == QChar::Punctuation_Open || c.category() == QChar::Punctuation_InitialQuote;
+}
+
+// Moves each glyph of a shaped line from where shaping put it (its unit's
+// cursor x in shaped) to the place given for its unit.
+class GlyphPlacer {
+public:
+    GlyphPlacer(const QString& text, const QTextLine& line, const int* xs) : text_(text), xs_(xs)
+    {
+        shaped_.reserve(size_t(text.size()) + 1);
+        for (qsizetype k = 0; k <= text.size(); ++k)
+            shaped_.push_back(line.cursorToX(int(k)));
+    }
+
+    QPointF moved(QPointF glyph) const
+    {
+        // The unit whose cursor x is the last at or before the glyph's (the
+        // runs of a line come font by font, not left to right); a unit with
+        // no advance of its own (a low surrogate) takes no glyph.
+        const qsizetype n = text_.size();
+        auto after = std::upper_bound(shaped_.begin(), shaped_.begin() + n, glyph.x() + 0.01);
+        qsizetype k = after == shaped_.begin() ? 0 : qsizetype(after - shaped_.begin()) - 1;
+        while (k > 0 && (text_[k].isLowSurrogate() || advance(k) <= 0))
+            --k;
+        qreal dx = xs_[k] - shaped_[size_t(k)];
+        const qreal room = xs_[k + 1] - xs_[k];
+        if (keepsRight(text_[k]) && advance(k) < room)
+            dx += room - advance(k);
+        return QPointF(glyph.x() + dx, glyph.y());
+    }
+
+private:
+    qreal advance(qsizetype k) const
+    {
+        qsizetype next = k + 1;
+        while (next < text_.size() && shaped_[size_t(next)] == shaped_[size_t(k)] && text_[next].isLowSurrogate())
+            ++next;
+        return shaped_[size_t(next)] - shaped_[size_t(k)];
+    }
+
+    const QString& text_;
+    const int* xs_;
+    std::vector<qreal> shaped_;
+};
+
+} // namespace
+
+void QtDeviceContext::textOutPlaced(int x, int y, const char16_t* text, uint32_t n, const int* xs)
+{
+    if (!painter_ || n == 0)
+        return;
+    const QString shown = displayText(text, n);
+    QTextLayout layout(shown, font_, painter_->device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    painter_->fillRect(QRectF(x + xs[0], y, xs[n] - xs[0], metrics_.height()), backColor_);
+    painter_->setPen(textColor_);
+    GlyphPlacer placer(shown, line, xs);
+    const QPointF origin(x, y + metrics_.ascent() - line.ascent());
+    for (QGlyphRun run : layout.glyphRuns()) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p = placer.moved(p);
+        run.setPositions(positions);
+        painter_->drawGlyphRun(origin, run);
+    }
 }
 
 void QtDeviceContext::fillRect(const Rect& rect, ColorRef color)

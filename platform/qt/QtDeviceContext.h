@@ -28,6 +28,7 @@ public:
     void selectFont(const LogFont& font) override;
     Size textExtent(const char16_t* text, uint32_t n) override;
     void textOut(int x, int y, const char16_t* text, uint32_t n) override;
+    void textOutPlaced(int x, int y, const char16_t* text, uint32_t n, const int* xs) override;
     void fillRect(const Rect& rect, ColorRef color) override;
     void setTextColor(ColorRef color) override;
     void setBackgroundColor(ColorRef color) override;

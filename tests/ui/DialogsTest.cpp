@@ -256,6 +256,7 @@ TEST(DialogProgress, SliderJumpButtonAndEnterMoveTheReaderAndTheDialogOutlivesEs
     ASSERT_TRUE(theReader().book().openBook(W(writeBook(books, "a.txt", 800).c_str())));
     ASSERT_EQ(theReader().book().text.length(), 800u);
     PageRenderer& renderer = theReader().renderer();
+    renderer.setTypeset(TypesetOptions()); // pages start at the very unit asked for
     renderer.pageStart = 200;
     renderer.layoutPage(false);
 

@@ -58,9 +58,14 @@ TEST(Typeset, DialogShowsAtOnceClosingTakesBackAndOkKeeps)
         r.frame()->resize(1200, 900);
         QApplication::processEvents();
         CPaivoView* view = r.frame()->view();
+        PageRenderer& renderer = theReader().renderer();
+        // A reader who chose nothing reads with 推荐排版; from here on the
+        // plain layout, as if chosen.
+        EXPECT_EQ(renderer.typesetOptions(), TypesetOptions::recommended());
+        renderer.setTypeset(TypesetOptions());
+        renderer.layoutPage(false);
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(view, Qt::Key_Space);
-        PageRenderer& renderer = theReader().renderer();
         const int start = renderer.pageStart;
         const int firstLines = int(renderer.lines.count());
         const QImage plain = uitest::grabView(view);

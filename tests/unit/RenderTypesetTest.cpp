@@ -310,6 +310,135 @@ TEST_F(RenderTypeset, ClosingPunctuationMovesDownWithACharacterOrHangs)
     }
 }
 
+// Nor does a continued line end with opening punctuation: it moves down with
+// the character it opens, past closing marks that would start the next line.
+TEST_F(RenderTypeset, OpeningPunctuationMovesDownWithItsCharacter)
+{
+    TypesetOptions o;
+    o.lineStartPunctuation = true;
+    const struct {
+        const char16_t* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {u"一二三四“五六\n", {"一二三四", "“五六"}},
+        {u"一二三《“四五\n", {"一二三", "《“四五"}}, // two opening marks go together
+        {u"一二三“四，五\n", {"一二三", "“四，五"}}, // the comma takes 四 down, and 四 its mark
+        {u"一二三四　“五\n", {"一二三四　", "“五"}}, // a blank before it is no opening mark
+        {u"“““““六七\n", {"“““““", "六七"}},         // nothing to move: as it comes
+    };
+    for (const auto& c : cases) {
+        setBook(c.text);
+        PageRenderer& r = page(80, 10, o); // five wide characters a line
+        r.margin = 0;
+        r.layoutPage(false);
+        EXPECT_EQ(lineTexts(), c.lines) << U(bs::wstring(c.text, uint32_t(std::u16string(c.text).size())));
+    }
+}
+
+// Justified: a continued line ends at the margin, the rest spread over the
+// gaps between its characters; where a closing mark would start the next
+// line, marks that meet give up their blank half so that it fits; the last
+// line of a paragraph keeps its widths.
+TEST_F(RenderTypeset, JustifiedLinesEndAtTheMargin)
+{
+    TypesetOptions o;
+    o.lineStartPunctuation = true;
+    o.justify = true;
+    const struct {
+        const char16_t* text;
+        std::vector<std::string> lines;
+        std::vector<int> firstXs;
+        std::vector<int> lastXs;
+    } cases[] = {
+        // 80 of 88 pixels: 2 more in each of the 4 gaps.
+        {u"一二三四五六七\n", {"一二三四五", "六七"}, {0, 18, 36, 54, 72, 88}, {0, 16, 32}},
+        // 」 gives up its right half for 。 to fit.
+        {u"一二三四」。五\n", {"一二三四」。", "五"}, {0, 16, 32, 48, 64, 72, 88}, {0, 16}},
+        // 「 gives up its left half after ，: drawn 8 to the left of its cell.
+        {u"一二，「三」四\n", {"一二，「三」", "四"}, {0, 16, 32, 40, 56, 72, 88}, {0, 16}},
+        // A Latin word keeps its letters together: 4 gaps, not 5.
+        {u"一ab二三四五\n", {"一ab二三四", "五"}, {0, 18, 26, 36, 54, 72, 88}, {0, 16}},
+    };
+    for (const auto& c : cases) {
+        const std::string what = U(bs::wstring(c.text, uint32_t(std::u16string(c.text).size())));
+        setBook(c.text);
+        PageRenderer& r = page(88, 10, o);
+        r.margin = 0;
+        r.layoutPage(false);
+        ASSERT_EQ(lineTexts(), c.lines) << what;
+        const CLine& first = r.lines[0];
+        const CLine& last = r.lines[r.lines.count() - 1];
+        EXPECT_EQ(std::vector<int>(first.xs.begin(), first.xs.end()), c.firstXs) << what;
+        EXPECT_EQ(std::vector<int>(last.xs.begin(), last.xs.end()), c.lastXs) << what;
+    }
+}
+
+// Joining reads the text around each line feed: a line of blanks inside a
+// sentence (an old page break) joins like a line break; a number alone on
+// its line with its title below is one heading line, kept apart from the
+// text; a page does not end with a heading.
+TEST_F(RenderTypeset, JoiningAcrossBlankLinesAndHeadingsKeptWithTheirText)
+{
+    TypesetOptions o;
+    o.join = TypesetOptions::JoinOn;
+    setBook(u"甲乙丙\n　　  \n丁戊。\n己庚\n\n辛壬。\n");
+    PageRenderer& r = page(400, 20, o);
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"甲乙丙丁戊。", "己庚", "辛壬。"}))
+        << "an empty line still ends a paragraph";
+
+    setBook(u"第一章\n开端\n甲乙丙\n丁戊。\n");
+    ChapterMgr& chapters = theReader().chapters();
+    ASSERT_EQ(chapters.chapterList().count(), 1u);
+    ChapterEntries list = chapters.chapterList();
+    list[0].titleLength = 6; // 第一章\n开端, as the smart rules find a title on the line below
+    chapters.setChapters(list, false);
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一章　开端", "甲乙丙丁戊。"}));
+    EXPECT_EQ(r.lines[0].offsets[3], 3) << "the space stands for the line feed";
+
+    o.lineStartPunctuation = true;
+    setBook(u"第一章 开端\n甲。\n乙。\n第二章 结束\n丙。\n");
+    r.setTypeset(o);
+    r.linesPerPage = 4;
+    r.pageStart = 0;
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一章 开端", "甲。", "乙。"}));
+    r.layoutPage(true);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第二章 结束", "丙。"}));
+    r.previousPage();
+    EXPECT_EQ(r.pageStart, 0);
+}
+
+// Joining is judged by chapter: a hard-wrapped chapter is joined, and a
+// chapter of short lines of many lengths in the same book is not.
+TEST_F(RenderTypeset, JoiningIsJudgedChapterByChapter)
+{
+    std::u16string text = u"第一章 甲\n";
+    for (int i = 0; i < 40; ++i)
+        text += u"一二三四五六七八九十一二三四五六七八九十\n"; // wrapped at 20, no sentence ends
+    const int second = int(text.size());
+    text += u"第二章 乙\n";
+    for (int i = 0; i < 40; ++i)
+        text += std::u16string(size_t(3 + i % 7) * 3, u'二') + u"\n";
+    setBook(text);
+    TypesetOptions o;
+    o.join = TypesetOptions::JoinAuto;
+    PageRenderer& r = page(2000, 50, o);
+    EXPECT_TRUE(r.looksHardWrapped()) << "judged over the whole book it looks wrapped";
+    EXPECT_TRUE(r.looksHardWrappedAt(100));
+    EXPECT_FALSE(r.looksHardWrappedAt(second + 100));
+    r.pageStart = second;
+    r.layoutPage(false);
+    EXPECT_EQ(r.lines.count(), 41u) << "the heading and its 40 lines, each its own paragraph";
+    r.pageStart = 0;
+    r.layoutPage(false);
+    // The heading and one paragraph of 800 characters in 7 lines, then the
+    // second chapter as before.
+    ASSERT_EQ(r.lines.count(), 8u + 41u);
+    EXPECT_EQ(lineTexts()[8], "第二章 乙");
+}
+
 // A paragraph longer than a piece (ShownParagraph.h) is broken a piece at a
 // time; closing marks where a piece would begin stay with the piece before,
 // so that its line does not start with them.
@@ -477,17 +606,33 @@ bool isListedMark(char16_t u) { return std::u16string(u"，。、；：？！）
 
 bool isBlankUnit(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000 || u == 0x00A0; }
 
+bool hasHan(const bs::wstring& text)
+{
+    for (uint32_t k = 0; k < text.length(); ++k)
+        if (text[k] >= 0x3400 && text[k] <= 0x9FFF)
+            return true;
+    return false;
+}
+
+bool isOpeningMark(char16_t u) { return std::u16string(u"“‘《〈「『（【〔").find(u) != std::u16string::npos; }
+
+bool isSentenceEnd(char16_t u) { return std::u16string(u"。！？…」』”．.!?").find(u) != std::u16string::npos; }
+
 class RenderTypesetBooks : public RenderTypeset, public ::testing::WithParamInterface<const char*> {
 protected:
     void open()
     {
         ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(testutil::copyBook(dir, GetParam()).c_str())));
     }
+    // A heading's line, or a line its title runs on to.
     bool isHeading(int offset) const
     {
         const ChapterMgr& chapters = theReader().book().chapters();
-        const uint32_t i = chapters.firstChapterAtOrAfter(offset);
-        return i < chapters.chapterList().count() && chapters.chapterList()[i].offset == offset;
+        const uint32_t i = chapters.firstChapterAtOrAfter(offset + 1);
+        if (i == 0)
+            return false;
+        const ChapterEntry& heading = chapters.chapterList()[i - 1];
+        return heading.offset == offset || int64_t(heading.titleStart) + heading.titleLength > offset;
     }
 };
 
@@ -539,13 +684,27 @@ TEST_P(RenderTypesetBooks, NormalisedIndentOnEveryPage)
     EXPECT_GE(headings, 9);
 }
 
-// With 推荐排版, no line that continues a paragraph starts with closing
-// punctuation, at three font sizes; the book pages back to its start through
-// the same pages.
-TEST_P(RenderTypesetBooks, NoContinuedLineStartsWithClosingPunctuation)
+// With 推荐排版 at three font sizes: no continued line starts with closing
+// or ends with opening punctuation, every continued line ends within a pixel
+// of the margin, no page ends with a heading, and the book pages back to its
+// start through the same pages. In the hard-wrapped book a paragraph ends
+// only where a sentence does, or before a line that the file starts a
+// paragraph with (a heading, an indented or a blank line) or a rule.
+TEST_P(RenderTypesetBooks, RecommendedPagesKeepEveryRule)
 {
     open();
-    const int L = int(theReader().book().text.length());
+    const bs::wstring& text = theReader().book().text;
+    const int L = int(text.length());
+    const bool wrapped = std::string(GetParam()) == "hongloumeng_pg24264.txt";
+    // The file starts a paragraph at line start p: blank or indented there,
+    // a heading, or a blank line before it.
+    auto fileStartsParagraph = [&](int p) {
+        int s = p;
+        while (s > 0 && text[uint32_t(s - 1)] != u'\n')
+            --s;
+        const bool blankBefore = s >= 2 && (text[uint32_t(s - 2)] == u'\n' || text[uint32_t(s - 2)] == u'\r');
+        return isHeading(s) || blankBefore || isBlankUnit(text[uint32_t(s)]) || text[uint32_t(s)] == u'\r';
+    };
     for (int wide : {16, 22, 30}) {
         dc.wideWidth = wide;
         dc.narrowWidth = wide / 2;
@@ -556,20 +715,42 @@ TEST_P(RenderTypesetBooks, NoContinuedLineStartsWithClosingPunctuation)
         std::vector<int> starts;
         r.pageStart = 0;
         r.layoutPage(false);
-        int64_t lines = 0;
+        int64_t lines = 0, flush = 0;
         while (r.pageStart < L) {
             starts.push_back(r.pageStart);
-            for (const CLine& line : r.lines) {
+            const std::string page = std::to_string(wide) + " page at " + std::to_string(r.pageStart);
+            for (uint32_t i = 0; i < r.lines.count(); ++i) {
+                const CLine& line = r.lines[i];
+                const std::string what = page + ": " + U(line.text);
                 // A paragraph's first line is indented (or a heading); it may
                 // start with anything.
-                const bool continues = line.x == 0 && !isHeading(line.start);
-                ASSERT_FALSE(continues && isListedMark(line.text[0]))
-                    << wide << " at " << line.start << " " << U(line.text);
+                const bool startsIndented = line.x != 0 || isHeading(line.start);
+                ASSERT_FALSE(!startsIndented && isListedMark(line.text[0])) << what;
                 ++lines;
+                if (i + 1 == r.lines.count())
+                    break; // where the last line's paragraph goes on is on the next page
+                const bool continued = r.lines[i + 1].y == line.y + r.lineHeight;
+                uint32_t body = line.text.length();
+                while (body > 0 && isBlankUnit(line.text[body - 1]))
+                    --body;
+                if (continued) {
+                    ASSERT_FALSE(isOpeningMark(line.text[body - 1])) << what;
+                    ASSERT_EQ(line.xs.count(), line.text.length() + 1) << what;
+                    ASSERT_NEAR(line.xs[body], r.lineWidth - line.x, 1) << what;
+                    ++flush;
+                } else if (wrapped && !isHeading(line.start) && hasHan(line.text)) {
+                    const int next = r.lines[i + 1].start;
+                    ASSERT_TRUE(isSentenceEnd(line.text[body - 1]) || fileStartsParagraph(next) ||
+                                !hasHan(r.lines[i + 1].text))
+                        << what << " / " << U(r.lines[i + 1].text);
+                }
             }
+            if (r.pageEnd < L)
+                ASSERT_FALSE(isHeading(r.lines[r.lines.count() - 1].start)) << page << " ends with a heading";
             r.layoutPage(true);
         }
         EXPECT_GT(lines, 200);
+        EXPECT_GT(flush, lines / 3);
         for (size_t i = starts.size(); i-- > 0;) {
             r.previousPage();
             ASSERT_EQ(r.pageStart, starts[i]) << wide;

@@ -19,7 +19,7 @@ TEST_F(DisplayPrefsFile, BytesAndRoundTrip)
 
     FileBytes expected;
     expected.i32(1).i32(1).i32(1).i32(2).i32(3).i32(3).i32(5).i32(4).i32(1).i32(5).i32(1).i32(6).i32(2).i32(7).i32(45);
-    expected.i32(8).i32(1).i32(-1);
+    expected.i32(8).i32(1).i32(9).i32(1).i32(-1);
     EXPECT_EQ(readFile(root.file("display.cfg")), expected.bytes);
 
     DisplayPrefs loaded;
@@ -34,8 +34,8 @@ TEST_F(DisplayPrefsFile, MissingDamagedOutOfRangeAndNewerFiles)
 {
     DisplayPrefs loaded;
     loaded.turnSeconds = 9;
-    loadDisplayPrefs(loaded); // missing: the defaults, today's layout
-    EXPECT_FALSE(loaded.typeset.anyOn());
+    loadDisplayPrefs(loaded); // missing: the defaults, 推荐排版
+    EXPECT_EQ(loaded.typeset, TypesetOptions::recommended());
     EXPECT_EQ(loaded.script, Script::Original);
     EXPECT_EQ(loaded.turnSeconds, 0);
     EXPECT_FALSE(loaded.reopenLastBook);
@@ -75,7 +75,12 @@ TEST_F(DisplayPrefsFile, MissingDamagedOutOfRangeAndNewerFiles)
              .i32(9999)
              .i32(-1),
          clamped, Script::Original, 600},
-        {"empty", FileBytes(), TypesetOptions(), Script::Original, 0},
+        {"empty", FileBytes(), TypesetOptions::recommended(), Script::Original, 0},
+        // Before lines were justified: 推荐排版 chosen then gets them, any other choice stays as it was.
+        {"recommended before justifying",
+         FileBytes().i32(1).i32(1).i32(1).i32(2).i32(2).i32(3).i32(5).i32(4).i32(1).i32(5).i32(1).i32(-1),
+         TypesetOptions::recommended(), Script::Original, 0},
+        {"justified off", FileBytes().i32(1).i32(4).i32(2).i32(9).i32(0).i32(-1), joined, Script::Original, 0},
     };
     for (const Case& c : cases) {
         writeNew(root.file("display.cfg"), c.bytes.bytes);
