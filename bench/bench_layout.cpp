@@ -83,9 +83,13 @@ void NextPage(benchmark::State& state)
     std::u16string text;
     appendParagraphs(text, 4000000, rng);
     PageRenderer& r = pagedRenderer(text);
+    // 1: every option, justified lines, every line feed joined; 2: the same
+    // in another script; 3: 推荐排版 as a reader gets it (joining judged
+    // region by region) in another script.
     if (state.range(0) >= 1) {
         TypesetOptions options = TypesetOptions::recommended();
-        options.join = TypesetOptions::JoinOn;
+        if (state.range(0) < 3)
+            options.join = TypesetOptions::JoinOn;
         r.setTypeset(options);
     }
     if (state.range(0) >= 2)
@@ -108,7 +112,7 @@ void NextPage(benchmark::State& state)
     state.counters["lines"] = r.linesPerPage;
     state.SetItemsProcessed(units);
 }
-BENCHMARK(NextPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NextPage)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // Arg: units of text (in many paragraphs) before the 1-million-unit one.
 void PreviousPage(benchmark::State& state)

@@ -8,7 +8,7 @@
 //   byte 1  paragraph spacing in tenths of a line, modulo 21
 //   byte 2  joining, modulo 3 (off, automatic, on)
 //   byte 3  bit 0 line-start punctuation; bits 1-2 the script (Script.h), only
-//           when bits 4-7 are kScriptKey; else the original
+//           when bits 4-7 are kScriptKey; else the original; bit 3 justified
 //
 // The script needs a key because OpenCC's dictionaries take long to load and
 // convert: most inputs stay in the book's own script, and a mutation of a
@@ -52,7 +52,8 @@ inline std::string typesetHeaderBytes(const TypesetHeader& h)
     out += char(uint8_t(o.paragraphSpacing));
     out += char(uint8_t(o.join));
     const int script = int(h.script);
-    out += char(uint8_t((o.lineStartPunctuation ? 1 : 0) | (script ? kScriptKey | script << 1 : 0)));
+    out += char(
+        uint8_t((o.lineStartPunctuation ? 1 : 0) | (o.justify ? 8 : 0) | (script ? kScriptKey | script << 1 : 0)));
     return out;
 }
 
@@ -67,6 +68,7 @@ inline TypesetHeader readTypesetHeader(InputReader& in)
     h.options.join = in.byte() % 3;
     const uint8_t flags = in.byte();
     h.options.lineStartPunctuation = flags & 1;
+    h.options.justify = (flags & 8) != 0;
     if ((flags & 0xF0) == kScriptKey)
         h.script = scriptFromInt(flags >> 1 & 3);
     if (!h.options.anyOn() && h.script == Script::Original)

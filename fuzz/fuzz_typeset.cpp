@@ -48,6 +48,16 @@ bool closesPhrase(char16_t u)
     return false;
 }
 
+// The opening punctuation no continued line may end with.
+bool opensPhrase(char16_t u)
+{
+    static const char16_t kMarks[] = u"“‘《〈「『（【〔［｛([{";
+    for (const char16_t* m = kMarks; *m; ++m)
+        if (*m == u)
+            return true;
+    return false;
+}
+
 // Whether a line may begin at unit k of a line's units: not inside a
 // surrogate pair, nor inside a phrase whose units share one offset.
 bool breakableAt(const CLine& line, uint32_t k)
@@ -167,9 +177,15 @@ private:
         uint32_t n = line.text.length();
         while (n > 0 && isBlank(line.text[n - 1]))
             --n;
+        // A justified line is as wide as it is placed (marks that meet may
+        // give up half their cells).
         int64_t width = 0;
-        for (uint32_t k = 0; k < n; ++k)
-            width += r.glyphWidth(line.text[k]);
+        if (line.xs.count() == line.text.length() + 1) {
+            width = line.xs[n] - line.xs[0];
+        } else {
+            for (uint32_t k = 0; k < n; ++k)
+                width += r.glyphWidth(line.text[k]);
+        }
         const int64_t room = int64_t(r.lineWidth) - line.x;
         const int64_t hang = r.typesetOptions().lineStartPunctuation && r.margin > 0 ? r.margin : 0;
         if (width <= room + hang)
@@ -198,19 +214,20 @@ private:
             fuzz::check(!(isLowSurrogate(text_[uint32_t(at)]) && at > 0 && isHighSurrogate(text_[uint32_t(at - 1)])),
                         "no line starts inside a surrogate pair");
         }
-        if (!r_.typesetOptions().lineStartPunctuation || !closesPhrase(line.text[0]) || line.start != above.end)
+        if (!r_.typesetOptions().lineStartPunctuation || line.start != above.end)
             return;
-        // The same paragraph: no paragraph spacing between them, or without
-        // spacing no line feed between their units.
-        bool continued;
-        if (gap > 0) {
-            continued = int64_t(line.y) == int64_t(above.y) + r_.lineHeight;
-        } else {
-            continued = true;
-            for (int p = above.offsets[last] + 1; p < line.offsets[0] && continued; ++p)
-                continued = text_[uint32_t(p)] != kLineFeed;
+        if (!closesPhrase(line.text[0])) {
+            // Nor ends with opening punctuation, where it had another place
+            // to break.
+            if (!opensPhrase(lastShown(above)) || !continuedBy(above, line, gap))
+                return;
+            for (uint32_t k = 1; k < above.text.length(); ++k)
+                fuzz::check(!(breakableAt(above, k) && !closesPhrase(above.text[k]) && !isBlank(above.text[k]) &&
+                              endsWell(above, k)),
+                            "no continued line ends with opening punctuation");
+            return;
         }
-        if (!continued)
+        if (!continuedBy(above, line, gap))
             return;
         // A run of marks and blanks too long for a piece of a long
         // paragraph to carry may start the next piece.
@@ -224,9 +241,39 @@ private:
             return;
         for (uint32_t k = 1; k < above.text.length(); ++k) {
             const char16_t u = above.text[k];
-            fuzz::check(!(breakableAt(above, k) && !closesPhrase(u) && !isBlank(u)),
+            fuzz::check(!(breakableAt(above, k) && !closesPhrase(u) && !isBlank(u) && endsWell(above, k)),
                         "no continued line starts with closing punctuation");
         }
+    }
+
+    // The same paragraph: no paragraph spacing between them, or without
+    // spacing no line feed between their units.
+    bool continuedBy(const CLine& above, const CLine& line, int64_t gap) const
+    {
+        if (gap > 0)
+            return int64_t(line.y) == int64_t(above.y) + r_.lineHeight;
+        for (int p = above.offsets[above.text.length() - 1] + 1; p < line.offsets[0]; ++p)
+            if (text_[uint32_t(p)] == kLineFeed)
+                return false;
+        return true;
+    }
+
+    // The last unit of a line that is no blank (the line's last if all are).
+    static char16_t lastShown(const CLine& line)
+    {
+        uint32_t n = line.text.length();
+        while (n > 1 && isBlank(line.text[n - 1]))
+            --n;
+        return line.text[n - 1];
+    }
+
+    // A line may end before unit k: the unit before it, past blanks, opens
+    // nothing.
+    static bool endsWell(const CLine& line, uint32_t k)
+    {
+        while (k > 0 && isBlank(line.text[k - 1]))
+            --k;
+        return k == 0 || !opensPhrase(line.text[k - 1]);
     }
 
     const PageRenderer& r_;

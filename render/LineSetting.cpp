@@ -382,11 +382,14 @@ void placeShownLine(const ShownParagraph& par, uint32_t i, const PageMetrics& wi
         if (squeezed <= space) {
             width = squeezed;
         } else {
+            // The marks that hang are the last ones, as few as take the
+            // line back into its width (blanks before them stay in it: they
+            // were set before the mark hung).
             cuts.clear();
-            while (body > line.first + 1 && closesPhrase(units[body - 1]))
+            while (width > space && body > line.first + 1 && closesPhrase(units[body - 1])) {
                 --body;
-            body = withoutTrailingBlanks(units, line.first, body);
-            width = widthOf(units, line.first, body, widths);
+                width -= widths.glyphWidth(units[body]);
+            }
         }
     }
     int64_t slack = continued && width < space ? space - width : 0;

@@ -41,8 +41,9 @@ int64_t pageHeight(int linesPerPage, int lineHeight)
 }
 
 // Where piece k of the paragraph starting at p begins: k pieces further on,
-// moved past closing punctuation and blanks (a piece's first line starts a
-// line like any other, and no continued line starts with those), then past
+// moved past closing punctuation and blanks, and past the unit after an
+// opening mark (a piece's first line starts a line like any other, and no
+// continued line starts with those or ends with an opening mark), then past
 // a low surrogate so that no piece splits a pair.
 int pieceStart(const bs::wstring& text, int p, int64_t k)
 {
@@ -52,7 +53,8 @@ int pieceStart(const bs::wstring& text, int p, int64_t k)
         return int(n);
     if (b > p) {
         const int64_t most = b + ShownParagraph::kPieceCarry;
-        while (b < n && b < most && (closesPhrase(text[uint32_t(b)]) || isBlank(text[uint32_t(b)])))
+        while (b < n && b < most &&
+               (closesPhrase(text[uint32_t(b)]) || isBlank(text[uint32_t(b)]) || opensPhrase(text[uint32_t(b - 1)])))
             ++b;
         if (b < n && isLowSurrogate(text[uint32_t(b)]) && isHighSurrogate(text[uint32_t(b - 1)]))
             ++b;

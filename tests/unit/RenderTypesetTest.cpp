@@ -337,8 +337,9 @@ TEST_F(RenderTypeset, OpeningPunctuationMovesDownWithItsCharacter)
 
 // Justified: a continued line ends at the margin, the rest spread over the
 // gaps between its characters; where a closing mark would start the next
-// line, marks that meet give up their blank half so that it fits; the last
-// line of a paragraph keeps its widths.
+// line, marks that meet give up their blank half so that it fits, else the
+// last mark hangs into the margin; the last line of a paragraph keeps its
+// widths.
 TEST_F(RenderTypeset, JustifiedLinesEndAtTheMargin)
 {
     TypesetOptions o;
@@ -346,24 +347,30 @@ TEST_F(RenderTypeset, JustifiedLinesEndAtTheMargin)
     o.justify = true;
     const struct {
         const char16_t* text;
+        int lineWidth;
+        int margin;
         std::vector<std::string> lines;
         std::vector<int> firstXs;
         std::vector<int> lastXs;
     } cases[] = {
         // 80 of 88 pixels: 2 more in each of the 4 gaps.
-        {u"一二三四五六七\n", {"一二三四五", "六七"}, {0, 18, 36, 54, 72, 88}, {0, 16, 32}},
+        {u"一二三四五六七\n", 88, 0, {"一二三四五", "六七"}, {0, 18, 36, 54, 72, 88}, {0, 16, 32}},
         // 」 gives up its right half for 。 to fit.
-        {u"一二三四」。五\n", {"一二三四」。", "五"}, {0, 16, 32, 48, 64, 72, 88}, {0, 16}},
+        {u"一二三四」。五\n", 88, 0, {"一二三四」。", "五"}, {0, 16, 32, 48, 64, 72, 88}, {0, 16}},
         // 「 gives up its left half after ，: drawn 8 to the left of its cell.
-        {u"一二，「三」四\n", {"一二，「三」", "四"}, {0, 16, 32, 40, 56, 72, 88}, {0, 16}},
+        {u"一二，「三」四\n", 88, 0, {"一二，「三」", "四"}, {0, 16, 32, 40, 56, 72, 88}, {0, 16}},
         // A Latin word keeps its letters together: 4 gaps, not 5.
-        {u"一ab二三四五\n", {"一ab二三四", "五"}, {0, 18, 26, 36, 54, 72, 88}, {0, 16}},
+        {u"一ab二三四五\n", 88, 0, {"一ab二三四", "五"}, {0, 18, 26, 36, 54, 72, 88}, {0, 16}},
+        // ” hangs in the margin; 。 stays in the line, which is full already.
+        {u"一二三四。”六\n", 80, 16, {"一二三四。”", "六"}, {0, 16, 32, 48, 64, 80, 96}, {0, 16}},
+        // The blank before a hanging mark stays in the line with it.
+        {u"一二三四　，六七\n", 80, 16, {"一二三四　，", "六七"}, {0, 16, 32, 48, 64, 80, 96}, {0, 16, 32}},
     };
     for (const auto& c : cases) {
         const std::string what = U(bs::wstring(c.text, uint32_t(std::u16string(c.text).size())));
         setBook(c.text);
-        PageRenderer& r = page(88, 10, o);
-        r.margin = 0;
+        PageRenderer& r = page(c.lineWidth, 10, o);
+        r.margin = c.margin;
         r.layoutPage(false);
         ASSERT_EQ(lineTexts(), c.lines) << what;
         const CLine& first = r.lines[0];
