@@ -22,6 +22,18 @@ PageLayout::PageLayout(const PageMetrics& metrics, ShownPage& page) : metrics_(m
 
 PageLayout::~PageLayout() = default;
 
+void PageLayout::setScriptExceptions(const ScriptExceptions& exceptions)
+{
+    if (!converter_)
+        converter_ = std::make_unique<ScriptConverter>(script_);
+    converter_->setExceptions(exceptions);
+    // What was converted and paged over with the old list shows otherwise now.
+    converted_.clear();
+    convertedNext_ = 0;
+    historyCount_ = 0;
+    historyNext_ = 0;
+}
+
 const bs::wstring& PageLayout::text() const
 {
     static const bs::wstring kNoText;

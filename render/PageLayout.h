@@ -24,6 +24,7 @@
 
 class BookText;
 class ScriptConverter;
+class ScriptExceptions;
 struct ShownParagraph;
 
 class PageLayout {
@@ -77,6 +78,9 @@ public:
     // (Script.h). The caller lays the page out again after a change.
     void setScript(Script script);
     Script script() const { return script_; }
+    // The phrases shown otherwise than OpenCC shows them (at first the
+    // built-in ones). The caller lays the page out again after a change.
+    void setScriptExceptions(const ScriptExceptions& exceptions);
     // A text (a title) as it is shown in that script.
     bs::wstring shownText(const bs::wstring& text) const;
     // True when pages are set by the typeset layout: any option on, or a

@@ -30,6 +30,7 @@ class BookText;
 class PageDecoration;
 class PageObserver;
 class ScriptConverter;
+class ScriptExceptions;
 struct ShownParagraph;
 struct TextMark;
 
@@ -109,6 +110,7 @@ public:
     const TypesetOptions& typesetOptions() const { return layout_.typesetOptions(); }
     void setScript(Script script) { layout_.setScript(script); }
     Script script() const { return layout_.script(); }
+    void setScriptExceptions(const ScriptExceptions& exceptions) { layout_.setScriptExceptions(exceptions); }
     bs::wstring shownText(const bs::wstring& text) const { return layout_.shownText(text); }
     bool typesetActive() const { return layout_.typesetActive(); }
     bool looksHardWrapped() const { return layout_.looksHardWrapped(); }
