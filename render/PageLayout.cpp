@@ -7,6 +7,7 @@
 
 #include "book/BookText.h"
 #include "book/ScriptConverter.h"
+#include "render/ShownParagraph.h"
 
 namespace {
 
@@ -32,6 +33,27 @@ void PageLayout::setScriptExceptions(const ScriptExceptions& exceptions)
     convertedNext_ = 0;
     historyCount_ = 0;
     historyNext_ = 0;
+}
+
+void PageLayout::forEachShownParagraph(const std::function<void(const ShownParagraph&)>& each) const
+{
+    const int length = int(text().length());
+    if (length == 0)
+        return;
+    ShownParagraph par;
+    shownParagraphAt(0, par);
+    for (;;) {
+        each(par);
+        const int from = par.start;
+        if (par.end >= length || par.end <= from)
+            return;
+        if (par.endsParagraph)
+            shownParagraphAt(par.end, par);
+        else
+            setShownParagraph(par.end, par.paragraphStart, par);
+        if (par.start <= from) // no step forward: nothing more to show
+            return;
+    }
 }
 
 const bs::wstring& PageLayout::text() const

@@ -90,6 +90,11 @@ public:
     // attached text: most lines nearly the same length, few of them ending a
     // sentence. Judged once per text.
     bool looksHardWrapped() const;
+    // Walks the attached text from its start as the typeset layout shows it:
+    // calls each with every shown paragraph in order (hidden blanks and joined
+    // line feeds left out, converted into the script, broken into lines), a
+    // long one piece by piece, its last piece with endsParagraph set.
+    void forEachShownParagraph(const std::function<void(const ShownParagraph&)>& each) const;
     // Forgets what was worked out for the attached text (the typeset
     // layout's page history and judgements); resetPosition does it too.
     void forgetText();

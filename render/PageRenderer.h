@@ -111,6 +111,10 @@ public:
     void setScript(Script script) { layout_.setScript(script); }
     Script script() const { return layout_.script(); }
     void setScriptExceptions(const ScriptExceptions& exceptions) { layout_.setScriptExceptions(exceptions); }
+    void forEachShownParagraph(const std::function<void(const ShownParagraph&)>& each) const
+    {
+        layout_.forEachShownParagraph(each);
+    }
     bs::wstring shownText(const bs::wstring& text) const { return layout_.shownText(text); }
     bool typesetActive() const { return layout_.typesetActive(); }
     bool looksHardWrapped() const { return layout_.looksHardWrapped(); }
