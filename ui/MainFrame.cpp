@@ -380,6 +380,7 @@ void CMainFrame::showInScript(Script script)
     renderer.layoutPage(false);
     chapterView_->FillChapters();
     chapterView_->SelectChapterAt(renderer.pageEnd); // the refilled pane follows the page again
+    searchResults_->scriptChanged();
     webView_->updateCard();
     view_->requestRepaint();
     reader_.saveDisplayChoices();
