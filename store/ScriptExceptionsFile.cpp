@@ -39,7 +39,7 @@ FileState readEntries(io::CFileW& file, std::vector<ScriptException>& own)
 bool loadScriptExceptions(std::vector<ScriptException>& own)
 {
     own.clear();
-    const FileState state = readDataFile(rootFilePath(kScriptExceptionsFileName),
+    const FileState state = readDataFile(rootFilePath(kPhrasesFileName),
                                          [&own](io::CFileW& file) { return readEntries(file, own); });
     return state != FileState::Unreadable;
 }
@@ -51,7 +51,7 @@ bool saveScriptExceptions(const std::vector<ScriptException>& own)
         std::vector<ScriptException> scratch;
         return readEntries(stored, scratch);
     };
-    if (!openToReplace(file, rootFilePath(kScriptExceptionsFileName), check))
+    if (!openToReplace(file, rootFilePath(kPhrasesFileName), check))
         return false;
     file.writeInt32(kVersion);
     for (size_t i = 0; i < own.size() && i < kMaxScriptExceptions; ++i) {

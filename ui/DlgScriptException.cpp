@@ -44,4 +44,7 @@ ScriptException DlgScriptException::entry() const
     return ScriptException{script_, toWide(phrase_->text().trimmed()), toWide(shown_->text().trimmed())};
 }
 
-void DlgScriptException::updateOk() { buttons_->button(QDialogButtonBox::Ok)->setEnabled(ScriptExceptions::usable(entry())); }
+void DlgScriptException::updateOk()
+{
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(ScriptExceptions::usable(entry()));
+}

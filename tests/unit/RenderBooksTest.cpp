@@ -170,7 +170,8 @@ TEST_F(RenderBooks, CliPrintsThePageAsShown)
     const std::vector<std::string> hk = linesOf(runCli("page " + book + " --cols 30 --rows 8 --script hk"));
     ASSERT_GE(hk.size(), 4u);
     EXPECT_EQ(hk[3], "  話説天下大勢，分久必合，合久");
-    const std::vector<std::string> typeset = linesOf(runCli("page " + book + " --cols 30 --rows 8 --typeset recommended"));
+    const std::vector<std::string> typeset = linesOf(
+        runCli("page " + book + " --cols 30 --rows 8 --typeset recommended"));
     ASSERT_GE(typeset.size(), 4u);
     EXPECT_EQ(typeset[3], "　　话说天下大势，分久必合，合");
     EXPECT_EQ(linesOf(runCli("page " + book + " --cols 30 --rows 8 --typeset off --script original")),

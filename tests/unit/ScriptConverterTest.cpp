@@ -288,7 +288,7 @@ TEST(ScriptConverter, OwnExceptionsKeepTheMapExact)
         {Script::TraditionalTaiwan, u"肯尼亚", u"肯亞"},           // shrinks
         {Script::TraditionalTaiwan, u"\U00020000头", u"\U00020000頭頭"},
         {Script::TraditionalHongKong, u"头发", u"毛髮"},
-        {Script::Original, u"头发", u"毛髮"},       // not usable: the original shows the book
+        {Script::Original, u"头发", u"毛髮"},         // not usable: the original shows the book
         {Script::TraditionalTaiwan, u"头\n发", u"X"}, // not usable: spans a line
     };
     const struct {

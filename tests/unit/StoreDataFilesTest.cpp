@@ -154,10 +154,12 @@ std::vector<DataFileCase> dataFileCases()
         {"phrases.cfg",
          "phrases.cfg",
          FileBytes().i32(1).i32(1).i32(2).str("周末").str("周末").i32(-1).bytes,
-         {FileBytes().i32(1).i32(1).i32(2).i32(0x7FFFFFFF).bytes, // phrase length
+         {FileBytes().i32(1).i32(1).i32(2).i32(0x7FFFFFFF).bytes,          // phrase length
           FileBytes().i32(1).i32(1).i32(2).str("周末").str("周末").bytes}, // no end mark
          [] { loadScriptExceptions(phrases); },
-         [] { addScriptException({Script::TraditionalHongKong, u"干", u"幹"}, phrases); }},
+         [] {
+             addScriptException({Script::TraditionalHongKong, u"干", u"幹"}, phrases);
+         }},
     };
     // One flipped bit turns the first tag negative: it reads like the end
     // mark, but the records after it were never read.

@@ -38,9 +38,9 @@ TEST_F(ScriptExceptionsFile, BytesAndAnEntryAddedOverAnotherReadersList)
     EXPECT_EQ(loaded, stored);
 
     // An entry the converter cannot use is refused and nothing is written.
-    for (const ScriptException& bad : {ScriptException{Script::Original, u"周末", u"周末"},
-                                       ScriptException{Script::Simplified, u"", u"乾"},
-                                       ScriptException{Script::Simplified, u"乾\n乾", u"乾乾"}}) {
+    for (const ScriptException& bad :
+         {ScriptException{Script::Original, u"周末", u"周末"}, ScriptException{Script::Simplified, u"", u"乾"},
+          ScriptException{Script::Simplified, u"乾\n乾", u"乾乾"}}) {
         EXPECT_FALSE(addScriptException(bad, loaded));
         EXPECT_EQ(loaded, stored);
     }

@@ -46,13 +46,13 @@ namespace {
 
 int usage(std::FILE* to = stderr)
 {
-    std::fprintf(to, "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
-                     "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
-                     "       paivo-cli text BOOK " PAIVO_SHOWN_OPTIONS "\n"
-                     "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K] "
-                     PAIVO_SHOWN_OPTIONS "\n"
-                     "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
-                     "       paivo-cli bookmarks BOOK [--data DIR]\n");
+    std::fprintf(
+        to, "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
+            "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
+            "       paivo-cli text BOOK " PAIVO_SHOWN_OPTIONS "\n"
+            "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K] " PAIVO_SHOWN_OPTIONS "\n"
+            "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
+            "       paivo-cli bookmarks BOOK [--data DIR]\n");
     return 2;
 }
 
