@@ -80,6 +80,7 @@ ScriptExceptions::ScriptExceptions(std::vector<ScriptException> entries)
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         index_[key(entries_[i].script, entries_[i].phrase[0])].push_back(i);
         scripts_ |= 1u << uint32_t(entries_[i].script);
+        firstUnits_.set(entries_[i].phrase[0]);
     }
     for (auto& slot : index_)
         std::stable_sort(slot.second.begin(), slot.second.end(), [this](uint32_t a, uint32_t b) {
@@ -109,7 +110,7 @@ bool ScriptExceptions::usable(const ScriptException& entry)
 
 const ScriptException* ScriptExceptions::match(Script script, const char16_t* units, uint32_t n) const
 {
-    if (n == 0 || index_.empty())
+    if (n == 0 || !firstUnits_.test(units[0]))
         return nullptr;
     const auto slot = index_.find(key(script, units[0]));
     if (slot == index_.end())

@@ -13,6 +13,7 @@
 #include "book/Script.h"
 #include "foundation/bs/String.h"
 
+#include <bitset>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -59,5 +60,6 @@ private:
     std::vector<ScriptException> entries_;
     // By script and first unit: the entries' indexes, longest phrase first.
     std::unordered_map<uint32_t, std::vector<uint32_t>> index_;
-    uint32_t scripts_ = 0; // bit s: an entry for Script(s)
+    uint32_t scripts_ = 0;            // bit s: an entry for Script(s)
+    std::bitset<0x10000> firstUnits_; // the units a phrase starts with: most units are none, looked up at once
 };
