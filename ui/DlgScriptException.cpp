@@ -21,10 +21,12 @@ DlgScriptException::DlgScriptException(Script script, const QString& phrase, con
     phrase_ = new QLineEdit(phrase);
     phrase_->setObjectName("phrase");
     phrase_->setMaxLength(int(ScriptExceptions::kMaxUnits));
+    phrase_->setMinimumWidth(fontMetrics().horizontalAdvance(QChar(0x56FD)) * 16); // room for 16 characters
     form->addRow(QString::fromUtf8("原文:"), phrase_);
     shown_ = new QLineEdit(shown);
     shown_->setObjectName("shown");
     shown_->setMaxLength(int(ScriptExceptions::kMaxUnits));
+    shown_->setMinimumWidth(phrase_->minimumWidth());
     form->addRow(QString::fromUtf8("显示为(%1):").arg(QString::fromUtf8(texts::kScriptNames[int(script)])), shown_);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons_->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("确定"));
