@@ -331,17 +331,7 @@ void ScriptConverter::convert(const char16_t* units, uint32_t n, ConvertedText& 
             ++i;
             continue;
         }
-        const size_t keepUnits = e.outUnits.size();
-        bool done = false;
-        try {
-            done = e.convertRun(units, i, end);
-        } catch (...) {
-        }
-        if (!done) { // shown as it stands
-            e.outUnits.resize(keepUnits);
-            e.outSource.resize(keepUnits);
-            e.copyUnits(units, i, end);
-        }
+        convertRun(units, i, end);
         i = end;
     }
 
@@ -353,6 +343,51 @@ void ScriptConverter::convert(const char16_t* units, uint32_t n, ConvertedText& 
     for (uint32_t s : e.outSource)
         out.source.append(s);
     out.source.append(n);
+}
+
+void ScriptConverter::convertRun(const char16_t* units, uint32_t begin, uint32_t end)
+{
+    if (exceptions_.emptyFor(script_)) {
+        convertByOpenCC(units, begin, end);
+        return;
+    }
+    Engine& e = *engine_;
+    uint32_t from = begin; // the start of the piece OpenCC has not seen yet
+    for (uint32_t i = begin; i < end;) {
+        const ScriptException* exception = exceptions_.match(script_, units + i, end - i);
+        if (!exception) {
+            i += isHighSurrogate(units[i]) ? 2 : 1;
+            continue;
+        }
+        convertByOpenCC(units, from, i);
+        const bs::wstring& shown = exception->shown;
+        const uint32_t length = exception->phrase.length();
+        for (uint32_t k = 0; k < shown.length(); ++k) {
+            e.outUnits.push_back(shown[k]);
+            e.outSource.push_back(shown.length() == length ? i + k : i);
+        }
+        i += length;
+        from = i;
+    }
+    convertByOpenCC(units, from, end);
+}
+
+void ScriptConverter::convertByOpenCC(const char16_t* units, uint32_t begin, uint32_t end)
+{
+    if (begin >= end)
+        return;
+    Engine& e = *engine_;
+    const size_t keepUnits = e.outUnits.size();
+    bool done = false;
+    try {
+        done = e.convertRun(units, begin, end);
+    } catch (...) {
+    }
+    if (!done) { // shown as it stands
+        e.outUnits.resize(keepUnits);
+        e.outSource.resize(keepUnits);
+        e.copyUnits(units, begin, end);
+    }
 }
 
 bs::wstring ScriptConverter::convert(const bs::wstring& text)

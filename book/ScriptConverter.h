@@ -11,11 +11,17 @@
 // phrase whose length changed maps to the phrase's first input unit, so two
 // equal neighbouring entries mark a place where a line must not break.
 //
+// Before OpenCC, the converter consults a list of exceptions
+// (book/ScriptExceptions.h): a phrase of the list is shown as the list says
+// (mapped the same way: unit for unit when it keeps its length, else every
+// shown unit to its first), and OpenCC converts the text around it.
+//
 // The converter loads OpenCC's config and dictionaries on first use and keeps
 // them (loading takes tens of milliseconds); share one object for the page,
 // the status line and the panes. Not thread-safe: one object per thread.
 
 #include "book/Script.h"
+#include "book/ScriptExceptions.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/String.h"
 
@@ -48,6 +54,10 @@ public:
     const std::string& dataDirectory() const { return dataDirectory_; }
     void setDataDirectory(const std::string& dir);
 
+    // The exceptions consulted before OpenCC; at first the built-in ones.
+    const ScriptExceptions& exceptions() const { return exceptions_; }
+    void setExceptions(ScriptExceptions exceptions) { exceptions_ = std::move(exceptions); }
+
     // Loads the config if needed (once: a failed load is not retried until the
     // script or the folder changes). False when OpenCC's config or data is
     // missing or damaged; then convert copies the text unchanged with the
@@ -66,9 +76,16 @@ private:
     struct Engine;
 
     void drop();
+    // Converts the run units[begin, end) of whole code points without
+    // control characters into the engine's output, exceptions first.
+    void convertRun(const char16_t* units, uint32_t begin, uint32_t end);
+    // The same for a piece no exception starts in: OpenCC, or the units
+    // unchanged when OpenCC fails on them.
+    void convertByOpenCC(const char16_t* units, uint32_t begin, uint32_t end);
 
     Script script_;
     std::string dataDirectory_;
     std::unique_ptr<Engine> engine_; // the loaded OpenCC converter and scratch buffers
     bool loadFailed_ = false;
+    ScriptExceptions exceptions_ = ScriptExceptions::builtIn();
 };

@@ -22,6 +22,7 @@
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
+#include "store/ScriptExceptionsFile.h"
 #include "store/SettingsStore.h"
 
 #include <cstdio>
@@ -398,6 +399,17 @@ void dataFileSeeds()
         stats.add(cacheFileName(book), 90000, 1200, 19700);
         saveReadingStats(stats);
         seed("fuzz_bookfile", "readstats", readAll(scratch / "readstats.cfg"));
+    }
+
+    {
+        // The reader's script exceptions: one of each length change.
+        std::vector<ScriptException> own = {
+            {Script::TraditionalTaiwan, u"周末", u"周末"},
+            {Script::TraditionalHongKong, u"方便面", u"麵"},
+            {Script::Simplified, u"乾乾", u"乾乾乾"},
+        };
+        saveScriptExceptions(own);
+        seed("fuzz_phrases", "entries", readAll(scratch / "phrases.cfg"));
     }
 
     // Records: empty, wide "ab", narrow bytes, and a count past the end.

@@ -7,6 +7,7 @@
 
 #include "book/BookText.h"
 #include "book/ScriptConverter.h"
+#include "render/ShownParagraph.h"
 
 namespace {
 
@@ -21,6 +22,39 @@ constexpr uint32_t kReservedLines = 256;
 PageLayout::PageLayout(const PageMetrics& metrics, ShownPage& page) : metrics_(metrics), page_(page) {}
 
 PageLayout::~PageLayout() = default;
+
+void PageLayout::setScriptExceptions(const ScriptExceptions& exceptions)
+{
+    if (!converter_)
+        converter_ = std::make_unique<ScriptConverter>(script_);
+    converter_->setExceptions(exceptions);
+    // What was converted and paged over with the old list shows otherwise now.
+    converted_.clear();
+    convertedNext_ = 0;
+    historyCount_ = 0;
+    historyNext_ = 0;
+}
+
+void PageLayout::forEachShownParagraph(const std::function<void(const ShownParagraph&)>& each) const
+{
+    const int length = int(text().length());
+    if (length == 0)
+        return;
+    ShownParagraph par;
+    shownParagraphAt(0, par);
+    for (;;) {
+        each(par);
+        const int from = par.start;
+        if (par.end >= length || par.end <= from)
+            return;
+        if (par.endsParagraph)
+            shownParagraphAt(par.end, par);
+        else
+            setShownParagraph(par.end, par.paragraphStart, par);
+        if (par.start <= from) // no step forward: nothing more to show
+            return;
+    }
+}
 
 const bs::wstring& PageLayout::text() const
 {

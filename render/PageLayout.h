@@ -26,6 +26,7 @@
 class BookText;
 class ScriptConverter;
 struct ChapterEntry;
+class ScriptExceptions;
 struct ShownParagraph;
 namespace lineset {
 struct LineRoom;
@@ -82,6 +83,9 @@ public:
     // (Script.h). The caller lays the page out again after a change.
     void setScript(Script script);
     Script script() const { return script_; }
+    // The phrases shown otherwise than OpenCC shows them (at first the
+    // built-in ones). The caller lays the page out again after a change.
+    void setScriptExceptions(const ScriptExceptions& exceptions);
     // A text (a title) as it is shown in that script.
     bs::wstring shownText(const bs::wstring& text) const;
     // True when pages are set by the typeset layout: any option on, or a
@@ -102,6 +106,11 @@ public:
         Spaced, // one paragraph with a space between (a heading's title on the next line)
     };
     Join joinedAt(int lineFeed) const;
+    // Walks the attached text from its start as the typeset layout shows it:
+    // calls each with every shown paragraph in order (hidden blanks and joined
+    // line feeds left out, converted into the script, broken into lines), a
+    // long one piece by piece, its last piece with endsParagraph set.
+    void forEachShownParagraph(const std::function<void(const ShownParagraph&)>& each) const;
     // Forgets what was worked out for the attached text (the typeset
     // layout's page history and judgements); resetPosition does it too.
     void forgetText();

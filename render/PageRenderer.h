@@ -30,6 +30,7 @@ class BookText;
 class PageDecoration;
 class PageObserver;
 class ScriptConverter;
+class ScriptExceptions;
 struct ShownParagraph;
 struct TextMark;
 
@@ -109,6 +110,11 @@ public:
     const TypesetOptions& typesetOptions() const { return layout_.typesetOptions(); }
     void setScript(Script script) { layout_.setScript(script); }
     Script script() const { return layout_.script(); }
+    void setScriptExceptions(const ScriptExceptions& exceptions) { layout_.setScriptExceptions(exceptions); }
+    void forEachShownParagraph(const std::function<void(const ShownParagraph&)>& each) const
+    {
+        layout_.forEachShownParagraph(each);
+    }
     bs::wstring shownText(const bs::wstring& text) const { return layout_.shownText(text); }
     bool typesetActive() const { return layout_.typesetActive(); }
     bool looksHardWrapped() const { return layout_.looksHardWrapped(); }
@@ -141,6 +147,9 @@ public:
     // A line's placing (CLine::xs), or null when its units stand one after
     // the other at their widths.
     static const int* placed(const CLine& line);
+    // The unit of a line of the page drawn at client x: -1 left of the
+    // line, its length right of it.
+    int unitAtX(const CLine& line, int x) const;
     // Tells the observer that a page was laid out.
     void publishStatus();
     // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at

@@ -143,6 +143,20 @@ int PageRenderer::unitX(const CLine& line, uint32_t k) const
     return saturate(x);
 }
 
+int PageRenderer::unitAtX(const CLine& line, int x) const
+{
+    int64_t right = lineX(line);
+    if (x < right)
+        return -1;
+    const int* xs = placed(line);
+    for (uint32_t i = 0; i < line.text.length(); ++i) {
+        right = xs ? int64_t(lineX(line)) + xs[i + 1] : right + glyphWidth(line.text[i]);
+        if (x < right)
+            return int(i);
+    }
+    return int(line.text.length());
+}
+
 void PageRenderer::drawLine(platform::DeviceContext& dc, const CLine& line, int y) const
 {
     if (const int* xs = placed(line))

@@ -3,6 +3,7 @@
 #include "store/DataFiles.h"
 #include "store/DisplayPrefs.h"
 #include "store/ReadingState.h"
+#include "store/ScriptExceptionsFile.h"
 #include "store/SettingsStore.h"
 
 Reader::Reader()
@@ -30,6 +31,7 @@ void Reader::start()
     removeStaleTemporaryFiles(); // what saves cut short by a kill left behind
     loadSettingsFile();
     loadDisplayChoices();
+    loadScriptExceptions();
     session_.readingStats();
 }
 
@@ -68,4 +70,20 @@ bool Reader::saveDisplayChoices()
     prefs.typeset = renderer_.typesetOptions();
     prefs.script = renderer_.script();
     return saveDisplayPrefs(prefs);
+}
+
+void Reader::loadScriptExceptions()
+{
+    std::vector<ScriptException> own;
+    ::loadScriptExceptions(own);
+    renderer_.setScriptExceptions(ScriptExceptions::withOwn(own));
+}
+
+bool Reader::addScriptException(const ScriptException& entry)
+{
+    std::vector<ScriptException> own;
+    if (!::addScriptException(entry, own))
+        return false;
+    renderer_.setScriptExceptions(ScriptExceptions::withOwn(own));
+    return true;
 }

@@ -23,6 +23,8 @@
 #include "session/ReadingSession.h"
 #include "store/BookList.h"
 
+struct ScriptException;
+
 class Reader {
 public:
     // Builds the objects empty: no book, default settings, no file read.
@@ -49,7 +51,7 @@ public:
     ReaderParts parts() { return {config_, chapters_, book_, renderer_, list_, search_, events_}; }
 
     // Removes the temporary files that saves cut short left in the data
-    // folders, then reads the settings (sys.cfg, display.cfg) and the
+    // folders, then reads the settings (sys.cfg, display.cfg, phrases.cfg) and the
     // reading statistics.
     void start();
     // Saves the reading position of the book on screen, the reading time and
@@ -70,6 +72,13 @@ public:
     // its other records (the page-turning interval) as they are.
     void loadDisplayChoices();
     bool saveDisplayChoices();
+    // phrases.cfg: the reader's own script exceptions go into the renderer,
+    // before the built-in ones, at start. Adding one stores it (in place of
+    // one for the same phrase and script) and gives the renderer the new
+    // list; the caller lays the page out again. False, with nothing changed,
+    // when the entry cannot be used or the file cannot be written.
+    void loadScriptExceptions();
+    bool addScriptException(const ScriptException& entry);
 
     // The main window's caption by the window-title rule: the custom title
     // when set, else the book's title with the program's slogan.

@@ -35,6 +35,7 @@ enum Id : int {
     ScriptSimplified = 32851,
     ScriptTaiwan = 32852,
     ScriptHongKong = 32853,
+    ScriptException = 32854, // 简繁例外 on the page's selected text
 };
 
 } // namespace cmd
@@ -50,5 +51,7 @@ inline constexpr const char* kWebCaption = "推荐书籍";
 inline constexpr const char* kSearchCaption = "查找结果";
 inline constexpr const char* kToolbarTitle = "标准";
 inline constexpr const char* kViewMenuTitle = "主视图";
+// The scripts' names, in Script's order.
+inline constexpr const char* kScriptNames[] = {"原文", "简体", "繁體(台灣)", "繁體(香港)"};
 
 } // namespace texts

@@ -167,17 +167,9 @@ void CMainFrame::addScriptMenu(QMenu* options)
 {
     QMenu* scripts = options->addMenu(u8("简繁转换(&T)"));
     auto* scriptGroup = new QActionGroup(scripts);
-    const struct {
-        const char* text;
-        const char* prompt;
-    } scriptEntries[] = {
-        {"原文", "按书的原文显示"},
-        {"简体", "以简体字显示"},
-        {"繁體(台灣)", "以台灣繁體字及用語顯示"},
-        {"繁體(香港)", "以香港繁體字顯示"},
-    };
+    const char* const prompts[] = {"按书的原文显示", "以简体字显示", "以台灣繁體字及用語顯示", "以香港繁體字顯示"};
     for (int i = 0; i < kScriptCount; ++i) {
-        QAction* a = withPrompt(scripts->addAction(u8(scriptEntries[i].text)), scriptEntries[i].prompt);
+        QAction* a = withPrompt(scripts->addAction(u8(texts::kScriptNames[i])), prompts[i]);
         a->setCheckable(true);
         a->setChecked(Script(i) == reader_.renderer().script());
         a->setData(int(cmd::ScriptOriginal) + i);
@@ -380,6 +372,7 @@ void CMainFrame::showInScript(Script script)
     renderer.layoutPage(false);
     chapterView_->FillChapters();
     chapterView_->SelectChapterAt(renderer.pageEnd); // the refilled pane follows the page again
+    searchResults_->scriptChanged();
     webView_->updateCard();
     view_->requestRepaint();
     reader_.saveDisplayChoices();

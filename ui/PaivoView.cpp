@@ -11,6 +11,7 @@
 #include "store/BookList.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
+#include "ui/DlgScriptException.h"
 #include "ui/FindBar.h"
 #include "ui/FontPicker.h"
 #include "ui/PageText.h"
@@ -100,7 +101,8 @@ bool isDroppableBook(const QString& path)
 
 } // namespace
 
-CPaivoView::CPaivoView(Reader& reader, QWidget* parent) : QWidget(parent), reader_(reader)
+CPaivoView::CPaivoView(Reader& reader, QWidget* parent)
+    : QWidget(parent), reader_(reader), selection_(reader.renderer())
 {
     setObjectName("readingView");
     // The paint fills the whole client area: no erasing before it.
@@ -119,14 +121,20 @@ CPaivoView::CPaivoView(Reader& reader, QWidget* parent) : QWidget(parent), reade
     // A screen reader reads the page (see PaivoViewAccessible) and hears of
     // every page change.
     connect(this, &CPaivoView::pageChanged, this, &CPaivoView::announcePage);
+    reader_.renderer().addDecoration(&selection_);
 }
 
-CPaivoView::~CPaivoView() { reader_.events().unsubscribe(this); }
+CPaivoView::~CPaivoView()
+{
+    reader_.renderer().removeDecoration(&selection_);
+    reader_.events().unsubscribe(this);
+}
 
 // ---- What the reader tells ---------------------------------------------------
 
 void CPaivoView::bookOpened()
 {
+    selection_.clear();
     startWebRefreshTimer(1000);
     takeFocus();
 }
@@ -259,9 +267,23 @@ void CPaivoView::wheelEvent(QWheelEvent* event)
 void CPaivoView::mousePressEvent(QMouseEvent* event)
 {
     // A click on a page without text (no book, end of the book, no room)
-    // opens a book.
-    if (event->button() == Qt::LeftButton && reader_.renderer().lines.empty())
+    // opens a book; on text, a press starts a selection (a click clears it).
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (reader_.renderer().lines.empty()) {
         openCommand();
+        return;
+    }
+    selection_.begin(event->position().toPoint());
+    update();
+}
+
+void CPaivoView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    selection_.extend(event->position().toPoint());
+    update();
 }
 
 QMenu* CPaivoView::buildContextMenu()
@@ -284,6 +306,8 @@ QMenu* CPaivoView::buildContextMenu()
     add("进度控制", cmd::Progress, &CPaivoView::progressCommand, true);
     add("模式切换", cmd::ToggleMode, &CPaivoView::toggleMode, false);
     add("查找", cmd::Find, &CPaivoView::findCommand, true);
+    add("简繁例外…", cmd::ScriptException, &CPaivoView::addScriptExceptionCommand, true);
+    menu->actions().constLast()->setEnabled(!selection_.empty() && reader_.renderer().script() != Script::Original);
     add("上一页 ←", cmd::PreviousPage, &CPaivoView::previousPage, true);
     add("下一页 →", cmd::NextPage, &CPaivoView::nextPage, true);
     add("朗读 (F5)", cmd::ReadAloud, &CPaivoView::readAloud, true);
@@ -334,6 +358,25 @@ void CPaivoView::dropEvent(QDropEvent* event)
 }
 
 // ---- Commands ------------------------------------------------------------------
+
+void CPaivoView::addScriptExceptionCommand()
+{
+    PageRenderer& renderer = reader_.renderer();
+    if (selection_.empty() || renderer.script() == Script::Original)
+        return;
+    DlgScriptException dialog(renderer.script(), toQString(selection_.bookText(reader_.book().text)),
+                              toQString(selection_.shownText()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!reader_.addScriptException(dialog.entry())) {
+        QMessageBox::warning(this, QString::fromUtf8("简繁例外"),
+                             QString::fromUtf8("无法保存简繁例外（数据文件不能写入，或例外已达上限）。"));
+        return;
+    }
+    selection_.clear();
+    renderer.layoutPage(false);
+    requestRepaint();
+}
 
 void CPaivoView::openCommand()
 {

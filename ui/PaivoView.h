@@ -1,10 +1,12 @@
 #pragma once
 // CPaivoView: the reading view, the client area of the main frame. It paints
 // the page through the renderer, turns pages with keys, the wheel and
-// commands, accepts dropped TXT files, offers the context menu "主视图", and
-// carries the book commands of the menus and the toolbar.
+// commands, selects text with a drag of the mouse, accepts dropped TXT files,
+// offers the context menu "主视图", and carries the book commands of the menus
+// and the toolbar.
 
 #include "session/ReaderEvents.h"
+#include "ui/PageSelection.h"
 
 #include <QString>
 #include <QTimer>
@@ -53,6 +55,8 @@ public:
     QTimer& titleTimer() { return titleTimer_; }
     QTimer& webRefreshTimer() { return webRefreshTimer_; }
     QTimer& positionSaveTimer() { return positionSaveTimer_; }
+    // The text selected on the page (none after a page change).
+    const PageSelection& selection() const { return selection_; }
 
 public slots:
     // A page key pressed in a pane's tree: +1 the next page, -1 the one
@@ -82,6 +86,9 @@ public slots:
     void readAloud();
     // After the settings dialog's OK: measure, lay out, title, repaint, save.
     void applySettings();
+    // 简繁例外: the selected text shown otherwise in the script the page is
+    // shown in, from now on and at once (a small dialog asks how).
+    void addScriptExceptionCommand();
 
 signals:
     // A page was turned or the view was asked to repaint (for tests, tools
@@ -94,6 +101,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -103,7 +111,11 @@ private:
     // The page is drawn again as it changes; a book opened takes the focus
     // and refreshes the web pane a second later; the settings dialog's OK
     // applies the settings.
-    void pageUpdated() override { requestRepaint(); }
+    void pageUpdated() override
+    {
+        selection_.clear();
+        requestRepaint();
+    }
     void bookmarksChanged() override { requestRepaint(); }
     void hitsChanged() override { update(); }
     void bookOpened() override;
@@ -122,4 +134,5 @@ private:
     QTimer webRefreshTimer_;
     QTimer positionSaveTimer_;
     QString announcedPage_; // the page's text as last announced
+    PageSelection selection_;
 };

@@ -195,10 +195,6 @@ int PaivoViewAccessible::offsetAtPoint(const QPoint& point) const
     if (line < 0)
         return -1;
     const CLine& shown = renderer.lines[uint32_t(line)];
-    if (local.x() < renderer.unitX(shown, 0))
-        return -1;
-    for (uint32_t i = 0; i < shown.text.length(); ++i)
-        if (local.x() < renderer.unitX(shown, i + 1))
-            return lineStart(line) + int(i);
-    return -1;
+    const int unit = renderer.unitAtX(shown, local.x());
+    return unit >= 0 && unit < int(shown.text.length()) ? lineStart(line) + unit : -1;
 }

@@ -24,6 +24,14 @@ constexpr int kGap = 8;
 constexpr int kChapterTenths = 4;
 constexpr int kRowPadding = 4;
 
+// A piece of a row as the page would show it.
+QString shownPart(const PageRenderer& renderer, const QString& text)
+{
+    if (renderer.script() == Script::Original || text.isEmpty())
+        return text;
+    return toQString(renderer.shownText(toWide(text)));
+}
+
 } // namespace
 
 // ---- Model -----------------------------------------------------------------------
@@ -42,7 +50,8 @@ const SearchResultsModel::Row& SearchResultsModel::rowAt(int row) const
     const BookText& book = reader_.book();
     const HitContext context = hitContext(book.text.data(), book.text.length(), hit);
     last_.row = row;
-    last_.chapter = toQString(trimmedTitle(book.chapters().chapterTitleAt(int(hit.offset))));
+    const PageRenderer& shown = reader_.renderer();
+    last_.chapter = toQString(shown.shownText(trimmedTitle(book.chapters().chapterTitleAt(int(hit.offset)))));
     // The indent of a paragraph (full-width spaces) is no part of what the
     // row shows.
     QString text = toQString(context.text);
@@ -52,9 +61,14 @@ const SearchResultsModel::Row& SearchResultsModel::rowAt(int row) const
     qsizetype tail = text.size();
     while (tail > qsizetype(context.hitStart) + context.hitLength && text.at(tail - 1).isSpace())
         --tail;
-    last_.context = text.mid(lead, tail - lead);
-    last_.hitStart = int(context.hitStart) - lead;
-    last_.hitLength = int(context.hitLength);
+    // In the script the page is shown in: the hit and the text either side
+    // are converted each on its own, so that the hit keeps its bounds.
+    const int hitEnd = int(context.hitStart) + int(context.hitLength);
+    const QString before = shownPart(shown, text.mid(lead, int(context.hitStart) - lead));
+    const QString hitText = shownPart(shown, text.mid(int(context.hitStart), int(context.hitLength)));
+    last_.context = before + hitText + shownPart(shown, text.mid(hitEnd, tail - hitEnd));
+    last_.hitStart = int(before.size());
+    last_.hitLength = int(hitText.size());
     return last_;
 }
 
@@ -109,6 +123,13 @@ void SearchResultsModel::addNewHits()
     beginInsertRows(QModelIndex(), rows_, count - 1);
     rows_ = count;
     endInsertRows();
+}
+
+void SearchResultsModel::textsChanged()
+{
+    last_ = Row();
+    if (rows_ > 0)
+        emit dataChanged(index(0), index(rows_ - 1));
 }
 
 void SearchResultsModel::reset()
@@ -230,6 +251,12 @@ void SearchResultsView::applyColours(bool night) { applyTreeColours(list_, night
 void SearchResultsView::hitsCleared() { model_->reset(); }
 
 void SearchResultsView::hitsAdded() { model_->addNewHits(); }
+
+void SearchResultsView::scriptChanged()
+{
+    model_->textsChanged();
+    list_->viewport()->update();
+}
 
 void SearchResultsView::followHit(int index)
 {

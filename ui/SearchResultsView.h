@@ -1,7 +1,7 @@
 #pragma once
 // The results pane: every hit of the book search, one row each, with the
 // title of the chapter holding it and about twenty characters either side,
-// the hit in bold. Choosing a row (click, arrow keys) takes the reader
+// the hit in bold, all in the script the page is shown in. Choosing a row (click, arrow keys) takes the reader
 // there; a step of the find bar selects its row.
 //
 // A book can hold a hundred thousand hits: the rows are a list model over
@@ -36,6 +36,8 @@ public:
     // are added; reset() starts over from what the search holds now.
     void addNewHits();
     void reset();
+    // The rows' texts are cut and converted again (the script changed).
+    void textsChanged();
 
 private:
     Reader& reader_;
@@ -77,6 +79,8 @@ public:
 public slots:
     void hitsCleared();
     void hitsAdded();
+    // The page is shown in another script: so are the rows.
+    void scriptChanged();
     // Selects the row of hit index, without taking the reader anywhere.
     void followHit(int index);
 

@@ -298,6 +298,58 @@ TEST(Find, TheBarSearchesStepsMarksAndLists)
     EXPECT_EQ(list->model()->rowCount(), count);
 }
 
+// The results pane shows its rows in the script the page is shown in: the
+// hit, the text either side and the chapter, converted as the page converts
+// them, and back in the book's own characters with 原文.
+TEST(Find, TheResultsPaneShowsHitsInTheChosenScript)
+{
+    TempDir books;
+    const std::string path = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    ReaderWindow r({QString::fromStdString(path)});
+    ASSERT_TRUE(uitest::waitForTitle("xiyouji_gb18030", kWaitMs));
+    CMainFrame* frame = r.frame();
+    const QString query = QString::fromUtf8("孙悟空");
+    frame->findBar()->open();
+    typeText(frame->findBar()->edit(), query);
+    const int count = plainCount(query);
+    ASSERT_TRUE(waitForCounter(frame, QString("1/%1").arg(count))) << counterOf(frame).toStdString();
+    QAbstractItemModel* rows = frame->searchResults()->list()->model();
+    ASSERT_EQ(rows->rowCount(), count);
+    const int picked[] = {0, count / 2, count - 1};
+    QString original[3];
+    for (int i = 0; i < 3; ++i)
+        original[i] = rows->index(picked[i], 0).data(SearchResultsModel::ContextRole).toString();
+
+    const PageRenderer& page = theReader().renderer();
+    auto hitOf = [&](const QModelIndex& index) {
+        return index.data(SearchResultsModel::ContextRole)
+            .toString()
+            .mid(index.data(SearchResultsModel::HitStartRole).toInt(),
+                 index.data(SearchResultsModel::HitLengthRole).toInt());
+    };
+    uitest::actionWithId(frame, cmd::ScriptTaiwan)->trigger();
+    ASSERT_EQ(page.script(), Script::TraditionalTaiwan);
+    for (int i = 0; i < 3; ++i) {
+        const QModelIndex index = rows->index(picked[i], 0);
+        EXPECT_EQ(hitOf(index), QString::fromUtf8("孫悟空"));
+        const QString context = index.data(SearchResultsModel::ContextRole).toString();
+        EXPECT_NE(context, original[i]);
+        EXPECT_EQ(context, toQString(page.shownText(toWide(original[i])))) << context.toStdString();
+        const int offset = index.data(SearchResultsModel::OffsetRole).toInt();
+        EXPECT_EQ(index.data(SearchResultsModel::ChapterRole).toString(),
+                  toQString(page.shownText(trimmedTitle(theReader().chapters().chapterTitleAt(offset)))));
+        EXPECT_TRUE(index.data(Qt::DisplayRole).toString().contains(context));
+    }
+
+    uitest::actionWithId(frame, cmd::ScriptOriginal)->trigger();
+    for (int i = 0; i < 3; ++i) {
+        const QModelIndex index = rows->index(picked[i], 0);
+        EXPECT_EQ(hitOf(index), query);
+        EXPECT_EQ(index.data(SearchResultsModel::ContextRole).toString(), original[i]);
+    }
+    r.quit();
+}
+
 TEST(Find, MessagesStayInTheBarAndAnEmptyQueryClearsTheMarks)
 {
     TempDir books;

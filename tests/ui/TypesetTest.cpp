@@ -1,6 +1,7 @@
 // 排版 in the settings dialog and the 简繁 menu on a real book: shown at once,
 // taken back by the dialog's close button, kept across a restart in
-// display.cfg; positions stay the book's own.
+// display.cfg; positions stay the book's own. A script exception added from
+// text selected on the page.
 
 #include "UiTestSupport.h"
 
@@ -11,17 +12,24 @@
 #include "session/Reader.h"
 #include "store/DisplayPrefs.h"
 #include "ui/Commands.h"
+#include "ui/DlgScriptException.h"
 #include "ui/DlgSysSeting.h"
+#include "ui/PageSelection.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
 
 using testutil::TempDir;
 using testutil::U;
@@ -167,4 +175,89 @@ TEST(Typeset, ScriptMenuConvertsPageStatusAndChaptersAndIsKept)
     EXPECT_TRUE(uitest::actionWithId(again.frame(), cmd::ScriptSimplified)->isChecked());
     uitest::actionWithId(again.frame(), cmd::ScriptOriginal)->trigger();
     EXPECT_EQ(theReader().renderer().script(), Script::Original);
+}
+
+namespace {
+
+// The middle of shown unit index of page line `line`, in view coordinates.
+QPoint unitCentre(int line, int index)
+{
+    const PageRenderer& r = theReader().renderer();
+    const CLine& l = r.lines[uint32_t(line)];
+    int x = r.lineX(l);
+    for (int i = 0; i < index; ++i)
+        x += r.glyphWidth(l.text[uint32_t(i)]);
+    return QPoint(x + r.glyphWidth(l.text[uint32_t(index)]) / 2, r.lineY(l, uint32_t(line)) + r.lineHeight / 2);
+}
+
+QRgb rgbOf(platform::ColorRef c) { return qRgb(platform::redOf(c), platform::greenOf(c), platform::blueOf(c)); }
+
+} // namespace
+
+// A drag over the page selects and marks what it passes; on the selection,
+// the page's menu offers 简繁例外 (in a script other than the original): the
+// dialog starts with the phrase as the book has it and as the page shows it,
+// and the form chosen there shows on the page at once, is kept in
+// phrases.cfg, and is read again at the next start.
+TEST(Typeset, AScriptExceptionFromTheSelectionShowsAtOnceAndIsKept)
+{
+    TempDir data, books;
+    const std::string path = books.file("weekend.txt");
+    testutil::writeFile(path, std::string("周末去公园玩。\n周末去公园看花。\n"));
+    const std::string shownFirst = "週末去公園玩。";
+    {
+        ReaderOn r(data, {QString::fromStdString(path)});
+        ASSERT_TRUE(uitest::waitForTitle("weekend"));
+        CPaivoView* view = r.frame()->view();
+        PageRenderer& page = theReader().renderer();
+        auto scriptEntry = [&] {
+            std::unique_ptr<QMenu> menu(view->buildContextMenu());
+            QAction* entry = uitest::actionWithId(menu.get(), cmd::ScriptException);
+            return std::make_pair(entry != nullptr, entry && entry->isEnabled());
+        };
+        uitest::actionWithId(r.frame(), cmd::ScriptTaiwan)->trigger();
+        ASSERT_GE(page.lines.count(), 2u);
+        ASSERT_EQ(U(page.lines[0].text), shownFirst);
+        EXPECT_EQ(scriptEntry(), std::make_pair(true, false)) << "nothing selected";
+
+        // From the third shown unit back to the first: 週末去.
+        QTest::mousePress(view, Qt::LeftButton, {}, unitCentre(0, 2));
+        QTest::mouseMove(view, unitCentre(0, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, unitCentre(0, 0));
+        EXPECT_EQ(U(view->selection().shownText()), "週末去");
+        EXPECT_EQ(U(view->selection().bookText(theReader().book().text)), "周末去");
+        const QImage marked = uitest::grabView(view);
+        EXPECT_GT(uitest::countPixels(marked, marked.rect(), rgbOf(PageSelection::colorFor(page.backColor))), 0);
+        EXPECT_EQ(scriptEntry(), std::make_pair(true, true));
+
+        uitest::answerNextModal<DlgScriptException>([](DlgScriptException* dialog) {
+            EXPECT_EQ(dialog->phraseEdit()->text(), QString::fromUtf8("周末去"));
+            EXPECT_EQ(dialog->shownEdit()->text(), QString::fromUtf8("週末去"));
+            dialog->shownEdit()->setText(QString::fromUtf8("周末去"));
+            dialog->accept();
+        });
+        view->addScriptExceptionCommand();
+        EXPECT_EQ(U(page.lines[0].text), "周末去公園玩。");
+        EXPECT_EQ(U(page.lines[1].text), "周末去公園看花。");
+        EXPECT_TRUE(view->selection().empty());
+        r.quit();
+    }
+    EXPECT_TRUE(testutil::fileExists(data.file("phrases.cfg")));
+    ReaderOn again(data, {QString::fromStdString(path)});
+    ASSERT_TRUE(uitest::waitForTitle("weekend"));
+    ASSERT_EQ(theReader().renderer().script(), Script::TraditionalTaiwan);
+    ASSERT_GE(theReader().renderer().lines.count(), 1u);
+    EXPECT_EQ(U(theReader().renderer().lines[0].text), "周末去公園玩。");
+    // In the book's own script nothing converts: the entry is not offered.
+    uitest::actionWithId(again.frame(), cmd::ScriptOriginal)->trigger();
+    CPaivoView* view = again.frame()->view();
+    QTest::mousePress(view, Qt::LeftButton, {}, unitCentre(0, 0));
+    QTest::mouseMove(view, unitCentre(0, 2));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, unitCentre(0, 2));
+    EXPECT_EQ(U(view->selection().shownText()), "周末去");
+    {
+        std::unique_ptr<QMenu> menu(view->buildContextMenu()); // a child of the view: gone before it
+        EXPECT_FALSE(uitest::actionWithId(menu.get(), cmd::ScriptException)->isEnabled());
+    }
+    again.quit();
 }

@@ -56,6 +56,11 @@ TEST(CliArguments, HelpAndVersionAnswerAndWrongArgumentsGiveTheUsage)
         {"info " + book + " --encoding", 2, "usage: paivo-cli "},
         {"info " + book + " --encoding latin1", 2, "usage: paivo-cli "},
         {"page " + book + " --cols 0", 2, "usage: paivo-cli page "},
+        {"page " + book + " --typeset on", 2, "usage: paivo-cli page "},
+        {"page " + book + " --script", 2, "usage: paivo-cli page "},
+        {"text " + book + " --script jp", 2, "usage: paivo-cli "},
+        {"info " + book + " --script tw", 2, "usage: paivo-cli "}, // only text and page are shown
+        {"chapters " + book + " --typeset recommended", 2, "usage: paivo-cli "},
         {"info " + dir.file("missing.txt"), 1, "paivo-cli: cannot open "},
         {"info " + book, 0, "encoding="},
     };

@@ -1,5 +1,7 @@
 // Paging through real books with the terminal-cell metric: forward from 0 to
-// the end page, page after page, and back to 0; and `paivo-cli page`.
+// the end page, page after page, and back to 0; and `paivo-cli page` and
+// `paivo-cli text`, plain and as the window shows a book (typeset, in
+// another script).
 
 #include "RenderFixture.h"
 
@@ -130,4 +132,87 @@ TEST_F(RenderBooks, CliPagesToTheEndAndBack)
     // The largest count there is stops at either end as well.
     EXPECT_EQ(linesOf(runCli("page " + book + " --next 2147483647")), end);
     EXPECT_EQ(linesOf(runCli("page " + book + " --at " + std::to_string(L) + " --prev 2147483647")), start);
+}
+
+// The page as the window sets it: 推荐排版 indents every body paragraph two
+// em (U+3000 twice on the cell metric), and lines break after conversion;
+// the status line's chapter title and the text are in the script, the
+// classical phrase as the built-in exceptions show it.
+TEST_F(RenderBooks, CliPrintsThePageAsShown)
+{
+    const std::string book = dir.file("sanguo.txt");
+    testutil::writeFile(book, std::string("第一回 宴桃园豪杰三结义\n"
+                                          "  话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。\n"
+                                          "\n"
+                                          "  及秦灭之后，楚、汉分争，又并入于汉。\n"
+                                          "第二回 张翼德怒鞭督邮\n"
+                                          "  且说董卓字仲颖，陇西临洮人也。\n"
+                                          "第三回 议温明董卓叱丁原\n"
+                                          "  且说曹操当日对何进曰。\n"));
+    const std::vector<std::string> tw = linesOf(
+        runCli("page " + book + " --cols 30 --rows 8 --typeset recommended --script tw"));
+    const std::vector<std::string> expected = {
+        "pageStart=0 pageEnd=93 progress=0.00",
+        "chapter=第二回 張翼德怒鞭督郵",
+        "第一回 宴桃園豪傑三結義",
+        "　　話說天下大勢，分久必合，合",
+        "久必分。周末七國分爭，併入於",
+        "秦。",
+        "　　及秦滅之後，楚、漢分爭，又",
+        "併入於漢。",
+        "第二回 張翼德怒鞭督郵",
+        "　　且說董卓字仲穎，隴西臨洮人",
+    };
+    EXPECT_EQ(tw, expected);
+
+    // Without typesetting the file's own blanks stay; without a script, the
+    // book's characters; both off is the plain page.
+    const std::vector<std::string> hk = linesOf(runCli("page " + book + " --cols 30 --rows 8 --script hk"));
+    ASSERT_GE(hk.size(), 4u);
+    EXPECT_EQ(hk[3], "  話説天下大勢，分久必合，合久");
+    const std::vector<std::string> typeset = linesOf(
+        runCli("page " + book + " --cols 30 --rows 8 --typeset recommended"));
+    ASSERT_GE(typeset.size(), 4u);
+    EXPECT_EQ(typeset[3], "　　话说天下大势，分久必合，合");
+    EXPECT_EQ(linesOf(runCli("page " + book + " --cols 30 --rows 8 --typeset off --script original")),
+              linesOf(runCli("page " + book + " --cols 30 --rows 8")));
+}
+
+// `text` as shown is the pages' text: one line per paragraph with its indent,
+// and the lines of every page of the book, joined, give the same units (the
+// window's layout, paged from start to end with the same options).
+TEST_F(RenderBooks, CliTextAsShownIsThePagesText)
+{
+    const std::string book = testutil::copyBook(dir, "hongloumeng_pg24264.txt");
+    const std::string shown = runCli("text " + book + " --typeset recommended --script simplified");
+    const std::vector<std::string> paragraphs = linesOf(shown);
+    ASSERT_GT(paragraphs.size(), 1000u);
+    EXPECT_EQ(paragraphs[2].rfind("　　此开卷第一回也．作者自云：", 0), 0u) << paragraphs[2];
+    std::string joined;
+    for (const std::string& p : paragraphs) {
+        size_t from = 0;
+        while (p.compare(from, 3, "　") == 0)
+            from += 3;
+        joined += p.substr(from);
+    }
+
+    ASSERT_TRUE(theReader().book().openBook(io::utf8ToWideString(book.c_str())));
+    PageRenderer& r = theReader().renderer();
+    platform::CellDeviceContext cells;
+    r.margin = 0;
+    r.lineSpacing = 0;
+    r.measureGlyphs(cells);
+    r.updateMetrics({0, 0, 80, 25});
+    r.setTypeset(TypesetOptions::recommended());
+    r.setScript(Script::Simplified);
+    r.pageStart = 0;
+    r.layoutPage(false);
+    std::string paged;
+    for (int pages = 0; !r.lines.empty() && pages < 100000; ++pages) {
+        for (const CLine& line : r.lines)
+            paged += testutil::U(line.text);
+        r.layoutPage(true);
+    }
+    EXPECT_EQ(paged.size(), joined.size());
+    EXPECT_TRUE(paged == joined) << "the text and the pages part where they first differ";
 }

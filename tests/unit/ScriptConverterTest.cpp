@@ -1,7 +1,8 @@
 // Showing text in another script: the conversions readers check first, the map
 // from shown units back to the input (phrases that change length, surrogate
 // pairs, control characters, lone surrogates), the original script, missing
-// OpenCC data, and real books converted exactly as OpenCC itself converts them.
+// OpenCC data, real books converted exactly as OpenCC itself converts them,
+// and the exceptions consulted before OpenCC (built-in and the reader's own).
 
 #include "TestUtil.h"
 
@@ -181,9 +182,9 @@ TEST(ScriptConverter, MissingDataCopiesText)
     EXPECT_EQ(U(converter.convert(in)), "頭髮\n先進");
 }
 
-// Real books, a few hundred passages of ten lines each, every script: the
-// text is exactly what OpenCC's own converter gives for the whole passage, and
-// the map is well formed.
+// Real books, a few hundred passages of ten lines each, every script: without
+// exceptions the text is exactly what OpenCC's own converter gives for the
+// whole passage, and the map is well formed.
 TEST(ScriptConverter, BooksConvertAsOpenCCDoes)
 {
     const struct {
@@ -197,6 +198,7 @@ TEST(ScriptConverter, BooksConvertAsOpenCCDoes)
     constexpr size_t kLinesPerPassage = 10;
     for (const Script script : {Script::Simplified, Script::TraditionalTaiwan, Script::TraditionalHongKong}) {
         ScriptConverter converter(script);
+        converter.setExceptions(ScriptExceptions());
         ASSERT_TRUE(converter.ready());
         const opencc::ConverterPtr reference = opencc::Config().NewFromFile(converter.dataDirectory() + "/" +
                                                                             configOf(script));
@@ -222,4 +224,97 @@ TEST(ScriptConverter, BooksConvertAsOpenCCDoes)
             }
         }
     }
+}
+
+namespace {
+
+// Classical phrases that OpenCC's phrase dictionaries get wrong, in their
+// sentences, as the built-in exceptions show them in each script; the text
+// around them still goes through OpenCC.
+const TableCase kClassical[] = {
+    {Script::TraditionalTaiwan, "周末七国分争，并入于秦。", "周末七國分爭，併入於秦。"},
+    {Script::TraditionalHongKong, "周末七国分争，并入于秦。", "周末七國分爭，併入於秦。"},
+    {Script::TraditionalTaiwan, "周末七國分爭", "周末七國分爭"},
+    {Script::TraditionalTaiwan, "此开卷第一回也。作者自云：", "此開卷第一回也。作者自云："},
+    {Script::TraditionalHongKong, "安分隨時，自云守拙．", "安分隨時，自云守拙．"},
+    {Script::TraditionalTaiwan, "都云作者痴，谁解其中味？", "都云作者痴，誰解其中味？"},
+    {Script::TraditionalHongKong, "珍珠帘卷，黄金殿上现金舆", "珍珠簾捲，黃金殿上現金輿"},
+    {Script::TraditionalTaiwan, "帘卷西风，人比黄花瘦", "簾捲西風，人比黃花瘦"},
+    {Script::TraditionalTaiwan, "母夜叉孙二娘", "母夜叉孫二娘"},
+    {Script::TraditionalHongKong, "郁郁乎文哉", "郁郁乎文哉"},
+    {Script::Simplified, "君子終日乾乾，夕惕若厲", "君子终日乾乾，夕惕若厉"},
+    {Script::Simplified, "乾為天", "乾为天"},
+    // Each list belongs to its script: the same phrase elsewhere is OpenCC's.
+    {Script::Simplified, "周末七國", "周末七国"},
+    {Script::TraditionalTaiwan, "周末去公园", "週末去公園"},
+    {Script::TraditionalTaiwan, "乾為天", "乾為天"},
+};
+
+ConvertedText convertUnits(ScriptConverter& converter, const std::u16string& in)
+{
+    ConvertedText out;
+    converter.convert(in.data(), uint32_t(in.size()), out);
+    return out;
+}
+
+} // namespace
+
+TEST(ScriptConverter, ClassicalPhrasesByExceptions)
+{
+    for (const TableCase& c : kClassical) {
+        ScriptConverter converter(c.script);
+        const bs::wstring in = W(c.in);
+        ConvertedText out;
+        converter.convert(in.data(), in.length(), out);
+        EXPECT_EQ(U(out.text), c.out) << c.in;
+        EXPECT_EQ(sourceOf(out), identity(in.length())) << c.in;
+        EXPECT_EQ(U(converter.convert(in)), c.out) << c.in;
+    }
+    // Without the list OpenCC's reading comes back: the table tests something.
+    ScriptConverter plain(Script::TraditionalTaiwan);
+    plain.setExceptions(ScriptExceptions());
+    EXPECT_EQ(U(plain.convert(W("周末七国分争"))), "週末七國分爭");
+}
+
+// The reader's own entries: any length, in place of a built-in one for the
+// same phrase, and the map exact around them (a phrase of the same length
+// unit for unit, another one to its first unit, OpenCC's phrases beside it
+// as before).
+TEST(ScriptConverter, OwnExceptionsKeepTheMapExact)
+{
+    const std::vector<ScriptException> own = {
+        {Script::TraditionalTaiwan, u"周末七国", u"周朝末年七國"}, // grows, wins over the built-in entry
+        {Script::TraditionalTaiwan, u"方便面", u"速食麵"},         // same length as the phrase
+        {Script::TraditionalTaiwan, u"肯尼亚", u"肯亞"},           // shrinks
+        {Script::TraditionalTaiwan, u"\U00020000头", u"\U00020000頭頭"},
+        {Script::TraditionalHongKong, u"头发", u"毛髮"},
+        {Script::Original, u"头发", u"毛髮"},         // not usable: the original shows the book
+        {Script::TraditionalTaiwan, u"头\n发", u"X"}, // not usable: spans a line
+    };
+    const struct {
+        const char* name;
+        Script script;
+        std::u16string in, out;
+        std::vector<uint32_t> source;
+    } cases[] = {
+        {"Grows", Script::TraditionalTaiwan, u"话周末七国分", u"話周朝末年七國分", {0, 1, 1, 1, 1, 1, 1, 5, 6}},
+        {"SameLength", Script::TraditionalTaiwan, u"吃方便面吧", u"吃速食麵吧", {0, 1, 2, 3, 4, 5}},
+        {"ShrinksBesideOpenCCPhrase", Script::TraditionalTaiwan, u"肯尼亚用户", u"肯亞使用者", {0, 0, 3, 3, 3, 5}},
+        {"AfterLineFeed", Script::TraditionalTaiwan, u"头发\n方便面", u"頭髮\n速食麵", {0, 1, 2, 3, 4, 5, 6}},
+        {"PairInPhrase", Script::TraditionalTaiwan, u"\U00020000头发", u"\U00020000頭頭發", {0, 0, 0, 0, 3, 4}},
+        {"OtherScript", Script::TraditionalHongKong, u"头发方便面", u"毛髮方便麪", {0, 1, 2, 3, 4, 5}},
+        {"PhraseCutByLineFeed", Script::TraditionalTaiwan, u"方便\n面", u"方便\n面", {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        ScriptConverter converter(c.script);
+        converter.setExceptions(ScriptExceptions::withOwn(own));
+        const ConvertedText out = convertUnits(converter, c.in);
+        EXPECT_EQ(std::u16string(out.text.data(), out.text.length()), c.out) << c.name;
+        EXPECT_EQ(sourceOf(out), c.source) << c.name;
+        expectWellFormed(out, uint32_t(c.in.size()), c.name);
+    }
+    // The two unusable entries are left out, and the built-in 周末七国 of
+    // Taiwan gives way to the reader's.
+    const ScriptExceptions list = ScriptExceptions::withOwn(own);
+    EXPECT_EQ(list.entries().size(), own.size() - 2 + ScriptExceptions::builtIn().entries().size() - 1);
 }

@@ -1,6 +1,6 @@
 // What every data file (sys.cfg, booklist.cfg, readstats.cfg, display.cfg,
-// prefs.cfg, the reading states, the per-book files and the heading families
-// chosen per book) shares: a file that exists but cannot be read is never replaced, and
+// prefs.cfg, phrases.cfg, the reading states, the per-book files and the
+// heading families chosen per book) shares: a file that exists but cannot be read is never replaced, and
 // a file read only in part is kept beside it as <name>.damaged before a save
 // replaces it.
 
@@ -13,6 +13,7 @@
 #include "store/ReaderPrefs.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
+#include "store/ScriptExceptionsFile.h"
 #include "store/SettingsStore.h"
 #include "TestReader.h"
 
@@ -64,6 +65,7 @@ std::vector<DataFileCase> dataFileCases()
     static ReaderPrefs prefs;
     static BookFileData book;
     static FamilyChoices families;
+    static std::vector<ScriptException> phrases;
     std::vector<DataFileCase> cases = {
         {"sys.cfg",
          "bkcache/sys.cfg",
@@ -148,6 +150,15 @@ std::vector<DataFileCase> dataFileCases()
              choice.key = 9;
              families.append(choice);
              saveFamilyChoices(W(kBookPath), families);
+         }},
+        {"phrases.cfg",
+         "phrases.cfg",
+         FileBytes().i32(1).i32(1).i32(2).str("周末").str("周末").i32(-1).bytes,
+         {FileBytes().i32(1).i32(1).i32(2).i32(0x7FFFFFFF).bytes,          // phrase length
+          FileBytes().i32(1).i32(1).i32(2).str("周末").str("周末").bytes}, // no end mark
+         [] { loadScriptExceptions(phrases); },
+         [] {
+             addScriptException({Script::TraditionalHongKong, u"干", u"幹"}, phrases);
          }},
     };
     // One flipped bit turns the first tag negative: it reads like the end

@@ -1,5 +1,6 @@
 // paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                     [--encoding gb18030|big5|utf8|utf16|utf16be]
+//                     [--typeset off|recommended] [--script original|simplified|tw|hk]
 //
 // Lays out the page at text offset N (default 0) with PageRenderer on a
 // terminal-cell metric (units below U+0100 one cell, the rest two; one cell
@@ -9,6 +10,9 @@
 //   pageStart=N pageEnd=M progress=P      (progress with two decimals)
 //   chapter=TITLE                         (the status line's chapter title)
 //   one line per display line of the page, as UTF-8.
+// The page is set as the window sets it with those options (推荐排版 for
+// recommended) and its lines are printed as shown: converted into the script,
+// and indented as drawn, with U+3000 for every two cells of the indent.
 
 #include "tools/paivo-cli/PageCommand.h"
 
@@ -17,6 +21,7 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/CellDeviceContext.h"
 #include "render/PageRenderer.h"
+#include "render/ShownParagraph.h"
 
 #include <cerrno>
 #include <climits>
@@ -31,7 +36,7 @@ constexpr int kDefaultRows = 24;
 int pageUsage()
 {
     std::fprintf(stderr, "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
-                         " " PAIVO_ENCODING_OPTION "\n");
+                         " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS "\n");
     return 2;
 }
 
@@ -49,13 +54,91 @@ bool parseInt(const std::string& s, long low, int& out)
     return true;
 }
 
-void printUtf8(const bs::wstring& s)
+void printUtf8(const char16_t* s, size_t n)
 {
-    const std::string out = io::wideToUtf8(s);
+    const std::string out = io::wideToUtf8(s, n);
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+void printUtf8(const bs::wstring& s) { printUtf8(s.data(), s.length()); }
+
+// An indent of px pixels as drawn: U+3000 for every ideographic space's
+// width, spaces for what is left.
+void printIndent(const PageRenderer& renderer, int px)
+{
+    const int wide = renderer.glyphWidth(u'\u3000');
+    const int narrow = renderer.glyphWidth(u' ');
+    for (; wide > 0 && px >= wide; px -= wide)
+        std::fputs("\u3000", stdout);
+    for (; narrow > 0 && px >= narrow; px -= narrow)
+        std::fputc(' ', stdout);
+}
+
+// The renderer on the cell metric: one cell is one pixel, the extent of a
+// cell is 1 high, lineHeight is 0 + 1, and a client area of C x (R + 1) gives
+// R lines of C cells; set as shown asks.
+void setUpCells(PageRenderer& renderer, const BookText& book, int cols, int rows, const ShownOptions& shown)
+{
+    renderer.attach(&book);
+    platform::CellDeviceContext cells;
+    renderer.margin = 0;
+    renderer.lineSpacing = 0;
+    renderer.measureGlyphs(cells);
+    renderer.updateMetrics({0, 0, cols, rows + 1});
+    renderer.setTypeset(shown.typeset);
+    renderer.setScript(shown.script);
+}
+
 } // namespace
+
+bool isShownOption(const std::string& option) { return option == "--typeset" || option == "--script"; }
+
+bool parseShownOption(const std::string& option, const std::string& value, ShownOptions& shown)
+{
+    if (option == "--typeset") {
+        if (value != "off" && value != "recommended")
+            return false;
+        shown.typeset = value == "off" ? TypesetOptions() : TypesetOptions::recommended();
+        return true;
+    }
+    static const struct {
+        const char* name;
+        Script script;
+    } kScripts[] = {
+        {"original", Script::Original},
+        {"simplified", Script::Simplified},
+        {"tw", Script::TraditionalTaiwan},
+        {"hk", Script::TraditionalHongKong},
+    };
+    for (const auto& s : kScripts)
+        if (value == s.name) {
+            shown.script = s.script;
+            return true;
+        }
+    return false;
+}
+
+int printShownText(const BookText& book, const ShownOptions& shown)
+{
+    PageRenderer renderer;
+    setUpCells(renderer, book, kDefaultCols, kDefaultRows, shown);
+    bool open = false; // a paragraph's line is being printed
+    renderer.forEachShownParagraph([&](const ShownParagraph& par) {
+        if (!par.units.empty()) {
+            if (!open && !par.lines.empty())
+                printIndent(renderer, par.lines.front().indent);
+            printUtf8(par.units.data(), par.units.size());
+            open = true;
+        }
+        if (par.endsParagraph && open) {
+            std::fputc('\n', stdout);
+            open = false;
+        }
+    });
+    if (open)
+        std::fputc('\n', stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 bool parseEncodingName(const std::string& name, std::optional<Encoding>& encoding)
 {
@@ -118,6 +201,7 @@ struct PageArgs {
     int next = -1;
     int prev = -1;
     std::optional<Encoding> encoding; // none: detect
+    ShownOptions shown;
 };
 
 // The value of one option that takes one; false when it is not valid.
@@ -133,6 +217,8 @@ bool parseOption(const std::string& option, const std::string& value, PageArgs& 
         return parseInt(value, 0, out.next);
     if (option == "--prev")
         return parseInt(value, 0, out.prev);
+    if (isShownOption(option))
+        return parseShownOption(option, value, out.shown);
     return parseEncodingName(value, out.encoding);
 }
 
@@ -141,7 +227,8 @@ bool parsePageArgs(const std::vector<std::string>& args, PageArgs& out)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--at" || a == "--cols" || a == "--rows" || a == "--next" || a == "--prev" || a == "--encoding") {
+        if (a == "--at" || a == "--cols" || a == "--rows" || a == "--next" || a == "--prev" || a == "--encoding" ||
+            isShownOption(a)) {
             if (i + 1 >= args.size() || !parseOption(a, args[i + 1], out))
                 return false;
             ++i;
@@ -158,9 +245,10 @@ void printPage(const PageRenderer& renderer, const ChapterMgr& chapters)
 {
     std::printf("pageStart=%d pageEnd=%d progress=%.2f\nchapter=", renderer.pageStart, renderer.pageEnd,
                 double(renderer.progress));
-    printUtf8(chapters.currentChapterTitle(renderer.pageEnd));
+    printUtf8(renderer.shownText(chapters.currentChapterTitle(renderer.pageEnd)));
     std::fputc('\n', stdout);
     for (const CLine& line : renderer.lines) {
+        printIndent(renderer, line.x);
         printUtf8(line.text);
         std::fputc('\n', stdout);
     }
@@ -178,15 +266,8 @@ int runPageCommand(const std::vector<std::string>& args)
     if (!loadBook(page.book, page.encoding, book))
         return 1;
 
-    // One cell is one pixel: the extent of a cell is 1 high, lineHeight is
-    // 0 + 1, and a client area of C x (R + 1) gives R lines of C cells.
     PageRenderer renderer;
-    renderer.attach(&book);
-    platform::CellDeviceContext cells;
-    renderer.margin = 0;
-    renderer.lineSpacing = 0;
-    renderer.measureGlyphs(cells);
-    renderer.updateMetrics({0, 0, page.cols, page.rows + 1});
+    setUpCells(renderer, book, page.cols, page.rows, page.shown);
 
     renderer.pageStart = page.at;
     renderer.layoutPage(false);

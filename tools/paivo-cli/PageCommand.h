@@ -4,6 +4,8 @@
 
 #include "book/ChapterRules.h"
 #include "book/Encoding.h"
+#include "book/Script.h"
+#include "render/Typesetting.h"
 
 #include <optional>
 #include <string>
@@ -30,6 +32,27 @@ bool loadBook(const std::string& path, std::optional<Encoding> forcedEncoding, B
 // Sets encoding to the encoding a --encoding name names (utf16 is
 // little-endian); false for any other name.
 bool parseEncodingName(const std::string& name, std::optional<Encoding>& encoding);
+
+// How the book is shown, as the window shows it: the typesetting (off or
+// 推荐排版) and the script.
+struct ShownOptions {
+    TypesetOptions typeset;
+    Script script = Script::Original;
+
+    bool active() const { return typeset.anyOn() || script != Script::Original; }
+};
+// The names --typeset and --script take and the options' usage text.
+#define PAIVO_SHOWN_OPTIONS "[--typeset off|recommended] [--script original|simplified|tw|hk]"
+// Whether option is --typeset or --script.
+bool isShownOption(const std::string& option);
+// Sets what the option names; false for a value it does not take.
+bool parseShownOption(const std::string& option, const std::string& value, ShownOptions& shown);
+
+// Prints the book as shown, one shown paragraph a line (joined lines as one,
+// hidden blanks left out, the indent as U+3000 on the cell metric, converted
+// into the script); a paragraph that shows nothing is left out, as on the
+// page. Returns the exit status.
+int printShownText(const BookText& book, const ShownOptions& shown);
 
 // args: everything after "page". Returns the exit status.
 int runPageCommand(const std::vector<std::string>& args);

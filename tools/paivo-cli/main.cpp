@@ -13,8 +13,12 @@
 //                             heading families the smart rules found: kind,
 //                             lines, kept or dropped and why, three examples
 //   paivo-cli text BOOK       the text buffer as UTF-8
+//   paivo-cli text BOOK [--typeset off|recommended] [--script original|simplified|tw|hk]
+//                             the book as the window shows it, one shown
+//                             paragraph a line (PageCommand.cpp)
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
-//                             one page laid out in terminal cells (PageCommand.cpp)
+//                       [--typeset off|recommended] [--script original|simplified|tw|hk]
+//                             one page laid out in terminal cells, as shown (PageCommand.cpp)
 //   paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]
 //                             every hit of QUERY, then hits=N ms=T (SearchCommand.cpp)
 //   --encoding gb18030|big5|utf8|utf16|utf16be
@@ -42,11 +46,13 @@ namespace {
 
 int usage(std::FILE* to = stderr)
 {
-    std::fprintf(to, "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
-                     "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
-                     "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n"
-                     "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
-                     "       paivo-cli bookmarks BOOK [--data DIR]\n");
+    std::fprintf(
+        to, "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
+            "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
+            "       paivo-cli text BOOK " PAIVO_SHOWN_OPTIONS "\n"
+            "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K] " PAIVO_SHOWN_OPTIONS "\n"
+            "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
+            "       paivo-cli bookmarks BOOK [--data DIR]\n");
     return 2;
 }
 
@@ -87,6 +93,8 @@ struct BookCommand {
     std::optional<Encoding> encoding; // none: detect
     ChapterRules rules;
     bool explain = false;
+    ShownOptions shown;      // text: how the book is shown
+    bool shownGiven = false; // --typeset or --script was given
 };
 
 ChapterRules rulesNamed(const std::string& name)
@@ -118,6 +126,11 @@ bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
         } else if (args[i] == "--encoding") {
             if (!hasValue || !parseEncodingName(args[++i], out.encoding))
                 return false;
+        } else if (isShownOption(args[i])) {
+            if (!hasValue || !parseShownOption(args[i], args[i + 1], out.shown))
+                return false;
+            out.shownGiven = true;
+            ++i;
         } else if (args[i].size() > 1 && args[i][0] == '-') {
             return false; // an option this command does not know
         } else {
@@ -129,6 +142,8 @@ bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
     out.command = positional[0];
     out.book = positional[1];
     if (out.command != "info" && out.command != "chapters" && out.command != "text")
+        return false;
+    if (out.shownGiven && out.command != "text")
         return false;
     // The families are the smart rules' own.
     return !out.explain || (out.command == "chapters" && out.rules.kind == ChapterRules::Smart);
@@ -174,6 +189,8 @@ int runBookCommand(const std::vector<std::string>& args)
         explainFamilies(book, families);
     else if (c.command == "chapters")
         printChapters(chapterList);
+    else if (c.shown.active())
+        return printShownText(book, c.shown);
     else
         writeUtf8(book.text.data(), book.text.length());
     return std::fflush(stdout) == 0 ? 0 : 1;
