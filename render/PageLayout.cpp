@@ -6,6 +6,7 @@
 #include "render/PageLayout.h"
 
 #include "book/BookText.h"
+#include "book/ReplaceRules.h"
 #include "book/ScriptConverter.h"
 
 namespace {

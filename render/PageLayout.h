@@ -23,7 +23,9 @@
 #include <vector>
 
 class BookText;
+class ReplaceRules;
 class ScriptConverter;
+struct ReplaceRule;
 struct ShownParagraph;
 
 class PageLayout {
@@ -79,9 +81,16 @@ public:
     Script script() const { return script_; }
     // A text (a title) as it is shown in that script.
     bs::wstring shownText(const bs::wstring& text) const;
-    // True when pages are set by the typeset layout: any option on, or a
-    // script other than the book's own.
-    bool typesetActive() const { return typeset_.anyOn() || script_ != Script::Original; }
+    // The replacement rules that clean the shown text (book/ReplaceRules.h),
+    // made ready for the book with this title and file name: the enabled
+    // ones whose scope takes it. The caller lays the page out again after a
+    // change.
+    void setRules(const std::vector<ReplaceRule>& rules, const bs::wstring& title, const bs::wstring& fileName);
+    // Whether any rule is in force.
+    bool rulesActive() const;
+    // True when pages are set by the typeset layout: any option on, a
+    // script other than the book's own, or replacement rules in force.
+    bool typesetActive() const { return typeset_.anyOn() || script_ != Script::Original || rulesActive(); }
     // Whether lines joined under the automatic choice are joined in the
     // attached text: most lines nearly the same length, few of them ending a
     // sentence. Judged once per text.
@@ -112,6 +121,10 @@ private:
     void rememberPage(int end, int start);
     // Puts a shown paragraph's units into the script (cached per piece).
     void convertShown(ShownParagraph& paragraph) const;
+    // Applies the replacement rules to a shown paragraph's units (cached per
+    // piece; ShownRules.cpp). A paragraph the rules leave nothing but blanks
+    // of shows nothing.
+    void applyRules(ShownParagraph& paragraph) const;
 
     const PageMetrics& metrics_;
     ShownPage& page_;
@@ -141,4 +154,8 @@ private:
     static constexpr uint32_t kConvertedPieces = 48;
     mutable std::vector<ConvertedPiece> converted_;
     mutable uint32_t convertedNext_ = 0;
+    std::unique_ptr<ReplaceRules> rules_; // made when first set
+    // Pieces the rules were applied to, kept as the converted ones are.
+    mutable std::vector<ConvertedPiece> ruled_;
+    mutable uint32_t ruledNext_ = 0;
 };

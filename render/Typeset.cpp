@@ -549,6 +549,7 @@ void PageLayout::setShownParagraph(int start, int paragraph, ShownParagraph& out
     const bool normalised = typeset_.indent == TypesetOptions::IndentNormalised;
     collectShownUnits(
         text(), paragraph, firstPiece && normalised, [this](int p) { return joinedAt(p); }, out);
+    applyRules(out);
     convertShown(out);
     // A paragraph without words (a rule of dashes between parts) is not
     // indented either.

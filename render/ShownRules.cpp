@@ -1,0 +1,79 @@
+// The replacement rules in the typeset layout: a shown paragraph's units go
+// through the rules after they are collected and before they are put into
+// another script, and each unit left keeps the text offset of the unit it
+// stands for, so pages, positions and hits stay the book's own. A rule sees
+// one piece of a paragraph at a time (ShownParagraph::kPieceUnits): a match
+// never spans two pieces.
+
+#include "book/ReplaceRules.h"
+#include "render/PageLayout.h"
+#include "render/ShownParagraph.h"
+
+#include <cstring>
+
+namespace {
+
+bool isShownBlank(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000 || u == 0x00A0; }
+
+bool onlyBlanks(const bs::wstring& text)
+{
+    for (uint32_t i = 0; i < text.length(); ++i)
+        if (!isShownBlank(text[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void PageLayout::setRules(const std::vector<ReplaceRule>& rules, const bs::wstring& title, const bs::wstring& fileName)
+{
+    if (!rules_)
+        rules_ = std::make_unique<ReplaceRules>();
+    rules_->set(rules, title, fileName);
+    ruled_.clear();
+    ruledNext_ = 0;
+    historyCount_ = 0;
+    historyNext_ = 0;
+}
+
+bool PageLayout::rulesActive() const { return rules_ && !rules_->empty(); }
+
+void PageLayout::applyRules(ShownParagraph& par) const
+{
+    if (!rulesActive() || par.units.empty())
+        return;
+    const std::vector<char16_t>& input = par.units;
+    ConvertedPiece* piece = nullptr;
+    for (ConvertedPiece& c : ruled_)
+        if (c.start == par.start && c.input.size() == input.size() &&
+            std::memcmp(c.input.data(), input.data(), input.size() * sizeof(char16_t)) == 0) {
+            piece = &c;
+            break;
+        }
+    if (!piece) {
+        ConvertedText out;
+        const bool changed = rules_->apply(input.data(), uint32_t(input.size()), out);
+        if (ruled_.size() < kConvertedPieces) {
+            ruled_.emplace_back();
+            piece = &ruled_.back();
+        } else {
+            piece = &ruled_[ruledNext_];
+            ruledNext_ = (ruledNext_ + 1) % kConvertedPieces;
+        }
+        piece->start = par.start;
+        piece->input = input;
+        // A line the rules leave nothing but blanks of takes no room.
+        if (changed && onlyBlanks(out.text))
+            piece->units.clear();
+        else
+            piece->units.assign(out.text.data(), out.text.data() + out.text.length());
+        piece->source.assign(out.source.begin(), out.source.begin() + piece->units.size());
+        piece->source.push_back(uint32_t(input.size()));
+    }
+    // Each unit left stands for the text offset of the unit it came from.
+    std::vector<int> offsets(piece->units.size() + 1);
+    for (size_t i = 0; i <= piece->units.size(); ++i)
+        offsets[i] = par.offsets[piece->source[i] <= input.size() ? piece->source[i] : input.size()];
+    par.units = piece->units;
+    par.offsets.swap(offsets);
+}
