@@ -159,6 +159,39 @@ bs::wstring ruleError(const ReplaceRule& rule)
     return matcher.compile(rule) ? bs::wstring() : matcher.error();
 }
 
+std::vector<ReplaceRule> suggestedRules()
+{
+    struct Suggestion {
+        const char16_t* name;
+        const char16_t* pattern;
+        const char16_t* replacement;
+    };
+    static const Suggestion kSuggested[] = {
+        {u"站点首发声明", uR"re(本书由.{1,20}?首发)re", u""},
+        {u"手机访问提示", uR"re(手机用户请(?:浏览|访问|到).{0,40}?(?:阅读|访问|网址)[^。\n]{0,20})re", u""},
+        {u"网址",
+         uR"re((?:https?://)?(?:www|wap|m)\.[A-Za-z0-9-]+\.(?:com|net|org|cc|cn|la|info|me)(?:/[\x21-\x7e]*)?)re", u""},
+        {u"本章完", uR"re(^\s*[（(]本章完[)）]\s*$)re", u""},
+        {u"求票求收藏", uR"re(^\s*求(?:月票|推荐票|推荐|收藏|订阅|打赏).{0,30}$)re", u""},
+        {u"成串星号", uR"re([＊*]{4,})re", u"＊＊＊"},
+        {u"重复标点", uR"re(([，。、；：])\1+)re", u"$1"},
+    };
+    std::vector<ReplaceRule> rules;
+    int32_t order = 0;
+    for (const Suggestion& s : kSuggested) {
+        ReplaceRule rule;
+        rule.name = s.name;
+        rule.group = u"推荐";
+        rule.pattern = s.pattern;
+        rule.replacement = s.replacement;
+        rule.isRegex = true;
+        rule.enabled = false;
+        rule.order = ++order;
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
 // ---- Making a rule ready ----------------------------------------------------
 
 RuleMatcher::RuleMatcher() = default;

@@ -36,7 +36,7 @@ struct ReplaceRule {
     bs::wstring scope;
     // Fields of an imported rule this reader does not know, as their JSON
     // text ("key":value,...), written back when the rule is exported.
-    std::string extra;
+    bs::wstring extra;
 
     bool operator==(const ReplaceRule& other) const;
     bool operator!=(const ReplaceRule& other) const { return !(*this == other); }
@@ -49,6 +49,11 @@ struct ReplaceRule {
 // pattern, an expression that does not compile or that Java's flavour reads
 // otherwise, a replacement naming a group the expression does not have.
 bs::wstring ruleError(const ReplaceRule& rule);
+
+// A handful of rules for the junk most downloaded books carry (site notes,
+// addresses, 本章完, begging for votes, runs of stars, doubled punctuation),
+// in the group 推荐, all off: a reader turns on what fits their books.
+std::vector<ReplaceRule> suggestedRules();
 
 // One rule made ready to match.
 class RuleMatcher {

@@ -24,6 +24,7 @@ class CFileW;
 inline constexpr char16_t kBookListFileName[] = u"booklist.cfg";      // in the data root
 inline constexpr char16_t kReadingStatsFileName[] = u"readstats.cfg"; // in the data root
 inline constexpr char16_t kDisplayPrefsFileName[] = u"display.cfg";   // in the data root
+inline constexpr char16_t kReplaceRulesFileName[] = u"replace.cfg";   // in the data root (store/ReplaceRulesFile.h)
 inline constexpr char16_t kSettingsFileName[] = u"sys.cfg";           // in the data folder
 inline constexpr char16_t kReaderPrefsFileName[] = u"prefs.cfg";      // in the data folder
 inline constexpr char16_t kStateFileExtension[] = u".bst";            // reading states, in the data folder
@@ -41,7 +42,7 @@ struct DataFileKind {
 inline constexpr DataFileKind kDataFiles[] = {
     {kBookListFileName, true, false},  {kReadingStatsFileName, true, false},  {kDisplayPrefsFileName, true, false},
     {kSettingsFileName, false, false}, {kReaderPrefsFileName, false, false},  {kStateFileExtension, false, true},
-    {kBookFileExtension, false, true}, {kFamilyChoiceExtension, false, true},
+    {kBookFileExtension, false, true}, {kFamilyChoiceExtension, false, true}, {kReplaceRulesFileName, true, false},
 };
 
 // What reading a data file found.
