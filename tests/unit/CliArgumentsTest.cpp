@@ -56,6 +56,9 @@ TEST(CliArguments, HelpAndVersionAnswerAndWrongArgumentsGiveTheUsage)
         {"info " + book + " --encoding", 2, "usage: paivo-cli "},
         {"info " + book + " --encoding latin1", 2, "usage: paivo-cli "},
         {"page " + book + " --cols 0", 2, "usage: paivo-cli page "},
+        {"page " + book + " --rules-file", 2, "usage: paivo-cli page "},
+        {"info " + book + " --rules-file " + book, 2, "usage: paivo-cli "},
+        {"text " + book + " --rules-file " + dir.file("missing.json"), 1, "paivo-cli: cannot read the rules file "},
         {"info " + dir.file("missing.txt"), 1, "paivo-cli: cannot open "},
         {"info " + book, 0, "encoding="},
     };

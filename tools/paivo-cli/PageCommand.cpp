@@ -1,5 +1,5 @@
 // paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
-//                     [--encoding gb18030|big5|utf8|utf16|utf16be]
+//                     [--encoding gb18030|big5|utf8|utf16|utf16be] [--rules-file FILE]
 //
 // Lays out the page at text offset N (default 0) with PageRenderer on a
 // terminal-cell metric (units below U+0100 one cell, the rest two; one cell
@@ -9,6 +9,8 @@
 //   pageStart=N pageEnd=M progress=P      (progress with two decimals)
 //   chapter=TITLE                         (the status line's chapter title)
 //   one line per display line of the page, as UTF-8.
+// With --rules-file, the replacement rules of FILE (JSON, RulesFile.h) clean
+// the page as the reader's typeset layout cleans it; offsets stay the book's.
 
 #include "tools/paivo-cli/PageCommand.h"
 
@@ -17,6 +19,7 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/CellDeviceContext.h"
 #include "render/PageRenderer.h"
+#include "tools/paivo-cli/RulesFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -31,7 +34,7 @@ constexpr int kDefaultRows = 24;
 int pageUsage()
 {
     std::fprintf(stderr, "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
-                         " " PAIVO_ENCODING_OPTION "\n");
+                         " " PAIVO_ENCODING_OPTION " [--rules-file FILE]\n");
     return 2;
 }
 
@@ -118,6 +121,7 @@ struct PageArgs {
     int next = -1;
     int prev = -1;
     std::optional<Encoding> encoding; // none: detect
+    std::string rulesFile;            // replacement rules; empty: none
 };
 
 // The value of one option that takes one; false when it is not valid.
@@ -133,6 +137,10 @@ bool parseOption(const std::string& option, const std::string& value, PageArgs& 
         return parseInt(value, 0, out.next);
     if (option == "--prev")
         return parseInt(value, 0, out.prev);
+    if (option == "--rules-file") {
+        out.rulesFile = value;
+        return !value.empty();
+    }
     return parseEncodingName(value, out.encoding);
 }
 
@@ -141,7 +149,8 @@ bool parsePageArgs(const std::vector<std::string>& args, PageArgs& out)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--at" || a == "--cols" || a == "--rows" || a == "--next" || a == "--prev" || a == "--encoding") {
+        if (a == "--at" || a == "--cols" || a == "--rows" || a == "--next" || a == "--prev" || a == "--encoding" ||
+            a == "--rules-file") {
             if (i + 1 >= args.size() || !parseOption(a, args[i + 1], out))
                 return false;
             ++i;
@@ -173,6 +182,9 @@ int runPageCommand(const std::vector<std::string>& args)
     PageArgs page;
     if (!parsePageArgs(args, page))
         return pageUsage();
+    std::vector<ReplaceRule> rules;
+    if (!page.rulesFile.empty() && !readRulesFile(page.rulesFile, rules))
+        return 1;
     ChapterMgr chapters;
     BookText book(chapters);
     if (!loadBook(page.book, page.encoding, book))
@@ -187,6 +199,8 @@ int runPageCommand(const std::vector<std::string>& args)
     renderer.lineSpacing = 0;
     renderer.measureGlyphs(cells);
     renderer.updateMetrics({0, 0, page.cols, page.rows + 1});
+    if (!rules.empty())
+        renderer.layout().setRules(rules, book.title, book.fileName);
 
     renderer.pageStart = page.at;
     renderer.layoutPage(false);

@@ -12,8 +12,12 @@
 //                             the smart rules. --explain prints instead the
 //                             heading families the smart rules found: kind,
 //                             lines, kept or dropped and why, three examples
-//   paivo-cli text BOOK       the text buffer as UTF-8
+//   paivo-cli text BOOK [--rules-file FILE]
+//                             the text buffer as UTF-8; with a file of
+//                             replacement rules (JSON, RulesFile.h) cleaned
+//                             line by line, a line they empty left out
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
+//                  [--rules-file FILE]
 //                             one page laid out in terminal cells (PageCommand.cpp)
 //   paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]
 //                             every hit of QUERY, then hits=N ms=T (SearchCommand.cpp)
@@ -29,6 +33,7 @@
 #include "foundation/io/TextCodec.h"
 #include "tools/paivo-cli/BookmarksCommand.h"
 #include "tools/paivo-cli/PageCommand.h"
+#include "tools/paivo-cli/RulesFile.h"
 #include "tools/paivo-cli/SearchCommand.h"
 
 #include <chrono>
@@ -44,7 +49,9 @@ int usage(std::FILE* to = stderr)
 {
     std::fprintf(to, "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
                      "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
-                     "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]\n"
+                     "       paivo-cli text BOOK " PAIVO_ENCODING_OPTION " [--rules-file FILE]\n"
+                     "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
+                     " [--rules-file FILE]\n"
                      "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
                      "       paivo-cli bookmarks BOOK [--data DIR]\n");
     return 2;
@@ -87,6 +94,7 @@ struct BookCommand {
     std::optional<Encoding> encoding; // none: detect
     ChapterRules rules;
     bool explain = false;
+    std::string rulesFile; // replacement rules for text; empty: none
 };
 
 ChapterRules rulesNamed(const std::string& name)
@@ -118,6 +126,10 @@ bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
         } else if (args[i] == "--encoding") {
             if (!hasValue || !parseEncodingName(args[++i], out.encoding))
                 return false;
+        } else if (args[i] == "--rules-file") {
+            if (!hasValue)
+                return false;
+            out.rulesFile = args[++i];
         } else if (args[i].size() > 1 && args[i][0] == '-') {
             return false; // an option this command does not know
         } else {
@@ -129,6 +141,8 @@ bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
     out.command = positional[0];
     out.book = positional[1];
     if (out.command != "info" && out.command != "chapters" && out.command != "text")
+        return false;
+    if (!out.rulesFile.empty() && out.command != "text")
         return false;
     // The families are the smart rules' own.
     return !out.explain || (out.command == "chapters" && out.rules.kind == ChapterRules::Smart);
@@ -160,6 +174,9 @@ int runBookCommand(const std::vector<std::string>& args)
     BookCommand c;
     if (!parseBookCommand(args, c))
         return usage();
+    std::vector<ReplaceRule> replaceRules;
+    if (!c.rulesFile.empty() && !readRulesFile(c.rulesFile, replaceRules))
+        return 1;
     const auto started = std::chrono::steady_clock::now();
     ChapterMgr chapterList;
     BookText book(chapterList);
@@ -174,7 +191,11 @@ int runBookCommand(const std::vector<std::string>& args)
         explainFamilies(book, families);
     else if (c.command == "chapters")
         printChapters(chapterList);
-    else
+    else if (!c.rulesFile.empty()) {
+        ReplaceRules cleaning;
+        cleaning.set(replaceRules, book.title, book.fileName);
+        return printCleanedText(book.text.data(), book.text.length(), cleaning) ? 0 : 1;
+    } else
         writeUtf8(book.text.data(), book.text.length());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
