@@ -81,12 +81,13 @@ public:
     Script script() const { return script_; }
     // A text (a title) as it is shown in that script.
     bs::wstring shownText(const bs::wstring& text) const;
-    // The replacement rules that clean the shown text (book/ReplaceRules.h),
-    // made ready for the book with this title and file name: the enabled
-    // ones whose scope takes it. The caller lays the page out again after a
-    // change.
-    void setRules(const std::vector<ReplaceRule>& rules, const bs::wstring& title, const bs::wstring& fileName);
-    // Whether any rule is in force.
+    // The replacement rules that clean the shown text (book/ReplaceRules.h):
+    // the enabled ones whose scope takes the attached book (by its title and
+    // file name, judged again when another book is attached). The caller
+    // lays the page out again after a change.
+    void setRules(const std::vector<ReplaceRule>& rules);
+    const std::vector<ReplaceRule>& rules() const;
+    // Whether any rule is in force for the attached book.
     bool rulesActive() const;
     // True when pages are set by the typeset layout: any option on, a
     // script other than the book's own, or replacement rules in force.
@@ -154,7 +155,13 @@ private:
     static constexpr uint32_t kConvertedPieces = 48;
     mutable std::vector<ConvertedPiece> converted_;
     mutable uint32_t convertedNext_ = 0;
-    std::unique_ptr<ReplaceRules> rules_; // made when first set
+    // The rules as set, and those made ready for the book named
+    // rulesTitle_ / rulesFile_ (made again when the names differ).
+    std::unique_ptr<std::vector<ReplaceRule>> ruleList_;
+    mutable std::unique_ptr<ReplaceRules> rules_;
+    mutable bs::wstring rulesTitle_, rulesFile_;
+    mutable bool rulesReady_ = false;
+    const ReplaceRules* readyRules() const; // null without rules
     // Pieces the rules were applied to, kept as the converted ones are.
     mutable std::vector<ConvertedPiece> ruled_;
     mutable uint32_t ruledNext_ = 0;

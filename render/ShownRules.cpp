@@ -5,6 +5,7 @@
 // one piece of a paragraph at a time (ShownParagraph::kPieceUnits): a match
 // never spans two pieces.
 
+#include "book/BookText.h"
 #include "book/ReplaceRules.h"
 #include "render/PageLayout.h"
 #include "render/ShownParagraph.h"
@@ -25,22 +26,46 @@ bool onlyBlanks(const bs::wstring& text)
 
 } // namespace
 
-void PageLayout::setRules(const std::vector<ReplaceRule>& rules, const bs::wstring& title, const bs::wstring& fileName)
+void PageLayout::setRules(const std::vector<ReplaceRule>& rules)
 {
-    if (!rules_)
-        rules_ = std::make_unique<ReplaceRules>();
-    rules_->set(rules, title, fileName);
-    ruled_.clear();
-    ruledNext_ = 0;
+    ruleList_ = std::make_unique<std::vector<ReplaceRule>>(rules);
+    rulesReady_ = false;
     historyCount_ = 0;
     historyNext_ = 0;
 }
 
-bool PageLayout::rulesActive() const { return rules_ && !rules_->empty(); }
+const std::vector<ReplaceRule>& PageLayout::rules() const
+{
+    static const std::vector<ReplaceRule> none;
+    return ruleList_ ? *ruleList_ : none;
+}
+
+const ReplaceRules* PageLayout::readyRules() const
+{
+    if (!ruleList_ || ruleList_->empty())
+        return nullptr;
+    static const bs::wstring noName;
+    const bs::wstring& title = book_ ? book_->title : noName;
+    const bs::wstring& file = book_ ? book_->fileName : noName;
+    if (!rulesReady_ || !(title == rulesTitle_) || !(file == rulesFile_)) {
+        if (!rules_)
+            rules_ = std::make_unique<ReplaceRules>();
+        rules_->set(*ruleList_, title, file);
+        rulesTitle_ = title;
+        rulesFile_ = file;
+        rulesReady_ = true;
+        ruled_.clear();
+        ruledNext_ = 0;
+    }
+    return rules_->empty() ? nullptr : rules_.get();
+}
+
+bool PageLayout::rulesActive() const { return readyRules() != nullptr; }
 
 void PageLayout::applyRules(ShownParagraph& par) const
 {
-    if (!rulesActive() || par.units.empty())
+    const ReplaceRules* rules = readyRules();
+    if (!rules || par.units.empty())
         return;
     const std::vector<char16_t>& input = par.units;
     ConvertedPiece* piece = nullptr;
@@ -52,7 +77,7 @@ void PageLayout::applyRules(ShownParagraph& par) const
         }
     if (!piece) {
         ConvertedText out;
-        const bool changed = rules_->apply(input.data(), uint32_t(input.size()), out);
+        const bool changed = rules->apply(input.data(), uint32_t(input.size()), out);
         if (ruled_.size() < kConvertedPieces) {
             ruled_.emplace_back();
             piece = &ruled_.back();

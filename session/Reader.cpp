@@ -3,6 +3,7 @@
 #include "store/DataFiles.h"
 #include "store/DisplayPrefs.h"
 #include "store/ReadingState.h"
+#include "store/ReplaceRulesFile.h"
 #include "store/SettingsStore.h"
 
 Reader::Reader()
@@ -30,6 +31,7 @@ void Reader::start()
     removeStaleTemporaryFiles(); // what saves cut short by a kill left behind
     loadSettingsFile();
     loadDisplayChoices();
+    loadReplaceRules();
     session_.readingStats();
 }
 
@@ -60,6 +62,15 @@ void Reader::loadDisplayChoices()
     renderer_.setTypeset(prefs.typeset);
     renderer_.setScript(prefs.script);
 }
+
+void Reader::loadReplaceRules()
+{
+    std::vector<ReplaceRule> rules;
+    ::loadReplaceRules(rules);
+    renderer_.layout().setRules(rules);
+}
+
+bool Reader::saveReplaceRules() { return ::saveReplaceRules(renderer_.layout().rules()); }
 
 bool Reader::saveDisplayChoices()
 {

@@ -450,8 +450,7 @@ TEST_F(RenderTypeset, RulesCleanWhatIsShownOnly)
     PageRenderer& r = page(160, 10, TypesetOptions());
     EXPECT_FALSE(r.typesetActive());
     r.layout().setRules({rule("本书由某网首发", "", false), rule("求月票", "", false),
-                         rule("^\\s*（本章完）\\s*$", "", true), rule("(丁)(戊)", "$2$1", true)},
-                        W("book"), W("book.txt"));
+                         rule("^\\s*（本章完）\\s*$", "", true), rule("(丁)(戊)", "$2$1", true)});
     EXPECT_TRUE(r.typesetActive());
     r.layoutPage(false);
     EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一章", "甲乙丙戊丁", "己"}));
@@ -481,11 +480,19 @@ TEST_F(RenderTypeset, RulesCleanWhatIsShownOnly)
     EXPECT_EQ(r.pageStart, 0);
     EXPECT_EQ(r.pageEnd, 29);
 
-    // A rule whose scope leaves this book out is not in force.
+    // A rule whose scope leaves this book out is not in force; it is for
+    // the book it names, once that book is there.
     ReplaceRule other = rule("甲", "", false);
     other.scope = W("别的书");
-    r.layout().setRules({other}, W("book"), W("book.txt"));
+    r.layout().setRules({other});
     EXPECT_FALSE(r.typesetActive());
+    setBook(text, "别的书.txt");
+    EXPECT_TRUE(r.typesetActive());
+    r.linesPerPage = 10;
+    r.pageStart = 0;
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(),
+              (std::vector<std::string>{"第一章", "本书由某网首发", "乙丙求月票丁戊", "　　（本章完）", "己"}));
 }
 
 // Search hits and the sentence read aloud are marked on the units that stand
@@ -702,8 +709,7 @@ TEST_P(RenderTypesetBooks, RulesPageForwardAndBackOverTheBooksOwnText)
         const TypesetOptions& o = all[c];
         PageRenderer& r = page(480, 20, o);
         r.layout().setRules({rule("的", "", false), rule("(.)\\1", "$1", true), rule("，", ",", false),
-                             rule("^\\s*第.{1,8}[回章].*$", "", true)},
-                            W("book"), W("book.txt"));
+                             rule("^\\s*第.{1,8}[回章].*$", "", true)});
         const std::string what = describe(o);
         for (int from : {0, L / 2, L - L / 50}) {
             std::vector<int> starts;

@@ -200,7 +200,7 @@ int runPageCommand(const std::vector<std::string>& args)
     renderer.measureGlyphs(cells);
     renderer.updateMetrics({0, 0, page.cols, page.rows + 1});
     if (!rules.empty())
-        renderer.layout().setRules(rules, book.title, book.fileName);
+        renderer.layout().setRules(rules);
 
     renderer.pageStart = page.at;
     renderer.layoutPage(false);
