@@ -308,10 +308,10 @@ RuleMatcher::Result RuleMatcher::find(const char16_t* text, uint32_t n, uint32_t
     return Found;
 }
 
-uint64_t RuleMatcher::count(const char16_t* text, uint32_t n, uint64_t most, bool& failed) const
+uint64_t RuleMatcher::count(const char16_t* text, uint32_t n, uint64_t most, bool& failed, uint64_t* matchedUnits) const
 {
     failed = false;
-    uint64_t found = 0;
+    uint64_t found = 0, units = 0;
     std::vector<uint32_t> groups;
     for (uint32_t p = 0; found < most;) {
         const Result r = find(text, n, p, groups);
@@ -320,8 +320,11 @@ uint64_t RuleMatcher::count(const char16_t* text, uint32_t n, uint64_t most, boo
             break;
         }
         ++found;
+        units += groups[1] - groups[0];
         p = groups[1];
     }
+    if (matchedUnits)
+        *matchedUnits = units;
     return found;
 }
 

@@ -67,8 +67,10 @@ public:
     // ranges of the expression's groups (Regex::kUnset where unset).
     Result find(const char16_t* text, uint32_t n, uint32_t start, std::vector<uint32_t>& groups) const;
     // Places it matches in text[0, n), counted without overlap; stops at
-    // `most`. failed is set when the match limit stopped the count.
-    uint64_t count(const char16_t* text, uint32_t n, uint64_t most, bool& failed) const;
+    // `most`. failed is set when the match limit stopped the count;
+    // matchedUnits, when given, gets how many units the places cover.
+    uint64_t count(const char16_t* text, uint32_t n, uint64_t most, bool& failed,
+                   uint64_t* matchedUnits = nullptr) const;
 
     // The replacement: literal texts and groups of the match, in order.
     struct Part {

@@ -235,7 +235,9 @@ TEST(ReplaceRules, CountsPlacesWithoutOverlap)
     EXPECT_FALSE(failed);
     EXPECT_EQ(tickets.count(text.data(), text.length(), 1000, failed), 2u);
     EXPECT_EQ(tickets.count(text.data(), text.length(), 1, failed), 1u);
-    EXPECT_EQ(lines.count(text.data(), text.length(), 1000, failed), 2u);
+    uint64_t units = 0;
+    EXPECT_EQ(lines.count(text.data(), text.length(), 1000, failed, &units), 2u);
+    EXPECT_EQ(units, 5u + 7u);
 }
 
 TEST(ReplaceRules, Scope)

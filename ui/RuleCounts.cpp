@@ -1,0 +1,52 @@
+#include "ui/RuleCounts.h"
+
+#include <QMetaObject>
+
+RuleCounts::RuleCounts(QObject* parent) : QObject(parent) {}
+
+RuleCounts::~RuleCounts() { stop(); }
+
+void RuleCounts::stop()
+{
+    stop_ = true;
+    if (worker_.joinable())
+        worker_.join();
+    stop_ = false;
+}
+
+bool RuleCounts::finished() const
+{
+    for (const Count& c : counts_)
+        if (!c.done)
+            return false;
+    return true;
+}
+
+void RuleCounts::start(const std::vector<ReplaceRule>& rules, const char16_t* text, uint32_t n)
+{
+    stop();
+    const uint64_t generation = ++generation_;
+    counts_.assign(rules.size(), Count());
+    if (rules.empty())
+        return;
+    worker_ = std::thread([this, rules, text, n, generation] {
+        for (size_t i = 0; i < rules.size() && !stop_; ++i) {
+            Count count;
+            count.done = true;
+            RuleMatcher matcher;
+            if (matcher.compile(rules[i]))
+                count.places = matcher.count(text, n, UINT64_MAX, count.failed, &count.units);
+            // Delivered on the UI thread; dropped with this object.
+            QMetaObject::invokeMethod(
+                this, [this, generation, i, count] { arrived(generation, int(i), count); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void RuleCounts::arrived(uint64_t generation, int rule, Count count)
+{
+    if (generation != generation_ || rule < 0 || size_t(rule) >= counts_.size())
+        return;
+    counts_[size_t(rule)] = count;
+    emit counted(rule);
+}
