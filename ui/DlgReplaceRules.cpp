@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -31,6 +32,9 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 constexpr int kListWidthChars = 64;
 constexpr int kPreviewWidthChars = 40;
 constexpr int kRows = 18;
+// The dialog's first size: the list, its buttons and a page beside them.
+constexpr int kDialogWidthChars = 170;
+constexpr int kDialogHeightLines = 34;
 // Rule files are small; anything larger is not one.
 constexpr qint64 kLargestRulesFile = qint64(64) << 20;
 const char* const kJsonFilter = "规则文件 (*.json);;所有文件 (*)";
@@ -71,6 +75,8 @@ CDlgReplaceRules::CDlgReplaceRules(Reader& reader, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(buttons_);
+    const QFontMetrics metrics = fontMetrics();
+    resize(metrics.averageCharWidth() * kDialogWidthChars, metrics.height() * kDialogHeightLines);
 
     connect(buttons_, &QDialogButtonBox::accepted, this, &CDlgReplaceRules::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -87,7 +93,7 @@ QWidget* CDlgReplaceRules::makeListBox()
     list_ = new QTreeWidget;
     list_->setObjectName("replaceRuleList");
     list_->setColumnCount(ColumnCount);
-    list_->setHeaderLabels({u8("名称"), u8("分组"), u8("匹配"), u8("全书匹配")});
+    list_->setHeaderLabels({u8("名称"), u8("分组"), u8("全书匹配"), u8("匹配")});
     list_->setRootIsDecorated(false);
     list_->setMinimumWidth(list_->fontMetrics().averageCharWidth() * kListWidthChars);
     list_->setMinimumHeight(list_->fontMetrics().height() * kRows);

@@ -34,7 +34,7 @@ public:
     ~CDlgReplaceRules() override;
 
     // The list's columns.
-    enum Column { NameColumn, GroupColumn, PatternColumn, CountColumn, ColumnCount };
+    enum Column { NameColumn, GroupColumn, CountColumn, PatternColumn, ColumnCount };
 
     // The rules the form shows, in the order they are applied.
     const std::vector<ReplaceRule>& rules() const { return rules_; }
