@@ -26,6 +26,7 @@ class BookText;
 class ReplaceRules;
 class ScriptConverter;
 struct ReplaceRule;
+struct SearchHit;
 struct ShownParagraph;
 
 class PageLayout {
@@ -89,6 +90,10 @@ public:
     const std::vector<ReplaceRule>& rules() const;
     // Whether any rule is in force for the attached book.
     bool rulesActive() const;
+    // Drops from hits (in text order) those the rules took out: every unit
+    // of the hit that the page would show without the rules is gone with
+    // them. Keeps them all while no rule is in force.
+    void dropHiddenHits(bs::array<SearchHit>& hits) const;
     // True when pages are set by the typeset layout: any option on, a
     // script other than the book's own, or replacement rules in force.
     bool typesetActive() const { return typeset_.anyOn() || script_ != Script::Original || rulesActive(); }
@@ -161,6 +166,7 @@ private:
     mutable std::unique_ptr<ReplaceRules> rules_;
     mutable bs::wstring rulesTitle_, rulesFile_;
     mutable bool rulesReady_ = false;
+    mutable bool rulesHeld_ = false;        // applyRules leaves the units as they are (dropHiddenHits)
     const ReplaceRules* readyRules() const; // null without rules
     // Pieces the rules were applied to, kept as the converted ones are.
     mutable std::vector<ConvertedPiece> ruled_;

@@ -7,9 +7,11 @@
 
 #include "book/BookText.h"
 #include "book/ReplaceRules.h"
+#include "book/Search.h"
 #include "render/PageLayout.h"
 #include "render/ShownParagraph.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -64,7 +66,7 @@ bool PageLayout::rulesActive() const { return readyRules() != nullptr; }
 
 void PageLayout::applyRules(ShownParagraph& par) const
 {
-    const ReplaceRules* rules = readyRules();
+    const ReplaceRules* rules = rulesHeld_ ? nullptr : readyRules();
     if (!rules || par.units.empty())
         return;
     const std::vector<char16_t>& input = par.units;
@@ -101,4 +103,50 @@ void PageLayout::applyRules(ShownParagraph& par) const
         offsets[i] = par.offsets[piece->source[i] <= input.size() ? piece->source[i] : input.size()];
     par.units = piece->units;
     par.offsets.swap(offsets);
+}
+
+namespace {
+
+// Whether a shown paragraph shows any unit of text[a, b): its offsets are in
+// text order.
+bool showsAnyOf(const ShownParagraph& par, int a, int b)
+{
+    const auto first = std::lower_bound(par.offsets.begin(), par.offsets.end() - 1, a);
+    return first != par.offsets.end() - 1 && *first < b;
+}
+
+} // namespace
+
+void PageLayout::dropHiddenHits(bs::array<SearchHit>& hits) const
+{
+    if (!rulesActive() || hits.empty())
+        return;
+    const int length = int(text().length());
+    bs::array<SearchHit> kept;
+    kept.grow(hits.count());
+    ShownParagraph with, without; // the piece holding the hit, with the rules and without
+    with.end = without.end = -1;
+    for (const SearchHit& hit : hits) {
+        const int a = int(hit.offset), b = std::min(length, int(hit.offset + hit.length));
+        bool shownWith = false, shownWithout = false;
+        // A hit may run on into the pieces after the one it starts in.
+        for (int p = a; p < b && !shownWith;) {
+            if (p < with.start || p >= with.end) {
+                shownParagraphAt(p, with);
+                rulesHeld_ = true;
+                shownParagraphAt(p, without); // the same piece: pieces are cut in the book's text
+                rulesHeld_ = false;
+            }
+            shownWith = showsAnyOf(with, p, b);
+            shownWithout = shownWithout || showsAnyOf(without, p, b);
+            if (with.end <= p)
+                break;
+            p = with.end;
+        }
+        // Taken out by the rules: something of it shows without them and
+        // nothing with them.
+        if (shownWith || !shownWithout)
+            kept.append(hit);
+    }
+    hits = std::move(kept);
 }
