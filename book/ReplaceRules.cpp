@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -326,6 +327,28 @@ uint64_t RuleMatcher::count(const char16_t* text, uint32_t n, uint64_t most, boo
     if (matchedUnits)
         *matchedUnits = units;
     return found;
+}
+
+void countRules(const std::vector<ReplaceRule>& rules, const char16_t* text, uint32_t n, unsigned threads,
+                const std::function<void(size_t rule, const RuleCount& count)>& counted, const std::atomic<bool>* stop)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < rules.size() && !(stop && *stop); i = next++) {
+            RuleCount count;
+            RuleMatcher matcher;
+            count.usable = matcher.compile(rules[i]);
+            if (count.usable)
+                count.places = matcher.count(text, n, UINT64_MAX, count.failed, &count.units);
+            counted(i, count);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads && t < rules.size(); ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 // ---- Applying a list --------------------------------------------------------

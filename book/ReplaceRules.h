@@ -18,7 +18,9 @@
 #include "book/ConvertedText.h"
 #include "foundation/bs/String.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +127,24 @@ public:
 private:
     std::vector<std::unique_ptr<RuleMatcher>> rules_;
 };
+
+// How many places a rule matches in a text (RuleMatcher::count).
+struct RuleCount {
+    uint64_t places = 0;
+    uint64_t units = 0;  // units the places cover
+    bool failed = false; // the match limit stopped the count
+    bool usable = false; // false: the rule cannot be used and counts nothing
+};
+
+// Counts each rule alone over text[0, n), on up to `threads` threads taking
+// the rules in turn (a whole book takes a while per expression, and the
+// rules do not depend on each other). counted is called once per rule, on
+// the thread that counted it, as soon as it is done; it must be safe to call
+// from several threads at once. Rules not started yet are left out once stop
+// (when given) is set. Returns when every thread has ended.
+void countRules(const std::vector<ReplaceRule>& rules, const char16_t* text, uint32_t n, unsigned threads,
+                const std::function<void(size_t rule, const RuleCount& count)>& counted,
+                const std::atomic<bool>* stop = nullptr);
 
 // Refusing what Java's regex flavour reads otherwise than PCRE2, and reading
 // Java's \uXXXX: sets pcre to the pattern as PCRE2 is to be given it, or

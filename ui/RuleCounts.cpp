@@ -29,17 +29,22 @@ void RuleCounts::start(const std::vector<ReplaceRule>& rules, const char16_t* te
     counts_.assign(rules.size(), Count());
     if (rules.empty())
         return;
+    // Two threads: a second core halves a long count, and the reader's
+    // machine keeps the rest for the page.
     worker_ = std::thread([this, rules, text, n, generation] {
-        for (size_t i = 0; i < rules.size() && !stop_; ++i) {
-            Count count;
-            count.done = true;
-            RuleMatcher matcher;
-            if (matcher.compile(rules[i]))
-                count.places = matcher.count(text, n, UINT64_MAX, count.failed, &count.units);
-            // Delivered on the UI thread; dropped with this object.
-            QMetaObject::invokeMethod(
-                this, [this, generation, i, count] { arrived(generation, int(i), count); }, Qt::QueuedConnection);
-        }
+        countRules(
+            rules, text, n, kThreads,
+            [this, generation](size_t i, const RuleCount& c) {
+                Count count;
+                count.done = true;
+                count.failed = c.failed;
+                count.places = c.places;
+                count.units = c.units;
+                // Delivered on the UI thread; dropped with this object.
+                QMetaObject::invokeMethod(
+                    this, [this, generation, i, count] { arrived(generation, int(i), count); }, Qt::QueuedConnection);
+            },
+            &stop_);
     });
 }
 

@@ -24,6 +24,8 @@ public:
         uint64_t units = 0; // units the places cover
     };
 
+    static constexpr unsigned kThreads = 2; // counting threads
+
     explicit RuleCounts(QObject* parent = nullptr);
     ~RuleCounts() override;
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,28 @@ TEST(ReplaceRules, CountsPlacesWithoutOverlap)
     uint64_t units = 0;
     EXPECT_EQ(lines.count(text.data(), text.length(), 1000, failed, &units), 2u);
     EXPECT_EQ(units, 5u + 7u);
+
+    // The same counts on several threads, each rule once; a rule that cannot
+    // be used counts nothing; a stop set before counting counts no rule.
+    std::vector<ReplaceRule> rules = {makeRule({"＊＊", "", false, 0, true}), makeRule({"(", "", true, 0, true}),
+                                      makeRule({"求月票", "", false, 0, true}), makeRule({"^.+$", "", true, 0, true})};
+    for (unsigned threads : {1u, 2u, 8u}) {
+        std::mutex lock;
+        std::vector<int> seen(rules.size(), 0);
+        std::vector<uint64_t> places(rules.size(), 99);
+        countRules(rules, text.data(), text.length(), threads, [&](size_t i, const RuleCount& c) {
+            std::lock_guard<std::mutex> hold(lock);
+            ++seen[i];
+            places[i] = c.usable ? c.places : 99;
+        });
+        EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 1})) << threads;
+        EXPECT_EQ(places, (std::vector<uint64_t>{2, 99, 2, 2})) << threads;
+    }
+    const std::atomic<bool> stop{true};
+    int counted = 0;
+    countRules(
+        rules, text.data(), text.length(), 2, [&](size_t, const RuleCount&) { ++counted; }, &stop);
+    EXPECT_EQ(counted, 0);
 }
 
 TEST(ReplaceRules, Scope)
