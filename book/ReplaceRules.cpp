@@ -60,6 +60,53 @@ const char16_t* javaFlagProblem(const bs::wstring& p, uint32_t i)
 
 } // namespace
 
+namespace {
+
+// Copies the escape at p[i] (a backslash with what follows) into pcre and
+// returns where the pattern goes on: Java's \uXXXX as PCRE2's \x{XXXX}, a
+// quoted \Q…\E whole (nothing inside is special), any other escape as it is.
+uint32_t copyEscape(const bs::wstring& p, uint32_t i, bs::wstring& pcre)
+{
+    const uint32_t n = p.length();
+    if (readJavaUnicodeEscape(p, i, pcre))
+        return i + 6;
+    uint32_t e = i + 2;
+    if (p[i + 1] == u'Q') {
+        while (e < n && !(p[e] == u'\\' && e + 1 < n && p[e + 1] == u'E'))
+            ++e;
+        e = e < n ? e + 2 : n;
+    }
+    pcre.append(p.data() + i, e - i);
+    return e;
+}
+
+// Inside a character class: a reason when p[i] starts what Java reads
+// otherwise (a nested class, an intersection), else null.
+const char16_t* classProblem(const bs::wstring& p, uint32_t i)
+{
+    const bool next = i + 1 < p.length();
+    if (p[i] == u'&' && next && p[i + 1] == u'&')
+        return u"Java 的字符类交集 && 这里不支持：& 会被当作普通字符";
+    if (p[i] == u'[')
+        return u"Java 的字符类中可以嵌套 [ ]，这里不能：[ 要写成 \\[";
+    return nullptr;
+}
+
+// Copies the POSIX class [:name:] at p[i] (inside a character class) and
+// returns where the pattern goes on.
+uint32_t copyPosixClass(const bs::wstring& p, uint32_t i, bs::wstring& pcre)
+{
+    const uint32_t n = p.length();
+    uint32_t e = i + 2;
+    while (e + 1 < n && !(p[e] == u':' && p[e + 1] == u']'))
+        ++e;
+    e = e + 1 < n ? e + 2 : n;
+    pcre.append(p.data() + i, e - i);
+    return e;
+}
+
+} // namespace
+
 bool pcreFromJavaPattern(const bs::wstring& p, bs::wstring& pcre, bs::wstring& reason)
 {
     pcre.clear();
@@ -69,55 +116,30 @@ bool pcreFromJavaPattern(const bs::wstring& p, bs::wstring& pcre, bs::wstring& r
     bool inClass = false;
     uint32_t classBody = 0; // where the class's members begin: a ] right there is one of them
     for (uint32_t i = 0; i < n;) {
-        const char16_t c = p[i];
-        if (c == u'\\' && i + 1 < n) {
-            if (readJavaUnicodeEscape(p, i, pcre)) {
-                i += 6;
-                continue;
-            }
-            if (p[i + 1] == u'Q') { // quoted up to \E: nothing inside is special
-                uint32_t e = i + 2;
-                while (e < n && !(p[e] == u'\\' && e + 1 < n && p[e + 1] == u'E'))
-                    ++e;
-                e = e < n ? e + 2 : n;
-                pcre.append(p.data() + i, e - i);
-                i = e;
-                continue;
-            }
-            pcre.append(p.data() + i, 2);
-            i += 2;
+        if (p[i] == u'\\' && i + 1 < n) {
+            i = copyEscape(p, i, pcre);
+            continue;
+        }
+        const char16_t* problem = nullptr;
+        if (inClass && p[i] == u'[' && i + 1 < n && p[i + 1] == u':') {
+            i = copyPosixClass(p, i, pcre);
             continue;
         }
         if (inClass) {
-            if (c == u'[' && !(i + 1 < n && p[i + 1] == u':')) {
-                reason = u"Java 的字符类中可以嵌套 [ ]，这里不能：[ 要写成 \\[";
-                return false;
-            }
-            if (c == u'&' && i + 1 < n && p[i + 1] == u'&') {
-                reason = u"Java 的字符类交集 && 这里不支持：& 会被当作普通字符";
-                return false;
-            }
-            if (c == u'[') { // a POSIX class [:name:] inside the class
-                uint32_t e = i + 2;
-                while (e + 1 < n && !(p[e] == u':' && p[e + 1] == u']'))
-                    ++e;
-                e = e + 1 < n ? e + 2 : n;
-                pcre.append(p.data() + i, e - i);
-                i = e;
-                continue;
-            }
-            if (c == u']' && i > classBody)
+            problem = classProblem(p, i);
+            if (p[i] == u']' && i > classBody)
                 inClass = false;
-        } else if (c == u'[') {
+        } else if (p[i] == u'[') {
             inClass = true;
             classBody = i + 1 < n && p[i + 1] == u'^' ? i + 2 : i + 1;
-        } else if (c == u'(' && i + 1 < n && p[i + 1] == u'?') {
-            if (const char16_t* problem = javaFlagProblem(p, i)) {
-                reason = problem;
-                return false;
-            }
+        } else if (p[i] == u'(' && i + 1 < n && p[i + 1] == u'?') {
+            problem = javaFlagProblem(p, i);
         }
-        pcre.append(c);
+        if (problem) {
+            reason = problem;
+            return false;
+        }
+        pcre.append(p[i]);
         ++i;
     }
     return true;

@@ -179,6 +179,7 @@ TEST(ReplaceRules, RefusedWithReason)
         {"[a-", "", true, "缺少 ]"},
         {"[a-z&&[^aeiou]]", "", true, "&&"},
         {"[a[bc]]", "", true, "嵌套"},
+        {"[[:alpha:]&&x]", "", true, "&&"}, // still inside the class after a POSIX class
         {"(?U)\\w+", "", true, "(?U)"},
         {"(?u)a", "", true, "(?u)"},
         {"(a)", "$2", true, "$2"},
