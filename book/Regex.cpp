@@ -150,6 +150,14 @@ bool Regex::compile(const char16_t* pattern, uint32_t n, bool caseless)
     return true;
 }
 
+uint32_t Regex::groupCount() const
+{
+    uint32_t count = 0;
+    if (code_)
+        pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);
+    return count;
+}
+
 Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, uint32_t& matchStart,
                           uint32_t& matchEnd) const
 {
@@ -164,26 +172,64 @@ Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, uint
         error_ = reasonFor(PCRE2_ERROR_NOMEMORY);
         return Failed;
     }
+    const Result result = match(text, n, start, data);
+    if (result == Found) {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        matchStart = uint32_t(ovector[0]);
+        matchEnd = uint32_t(ovector[1]);
+    }
+    pcre2_match_data_free(data);
+    return result;
+}
+
+Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, std::vector<uint32_t>& groups) const
+{
+    groups.clear();
+    if (!code_) {
+        error_ = u"没有可用的表达式";
+        return Failed;
+    }
+    if (start > n)
+        return NotFound;
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code_, nullptr);
+    if (!data) {
+        error_ = reasonFor(PCRE2_ERROR_NOMEMORY);
+        return Failed;
+    }
+    const Result result = match(text, n, start, data);
+    if (result == Found) {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+        const uint32_t pairs = groupCount() + 1;
+        const uint32_t have = pcre2_get_ovector_count(data);
+        groups.reserve(2 * pairs);
+        for (uint32_t i = 0; i < pairs; ++i) {
+            const bool set = i < have && ovector[2 * i] != PCRE2_UNSET && ovector[2 * i] <= ovector[2 * i + 1];
+            groups.push_back(set ? uint32_t(ovector[2 * i]) : kUnset);
+            groups.push_back(set ? uint32_t(ovector[2 * i + 1]) : kUnset);
+        }
+    }
+    pcre2_match_data_free(data);
+    return result;
+}
+
+Regex::Result Regex::match(const char16_t* text, uint32_t n, uint32_t start, void* matchData) const
+{
+    pcre2_match_data* data = static_cast<pcre2_match_data*>(matchData);
     const PCRE2_SPTR subject = reinterpret_cast<PCRE2_SPTR>(text);
-    Result result = NotFound;
     while (start <= n) {
         int rc = pcre2_match(code_, subject, n, start, PCRE2_NOTEMPTY, data, context_);
         if (rc == PCRE2_ERROR_JIT_STACKLIMIT && jit_)
             rc = pcre2_match(code_, subject, n, start, PCRE2_NOTEMPTY | PCRE2_NO_JIT, data, context_);
         if (rc == PCRE2_ERROR_NOMATCH)
-            break;
+            return NotFound;
         if (rc < 0) {
             error_ = reasonFor(rc);
-            result = Failed;
-            break;
+            return Failed;
         }
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-        matchStart = uint32_t(ovector[0]);
-        matchEnd = uint32_t(ovector[1]);
-        if (matchEnd > matchStart) {
-            result = Found;
-            break;
-        }
+        const uint32_t matchStart = uint32_t(ovector[0]);
+        if (uint32_t(ovector[1]) > matchStart)
+            return Found;
         // \K can leave a match that marks no text (a\K reports the empty
         // string after the a): look on past it, never into a surrogate pair.
         start = matchStart + 1;
@@ -191,6 +237,5 @@ Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, uint
             text[start - 1] < 0xDC00)
             ++start;
     }
-    pcre2_match_data_free(data);
-    return result;
+    return NotFound;
 }

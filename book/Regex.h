@@ -18,6 +18,7 @@
 #include "foundation/bs/String.h"
 
 #include <cstdint>
+#include <vector>
 
 struct pcre2_real_code_16;
 struct pcre2_real_match_context_16;
@@ -45,12 +46,22 @@ public:
     // seen by lookbehinds and \b). On Found, [matchStart, matchEnd) is the
     // match, never empty.
     Result find(const char16_t* text, uint32_t n, uint32_t start, uint32_t& matchStart, uint32_t& matchEnd) const;
+    // As find, with the ranges of the pattern's groups too: on Found,
+    // groups[2i] and groups[2i + 1] bound group i (0: the whole match), both
+    // kUnset for a group that took no part; groupCount() + 1 pairs.
+    Result find(const char16_t* text, uint32_t n, uint32_t start, std::vector<uint32_t>& groups) const;
+    // The number of capturing groups of the compiled pattern.
+    uint32_t groupCount() const;
+    static constexpr uint32_t kUnset = 0xFFFFFFFFu;
 
     // The most backtracking steps one find may take before it gives up.
     static constexpr uint32_t kMatchLimit = 1000000;
 
 private:
     void release();
+    // The first non-empty match at or after start into data (PCRE2's match
+    // data, as void to keep its header out of this one).
+    Result match(const char16_t* text, uint32_t n, uint32_t start, void* data) const;
 
     pcre2_real_code_16* code_ = nullptr;
     pcre2_real_match_context_16* context_ = nullptr;

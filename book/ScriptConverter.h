@@ -20,6 +20,7 @@
 // them (loading takes tens of milliseconds); share one object for the page,
 // the status line and the panes. Not thread-safe: one object per thread.
 
+#include "book/ConvertedText.h"
 #include "book/Script.h"
 #include "book/ScriptExceptions.h"
 #include "foundation/bs/Array.h"
@@ -28,14 +29,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-struct ConvertedText {
-    bs::wstring text;           // the shown units
-    bs::array<uint32_t> source; // text.length() + 1 entries: source[i] = index in the input of the unit shown
-                                // at i; source[text.length()] = n. Non-decreasing. Inside a phrase whose length
-                                // changed, every shown unit maps to the phrase's first input unit; in a phrase of
-                                // unchanged length the map is unit for unit (a surrogate pair to its two units).
-};
 
 class ScriptConverter {
 public:

@@ -22,6 +22,7 @@
 #include "store/BookList.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
+#include "store/ReplaceRulesFile.h"
 #include "store/ScriptExceptionsFile.h"
 #include "store/SettingsStore.h"
 
@@ -411,6 +412,20 @@ void dataFileSeeds()
         saveScriptExceptions(own);
         seed("fuzz_phrases", "entries", readAll(scratch / "phrases.cfg"));
     }
+    // The suggested replacement rules, and a few of a reader's own.
+    releaseAll();
+    saveReplaceRules(suggestedRules());
+    seed("fuzz_replace_rules", "suggested", saved("replace.cfg"));
+    ReplaceRule plain;
+    plain.pattern = io::utf8ToWideString("求月票");
+    plain.scope = io::utf8ToWideString("斗破");
+    ReplaceRule groups;
+    groups.pattern = io::utf8ToWideString("(甲)(乙)");
+    groups.replacement = io::utf8ToWideString("$2$1");
+    groups.isRegex = true;
+    groups.order = 1;
+    saveReplaceRules({plain, groups});
+    seed("fuzz_replace_rules", "own", saved("replace.cfg"));
 
     // Records: empty, wide "ab", narrow bytes, and a count past the end.
     const std::string records = std::string("\x02", 1) + std::string("\0\0\0\0", 4) +

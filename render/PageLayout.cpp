@@ -6,6 +6,7 @@
 #include "render/PageLayout.h"
 
 #include "book/BookText.h"
+#include "book/ReplaceRules.h"
 #include "book/ScriptConverter.h"
 #include "render/ShownParagraph.h"
 
@@ -30,7 +31,6 @@ void PageLayout::setScriptExceptions(const ScriptExceptions& exceptions)
     converter_->setExceptions(exceptions);
     // What was converted and paged over with the old list shows otherwise now.
     converted_.clear();
-    convertedNext_ = 0;
     historyCount_ = 0;
     historyNext_ = 0;
 }

@@ -14,6 +14,7 @@
 #include "foundation/bs/Array.h"
 #include "foundation/bs/String.h"
 #include "render/PageMetrics.h"
+#include "render/PieceCache.h"
 #include "render/ShownPage.h"
 #include "render/Typesetting.h"
 
@@ -24,9 +25,12 @@
 #include <vector>
 
 class BookText;
+class ReplaceRules;
 class ScriptConverter;
 struct ChapterEntry;
 class ScriptExceptions;
+struct ReplaceRule;
+struct SearchHit;
 struct ShownParagraph;
 namespace lineset {
 struct LineRoom;
@@ -88,9 +92,21 @@ public:
     void setScriptExceptions(const ScriptExceptions& exceptions);
     // A text (a title) as it is shown in that script.
     bs::wstring shownText(const bs::wstring& text) const;
-    // True when pages are set by the typeset layout: any option on, or a
-    // script other than the book's own.
-    bool typesetActive() const { return typeset_.anyOn() || script_ != Script::Original; }
+    // The replacement rules that clean the shown text (book/ReplaceRules.h):
+    // the enabled ones whose scope takes the attached book (by its title and
+    // file name, judged again when another book is attached). The caller
+    // lays the page out again after a change.
+    void setRules(const std::vector<ReplaceRule>& rules);
+    const std::vector<ReplaceRule>& rules() const;
+    // Whether any rule is in force for the attached book.
+    bool rulesActive() const;
+    // Drops from hits (in text order) those the rules took out: every unit
+    // of the hit that the page would show without the rules is gone with
+    // them. Keeps them all while no rule is in force.
+    void dropHiddenHits(bs::array<SearchHit>& hits) const;
+    // True when pages are set by the typeset layout: any option on, a
+    // script other than the book's own, or replacement rules in force.
+    bool typesetActive() const { return typeset_.anyOn() || script_ != Script::Original || rulesActive(); }
     // Whether lines joined under the automatic choice are joined in the
     // attached text: most lines nearly the same length, few of them ending a
     // sentence. Judged once per text.
@@ -144,6 +160,10 @@ private:
     lineset::LineRoom lineRoom() const;
     // Puts a shown paragraph's units into the script (cached per piece).
     void convertShown(ShownParagraph& paragraph) const;
+    // Applies the replacement rules to a shown paragraph's units (cached per
+    // piece; ShownRules.cpp). A paragraph the rules leave nothing but blanks
+    // of shows nothing.
+    void applyRules(ShownParagraph& paragraph) const;
 
     const PageMetrics& metrics_;
     ShownPage& page_;
@@ -162,16 +182,14 @@ private:
     mutable std::unordered_map<int64_t, bool> regionWrapped_; // looksHardWrappedAt, by region start
     Script script_ = Script::Original;
     std::unique_ptr<ScriptConverter> converter_; // made when first needed
-    // Converted pieces, so that paging over the same paragraphs again (the
-    // way back, the page before) converts nothing twice. An entry holds what
-    // went in, so it is only ever used for the same units.
-    struct ConvertedPiece {
-        int start = -1;
-        std::vector<char16_t> input;
-        std::vector<char16_t> units;
-        std::vector<uint32_t> source;
-    };
-    static constexpr uint32_t kConvertedPieces = 48;
-    mutable std::vector<ConvertedPiece> converted_;
-    mutable uint32_t convertedNext_ = 0;
+    mutable PieceCache converted_;               // pieces put into the script
+    // The rules as set, and those made ready for the book named
+    // rulesTitle_ / rulesFile_ (made again when the names differ).
+    std::unique_ptr<std::vector<ReplaceRule>> ruleList_;
+    mutable std::unique_ptr<ReplaceRules> rules_;
+    mutable bs::wstring rulesTitle_, rulesFile_;
+    mutable bool rulesReady_ = false;
+    mutable bool rulesHeld_ = false;        // applyRules leaves the units as they are (dropHiddenHits)
+    const ReplaceRules* readyRules() const; // null without rules
+    mutable PieceCache ruled_;              // pieces the rules were applied to
 };

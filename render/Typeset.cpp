@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 using namespace lineset;
 
@@ -141,7 +140,6 @@ void PageLayout::setScript(Script script)
         converter_ = std::make_unique<ScriptConverter>(script);
     converter_->setScript(script);
     converted_.clear();
-    convertedNext_ = 0;
     historyCount_ = 0;
     historyNext_ = 0;
 }
@@ -157,37 +155,14 @@ void PageLayout::convertShown(ShownParagraph& par) const
 {
     if (script_ == Script::Original || !converter_ || par.units.empty())
         return;
-    const std::vector<char16_t>& input = par.units;
-    ConvertedPiece* piece = nullptr;
-    for (ConvertedPiece& c : converted_)
-        if (c.start == par.start && c.input.size() == input.size() &&
-            std::memcmp(c.input.data(), input.data(), input.size() * sizeof(char16_t)) == 0) {
-            piece = &c;
-            break;
-        }
-    if (!piece) {
-        ConvertedText out;
-        converter_->convert(input.data(), uint32_t(input.size()), out);
-        if (converted_.size() < kConvertedPieces) {
-            converted_.emplace_back();
-            piece = &converted_.back();
-        } else {
-            piece = &converted_[convertedNext_];
-            convertedNext_ = (convertedNext_ + 1) % kConvertedPieces;
-        }
-        piece->start = par.start;
-        piece->input = input;
-        piece->units.assign(out.text.data(), out.text.data() + out.text.length());
-        piece->source.assign(out.source.begin(), out.source.end());
-    }
-    // Each shown unit stands for the text offset of the unit it came from.
-    std::vector<int> offsets(piece->units.size() + 1);
-    for (size_t i = 0; i <= piece->units.size(); ++i) {
-        const uint32_t from = i < piece->source.size() ? piece->source[i] : uint32_t(input.size());
-        offsets[i] = par.offsets[from <= input.size() ? from : input.size()];
-    }
-    par.units = piece->units;
-    par.offsets.swap(offsets);
+    const PieceCache::Piece& piece = converted_.get(
+        par, [this](const std::vector<char16_t>& input, PieceCache::Piece& out) {
+            ConvertedText converted;
+            converter_->convert(input.data(), uint32_t(input.size()), converted);
+            out.units.assign(converted.text.data(), converted.text.data() + converted.text.length());
+            out.source.assign(converted.source.begin(), converted.source.end());
+        });
+    PieceCache::apply(piece, par);
 }
 
 void PageLayout::forgetText()
@@ -444,6 +419,7 @@ void PageLayout::setShownParagraph(int start, int paragraph, ShownParagraph& out
     const bool normalised = typeset_.indent == TypesetOptions::IndentNormalised;
     collectShownUnits(
         text(), paragraph, firstPiece && normalised, [this](int p) { return joinedAt(p); }, out);
+    applyRules(out);
     convertShown(out);
     // A paragraph without words (a rule of dashes between parts) is not
     // indented either.

@@ -25,6 +25,7 @@ bool BookSearch::take(Searcher::Report& report)
     if (searchId_ == 0 || report.searchId != searchId_)
         return false;
     bs::array<SearchHit>& found = report.hits;
+    renderer_.layout().dropHiddenHits(found); // a hit in text the replacement rules took out is not shown
     if (hits_.empty()) {
         hits_ = std::move(found);
     } else {

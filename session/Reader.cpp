@@ -3,6 +3,7 @@
 #include "store/DataFiles.h"
 #include "store/DisplayPrefs.h"
 #include "store/ReadingState.h"
+#include "store/ReplaceRulesFile.h"
 #include "store/ScriptExceptionsFile.h"
 #include "store/SettingsStore.h"
 
@@ -32,6 +33,7 @@ void Reader::start()
     loadSettingsFile();
     loadDisplayChoices();
     loadScriptExceptions();
+    loadReplaceRules();
     session_.readingStats();
 }
 
@@ -62,6 +64,15 @@ void Reader::loadDisplayChoices()
     renderer_.setTypeset(prefs.typeset);
     renderer_.setScript(prefs.script);
 }
+
+void Reader::loadReplaceRules()
+{
+    std::vector<ReplaceRule> rules;
+    ::loadReplaceRules(rules);
+    renderer_.layout().setRules(rules);
+}
+
+bool Reader::saveReplaceRules() { return ::saveReplaceRules(renderer_.layout().rules()); }
 
 bool Reader::saveDisplayChoices()
 {

@@ -51,8 +51,8 @@ public:
     ReaderParts parts() { return {config_, chapters_, book_, renderer_, list_, search_, events_}; }
 
     // Removes the temporary files that saves cut short left in the data
-    // folders, then reads the settings (sys.cfg, display.cfg, phrases.cfg) and the
-    // reading statistics.
+    // folders, then reads the settings (sys.cfg, display.cfg, phrases.cfg), the
+    // replacement rules and the reading statistics.
     void start();
     // Saves the reading position of the book on screen, the reading time and
     // the book list (when it was loaded: see BookList::saveIfLoaded). The
@@ -79,6 +79,10 @@ public:
     // when the entry cannot be used or the file cannot be written.
     void loadScriptExceptions();
     bool addScriptException(const ScriptException& entry);
+    // replace.cfg: the replacement rules go into the renderer's layout,
+    // which keeps them and applies those for the book on screen.
+    void loadReplaceRules();
+    bool saveReplaceRules();
 
     // The main window's caption by the window-title rule: the custom title
     // when set, else the book's title with the program's slogan.

@@ -25,6 +25,7 @@ inline constexpr char16_t kBookListFileName[] = u"booklist.cfg";      // in the 
 inline constexpr char16_t kReadingStatsFileName[] = u"readstats.cfg"; // in the data root
 inline constexpr char16_t kDisplayPrefsFileName[] = u"display.cfg";   // in the data root
 inline constexpr char16_t kPhrasesFileName[] = u"phrases.cfg";        // in the data root
+inline constexpr char16_t kReplaceRulesFileName[] = u"replace.cfg";   // in the data root (store/ReplaceRulesFile.h)
 inline constexpr char16_t kSettingsFileName[] = u"sys.cfg";           // in the data folder
 inline constexpr char16_t kReaderPrefsFileName[] = u"prefs.cfg";      // in the data folder
 inline constexpr char16_t kStateFileExtension[] = u".bst";            // reading states, in the data folder
@@ -40,9 +41,10 @@ struct DataFileKind {
     bool perBook;         // name is an extension
 };
 inline constexpr DataFileKind kDataFiles[] = {
-    {kBookListFileName, true, false},  {kReadingStatsFileName, true, false},  {kDisplayPrefsFileName, true, false},
-    {kSettingsFileName, false, false}, {kReaderPrefsFileName, false, false},  {kStateFileExtension, false, true},
-    {kBookFileExtension, false, true}, {kFamilyChoiceExtension, false, true}, {kPhrasesFileName, true, false},
+    {kBookListFileName, true, false},     {kReadingStatsFileName, true, false},  {kDisplayPrefsFileName, true, false},
+    {kSettingsFileName, false, false},    {kReaderPrefsFileName, false, false},  {kStateFileExtension, false, true},
+    {kBookFileExtension, false, true},    {kFamilyChoiceExtension, false, true}, {kPhrasesFileName, true, false},
+    {kReplaceRulesFileName, true, false},
 };
 
 // What reading a data file found.

@@ -29,6 +29,7 @@ enum Id : int {
     FindNext = 32831,
     FindPrevious = 32832,
     ChapterRules = 32833,
+    CleanRules = 32834, // 净化规则
     ReadAloud = 32840,
     AutoTurn = 32841,
     ScriptOriginal = 32850, // 原文; the next three follow Script's order

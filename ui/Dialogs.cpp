@@ -3,6 +3,7 @@
 #include "ui/DlgChapterRules.h"
 #include "ui/DlgFileInfo.h"
 #include "ui/DlgProcCtrl.h"
+#include "ui/DlgReplaceRules.h"
 #include "ui/DlgSysSeting.h"
 
 #include <QWidget>
@@ -36,6 +37,12 @@ void showFileInfoDialog(Reader& reader, QWidget* parent, const bs::wstring& pres
 void showChapterRulesDialog(Reader& reader, QWidget* parent)
 {
     CDlgChapterRules dialog(reader, mainWindowOf(parent));
+    dialog.exec();
+}
+
+void showReplaceRulesDialog(Reader& reader, QWidget* parent)
+{
+    CDlgReplaceRules dialog(reader, mainWindowOf(parent));
     dialog.exec();
 }
 

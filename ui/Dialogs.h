@@ -18,3 +18,4 @@ void showSettingsDialog(Reader& reader, QWidget* parent);
 // Shows the chapter-rules dialog for the book on screen; returns when it
 // closes (applied or not).
 void showChapterRulesDialog(Reader& reader, QWidget* parent);
+void showReplaceRulesDialog(Reader& reader, QWidget* parent);

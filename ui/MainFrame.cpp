@@ -141,6 +141,9 @@ void CMainFrame::createMenus()
     withPrompt(options->addAction(u8("章节规则(&C)..."), this, [this] { showChapterRulesDialog(reader_, this); }),
                "选择识别章节的规则：智能识别、基本规则或自定义的正则表达式")
         ->setData(int(cmd::ChapterRules));
+    withPrompt(options->addAction(u8("净化规则(&L)..."), this, [this] { showReplaceRulesDialog(reader_, this); }),
+               "用替换规则清除书中的广告、网址等杂乱文字：只改变显示，不改动文件")
+        ->setData(int(cmd::CleanRules));
     addScriptMenu(options);
     options->addSeparator();
     addFindCommands(options);

@@ -7,6 +7,7 @@
 #include "FakeWindow.h"
 #include "RenderFixture.h"
 
+#include "book/ReplaceRules.h"
 #include "session/BookSearch.h"
 #include "session/ReadingSession.h"
 
@@ -117,6 +118,39 @@ TEST_F(BookSearchTest, ReportsOfAnotherSearchAreDropped)
     EXPECT_FALSE(theReader().search().start(W("孙("), regex, [](Searcher::Report&) {}));
     EXPECT_FALSE(theReader().search().error().empty());
     EXPECT_EQ(theReader().search().searchId(), 0u);
+}
+
+// Under replacement rules a hit in text they took out is not shown; a hit
+// they replaced, or one they took only part of, still is.
+TEST_F(BookSearchTest, HitsInTextTheRulesTookOutAreDropped)
+{
+    // 本书由某网首发 goes whole; 孙悟空 becomes 孙行者; 首发 in the story
+    // stays.
+    setBook(u"本书由某网首发\n孙悟空首发制人\n甲本书由某网首发乙\n");
+    measured(dc, 400, 10);
+    ReplaceRule notice, name;
+    notice.pattern = W("本书由某网首发");
+    name.pattern = W("悟空");
+    name.replacement = W("行者");
+    theReader().renderer().layout().setRules({notice, name});
+    const struct {
+        const char* query;
+        std::vector<uint32_t> offsets;
+    } cases[] = {
+        {"首发", {11}},     // those in the two notices are gone
+        {"由某", {}},       //
+        {"悟空", {9}},      // replaced, shown as 行者
+        {"甲本书", {16}},   // its 甲 is shown
+        {"网首发乙", {21}}, // its 乙 is shown
+    };
+    for (const auto& c : cases) {
+        searchAll(c.query);
+        EXPECT_EQ(offsets(), c.offsets) << c.query;
+    }
+    // Without rules in force, every hit.
+    theReader().renderer().layout().setRules({});
+    searchAll("首发");
+    EXPECT_EQ(offsets(), (std::vector<uint32_t>{5, 11, 22}));
 }
 
 TEST_F(BookSearchTest, StepsGoFromThePageOnScreenAndAroundTheEnds)

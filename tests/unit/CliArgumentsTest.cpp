@@ -61,6 +61,9 @@ TEST(CliArguments, HelpAndVersionAnswerAndWrongArgumentsGiveTheUsage)
         {"text " + book + " --script jp", 2, "usage: paivo-cli "},
         {"info " + book + " --script tw", 2, "usage: paivo-cli "}, // only text and page are shown
         {"chapters " + book + " --typeset recommended", 2, "usage: paivo-cli "},
+        {"page " + book + " --rules-file", 2, "usage: paivo-cli page "},
+        {"info " + book + " --rules-file " + book, 2, "usage: paivo-cli "},
+        {"text " + book + " --rules-file " + dir.file("missing.json"), 1, "paivo-cli: cannot read the rules file "},
         {"info " + dir.file("missing.txt"), 1, "paivo-cli: cannot open "},
         {"info " + book, 0, "encoding="},
     };

@@ -112,6 +112,51 @@ TEST_F(RenderBooks, CliPrintsAPage)
     EXPECT_EQ(back, page);
 }
 
+// A rules file cleans what text and page print: the heading lines go (the
+// page starts where the book's own offsets say), 猴 shows as another
+// character, and a rule PCRE2 would read otherwise is named and left out.
+TEST_F(RenderBooks, CliCleansWithARulesFile)
+{
+    const std::string book = testutil::copyBook(dir, "xiyouji_gb18030.txt");
+    const std::string rules = dir.file("rules.json");
+    testutil::writeFile(rules, R"([
+      {"name": "回目", "pattern": "^.*第.{1,5}回.*$", "replacement": "", "isRegex": true, "id": 5},
+      {"name": "猴", "pattern": "猴", "replacement": "猿", "isRegex": false},
+      {"name": "交集", "pattern": "[a&&b]", "isRegex": true}
+    ])");
+    const std::string text = runCli("text " + book + " --rules-file " + rules + " 2>/dev/null");
+    const std::string plain = runCli("text " + book);
+    EXPECT_EQ(text.find("第一回"), std::string::npos);
+    EXPECT_EQ(text.find("猴"), std::string::npos);
+    EXPECT_NE(plain.find("猴"), std::string::npos);
+    EXPECT_NE(text.find("猿"), std::string::npos);
+    EXPECT_LT(linesOf(text).size(), linesOf(plain).size());
+
+    // The heading line 上卷 第一回… starting the second page is not shown;
+    // the page after it starts at a line of the book.
+    const std::vector<std::string> page = linesOf(
+        runCli("page " + book + " --cols 60 --rows 8 --next 1 --rules-file " + rules + " 2>/dev/null"));
+    ASSERT_EQ(page.size(), 10u);
+    EXPECT_EQ(page[0], "pageStart=206 pageEnd=360 progress=0.03");
+    EXPECT_EQ(page[2], "　　本章字数:7529");
+    const std::vector<std::string> back = linesOf(
+        runCli("page " + book + " --cols 60 --rows 8 --at 206 --prev 1 --rules-file " + rules + " 2>/dev/null"));
+    ASSERT_GE(back.size(), 1u);
+    EXPECT_EQ(back[0].rfind("pageStart=0 pageEnd=206 ", 0), 0u) << back[0];
+
+    int status = 0;
+    const std::string named = testutil::runCommand(
+        std::string(PAIVO_CLI) + " page " + book + " --rules-file " + rules + " 2>&1 >/dev/null", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(named.find("rule 3 (交集) left out: Java 的字符类交集"), std::string::npos) << named;
+
+    testutil::writeFile(rules, "[{\"pattern\": 1}]");
+    const std::string refused = testutil::runCommand(
+        std::string(PAIVO_CLI) + " text " + book + " --rules-file " + rules + " 2>&1", status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(refused, "paivo-cli: " + rules + ": 第 1 行：这个字段应是字符串或 null\n");
+}
+
 TEST_F(RenderBooks, CliPagesToTheEndAndBack)
 {
     ASSERT_TRUE(

@@ -4,6 +4,7 @@
 
 #include "RenderFixture.h"
 
+#include "book/ReplaceRules.h"
 #include "book/Search.h"
 #include "platform/CellDeviceContext.h"
 #include "render/ShownParagraph.h"
@@ -563,6 +564,73 @@ TEST_F(RenderTypeset, ScriptsConvertWhatIsShownOnly)
     EXPECT_EQ(U(r.shownText(W("那個人"))), "那個人");
 }
 
+namespace {
+
+ReplaceRule rule(const char* pattern, const char* replacement, bool regex)
+{
+    ReplaceRule r;
+    r.pattern = W(pattern);
+    r.replacement = W(replacement);
+    r.isRegex = regex;
+    return r;
+}
+
+} // namespace
+
+// Replacement rules clean what is shown: a line they empty takes no room, the
+// units left keep their book offsets, and paging over them loses nothing.
+TEST_F(RenderTypeset, RulesCleanWhatIsShownOnly)
+{
+    const std::u16string text = u"第一章\n本书由某网首发\n甲乙丙求月票丁戊\n　　（本章完）\n己\n";
+    setBook(text);
+    PageRenderer& r = page(160, 10, TypesetOptions());
+    EXPECT_FALSE(r.typesetActive());
+    r.layout().setRules({rule("本书由某网首发", "", false), rule("求月票", "", false),
+                         rule("^\\s*（本章完）\\s*$", "", true), rule("(丁)(戊)", "$2$1", true)});
+    EXPECT_TRUE(r.typesetActive());
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一章", "甲乙丙戊丁", "己"}));
+    std::vector<int> ys;
+    for (const CLine& line : r.lines)
+        ys.push_back(line.y);
+    EXPECT_EQ(ys, (std::vector<int>{0, 30, 60})); // the emptied lines take no room
+    const CLine& kept = r.lines[1];
+    EXPECT_EQ(std::vector<int>(kept.offsets.begin(), kept.offsets.end()), (std::vector<int>{12, 13, 14, 19, 19}));
+    EXPECT_EQ(r.pageEnd, int(text.size()));
+    for (const CLine& line : r.lines)
+        for (int offset = line.start; offset < line.end; ++offset)
+            EXPECT_EQ(r.lineStartAt(offset), line.start) << offset;
+
+    // Two lines a page: the emptied lines show on no page, and back is the
+    // way forward.
+    r.linesPerPage = 2;
+    r.pageStart = 0;
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第一章", "甲乙丙戊丁"}));
+    EXPECT_EQ(r.pageEnd, 29);
+    r.layoutPage(true);
+    EXPECT_EQ(lineTexts(), (std::vector<std::string>{"己"}));
+    EXPECT_EQ(r.pageStart, 29);
+    r.forgetText();
+    r.previousPage();
+    EXPECT_EQ(r.pageStart, 0);
+    EXPECT_EQ(r.pageEnd, 29);
+
+    // A rule whose scope leaves this book out is not in force; it is for
+    // the book it names, once that book is there.
+    ReplaceRule other = rule("甲", "", false);
+    other.scope = W("别的书");
+    r.layout().setRules({other});
+    EXPECT_FALSE(r.typesetActive());
+    setBook(text, "别的书.txt");
+    EXPECT_TRUE(r.typesetActive());
+    r.linesPerPage = 10;
+    r.pageStart = 0;
+    r.layoutPage(false);
+    EXPECT_EQ(lineTexts(),
+              (std::vector<std::string>{"第一章", "本书由某网首发", "乙丙求月票丁戊", "　　（本章完）", "己"}));
+}
+
 // Search hits and the sentence read aloud are marked on the units that stand
 // for their offsets, wherever the line is set.
 TEST_F(RenderTypeset, HitsAreMarkedOnTheUnitsThatShowThem)
@@ -813,3 +881,55 @@ TEST_P(RenderTypesetBooks, EveryCombinationPagesForwardAndBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, RenderTypesetBooks, ::testing::ValuesIn(kRealBooks));
+
+// Rules on real books: every combination pages forward and back through the
+// same pages, and every shown unit stands for a unit of the book that shows
+// it (rules that remove, fold doubled characters through a group, change a
+// comma, and empty the lines of chapter headings).
+TEST_P(RenderTypesetBooks, RulesPageForwardAndBackOverTheBooksOwnText)
+{
+    open();
+    const bs::wstring& text = theReader().book().text;
+    const int L = int(text.length());
+    std::vector<TypesetOptions> all = everyCombination();
+    all.insert(all.begin(), TypesetOptions());
+    for (size_t c = 0; c < all.size(); c += 5) {
+        const TypesetOptions& o = all[c];
+        PageRenderer& r = page(480, 20, o);
+        r.layout().setRules({rule("的", "", false), rule("(.)\\1", "$1", true), rule("，", ",", false),
+                             rule("^\\s*第.{1,8}[回章].*$", "", true)});
+        const std::string what = describe(o);
+        for (int from : {0, L / 2, L - L / 50}) {
+            std::vector<int> starts;
+            r.pageStart = r.lineStartAt(from);
+            r.layoutPage(false);
+            for (int n = 0; n < 12 && r.pageStart < L; ++n) {
+                starts.push_back(r.pageStart);
+                for (const CLine& line : r.lines)
+                    for (uint32_t k = 0; k < line.offsets.count(); ++k) {
+                        const int at = line.offsets[k];
+                        ASSERT_TRUE(at >= line.start && at < line.end) << what;
+                        const char16_t book = text[uint32_t(at)], shown = line.text[k];
+                        ASSERT_TRUE(shown == book || (shown == u',' && book == u'，') ||
+                                    (shown == u' ' && book == u'\n'))
+                            << what << " offset " << at;
+                        ASSERT_NE(shown, u'的') << what;
+                    }
+                const int end = r.pageEnd;
+                ASSERT_GT(end, r.pageStart) << what;
+                r.layoutPage(true);
+                ASSERT_EQ(r.pageStart, end) << what;
+            }
+            for (size_t i = starts.size(); i-- > 0;) {
+                r.previousPage();
+                ASSERT_EQ(r.pageStart, starts[i]) << what << " from " << from;
+            }
+            for (size_t i = 1; i < starts.size(); ++i) {
+                r.forgetText();
+                r.pageStart = starts[i];
+                r.previousPage();
+                ASSERT_EQ(r.pageEnd, starts[i]) << what << " from " << from;
+            }
+        }
+    }
+}

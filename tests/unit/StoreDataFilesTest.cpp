@@ -13,6 +13,7 @@
 #include "store/ReaderPrefs.h"
 #include "store/ReadingState.h"
 #include "store/ReadingStats.h"
+#include "store/ReplaceRulesFile.h"
 #include "store/ScriptExceptionsFile.h"
 #include "store/SettingsStore.h"
 #include "TestReader.h"
@@ -66,6 +67,7 @@ std::vector<DataFileCase> dataFileCases()
     static BookFileData book;
     static FamilyChoices families;
     static std::vector<ScriptException> phrases;
+    static std::vector<ReplaceRule> replaceRules;
     std::vector<DataFileCase> cases = {
         {"sys.cfg",
          "bkcache/sys.cfg",
@@ -159,6 +161,18 @@ std::vector<DataFileCase> dataFileCases()
          [] { loadScriptExceptions(phrases); },
          [] {
              addScriptException({Script::TraditionalHongKong, u"干", u"幹"}, phrases);
+         }},
+        {"replacement rules",
+         "replace.cfg",
+         FileBytes().i32(1).i32(1).str("").str("").str("a").str("").str("").str("").i32(0).i32(1).i32(0).i32(-1).bytes,
+         {FileBytes().i32(1).i32(1).str("").i32(0x7FFFFFFF).bytes, // group length
+          FileBytes().i32(1).i32(1).str("").str("").str("a").str("").str("").str("").i32(0).i32(1).i32(0).bytes}, // no
+                                                                                                                  // end
+         [] { loadReplaceRules(replaceRules); },
+         [] {
+             replaceRules.push_back(ReplaceRule());
+             replaceRules.back().pattern = W("b");
+             saveReplaceRules(replaceRules);
          }},
     };
     // One flipped bit turns the first tag negative: it reads like the end

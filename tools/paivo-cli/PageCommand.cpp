@@ -1,5 +1,5 @@
 // paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
-//                     [--encoding gb18030|big5|utf8|utf16|utf16be]
+//                     [--encoding gb18030|big5|utf8|utf16|utf16be] [--rules-file FILE]
 //                     [--typeset off|recommended] [--script original|simplified|tw|hk]
 //
 // Lays out the page at text offset N (default 0) with PageRenderer on a
@@ -13,6 +13,8 @@
 // The page is set as the window sets it with those options (推荐排版 for
 // recommended) and its lines are printed as shown: converted into the script,
 // and indented as drawn, with U+3000 for every two cells of the indent.
+// With --rules-file, the replacement rules of FILE (JSON, RulesFile.h) clean
+// the page as the reader's typeset layout cleans it; offsets stay the book's.
 
 #include "tools/paivo-cli/PageCommand.h"
 
@@ -22,6 +24,7 @@
 #include "platform/CellDeviceContext.h"
 #include "render/PageRenderer.h"
 #include "render/ShownParagraph.h"
+#include "tools/paivo-cli/RulesFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -36,7 +39,7 @@ constexpr int kDefaultRows = 24;
 int pageUsage()
 {
     std::fprintf(stderr, "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
-                         " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS "\n");
+                         " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS " [--rules-file FILE]\n");
     return 2;
 }
 
@@ -87,6 +90,8 @@ void setUpCells(PageRenderer& renderer, const BookText& book, int cols, int rows
     renderer.updateMetrics({0, 0, cols, rows + 1});
     renderer.setTypeset(shown.typeset);
     renderer.setScript(shown.script);
+    if (!shown.rules.empty())
+        renderer.layout().setRules(shown.rules);
 }
 
 } // namespace
@@ -202,6 +207,7 @@ struct PageArgs {
     int prev = -1;
     std::optional<Encoding> encoding; // none: detect
     ShownOptions shown;
+    std::string rulesFile; // replacement rules; empty: none
 };
 
 // The value of one option that takes one; false when it is not valid.
@@ -219,6 +225,10 @@ bool parseOption(const std::string& option, const std::string& value, PageArgs& 
         return parseInt(value, 0, out.prev);
     if (isShownOption(option))
         return parseShownOption(option, value, out.shown);
+    if (option == "--rules-file") {
+        out.rulesFile = value;
+        return !value.empty();
+    }
     return parseEncodingName(value, out.encoding);
 }
 
@@ -228,7 +238,7 @@ bool parsePageArgs(const std::vector<std::string>& args, PageArgs& out)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--at" || a == "--cols" || a == "--rows" || a == "--next" || a == "--prev" || a == "--encoding" ||
-            isShownOption(a)) {
+            isShownOption(a) || a == "--rules-file") {
             if (i + 1 >= args.size() || !parseOption(a, args[i + 1], out))
                 return false;
             ++i;
@@ -261,6 +271,8 @@ int runPageCommand(const std::vector<std::string>& args)
     PageArgs page;
     if (!parsePageArgs(args, page))
         return pageUsage();
+    if (!page.rulesFile.empty() && !readRulesFile(page.rulesFile, page.shown.rules))
+        return 1;
     ChapterMgr chapters;
     BookText book(chapters);
     if (!loadBook(page.book, page.encoding, book))

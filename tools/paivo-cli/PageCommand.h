@@ -4,6 +4,7 @@
 
 #include "book/ChapterRules.h"
 #include "book/Encoding.h"
+#include "book/ReplaceRules.h"
 #include "book/Script.h"
 #include "render/Typesetting.h"
 
@@ -38,6 +39,7 @@ bool parseEncodingName(const std::string& name, std::optional<Encoding>& encodin
 struct ShownOptions {
     TypesetOptions typeset;
     Script script = Script::Original;
+    std::vector<ReplaceRule> rules; // replacement rules cleaning what is shown (--rules-file)
 
     bool active() const { return typeset.anyOn() || script != Script::Original; }
 };

@@ -12,12 +12,15 @@
 //                             the smart rules. --explain prints instead the
 //                             heading families the smart rules found: kind,
 //                             lines, kept or dropped and why, three examples
-//   paivo-cli text BOOK       the text buffer as UTF-8
-//   paivo-cli text BOOK [--typeset off|recommended] [--script original|simplified|tw|hk]
+//   paivo-cli text BOOK [--rules-file FILE]
+//                             the text buffer as UTF-8; with a file of
+//                             replacement rules (JSON, RulesFile.h) cleaned
+//                             line by line, a line they empty left out
+//   paivo-cli text BOOK [--typeset off|recommended] [--script original|simplified|tw|hk] [--rules-file FILE]
 //                             the book as the window shows it, one shown
 //                             paragraph a line (PageCommand.cpp)
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
-//                       [--typeset off|recommended] [--script original|simplified|tw|hk]
+//                       [--typeset off|recommended] [--script original|simplified|tw|hk] [--rules-file FILE]
 //                             one page laid out in terminal cells, as shown (PageCommand.cpp)
 //   paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]
 //                             every hit of QUERY, then hits=N ms=T (SearchCommand.cpp)
@@ -33,6 +36,7 @@
 #include "foundation/io/TextCodec.h"
 #include "tools/paivo-cli/BookmarksCommand.h"
 #include "tools/paivo-cli/PageCommand.h"
+#include "tools/paivo-cli/RulesFile.h"
 #include "tools/paivo-cli/SearchCommand.h"
 
 #include <chrono>
@@ -46,13 +50,14 @@ namespace {
 
 int usage(std::FILE* to = stderr)
 {
-    std::fprintf(
-        to, "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
-            "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
-            "       paivo-cli text BOOK " PAIVO_SHOWN_OPTIONS "\n"
-            "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K] " PAIVO_SHOWN_OPTIONS "\n"
-            "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
-            "       paivo-cli bookmarks BOOK [--data DIR]\n");
+    std::fprintf(to,
+                 "usage: paivo-cli info|chapters|text BOOK " PAIVO_ENCODING_OPTION " [--rules basic|smart|REGEX]\n"
+                 "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
+                 "       paivo-cli text BOOK " PAIVO_SHOWN_OPTIONS " [--rules-file FILE]\n"
+                 "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K] " PAIVO_SHOWN_OPTIONS
+                 " [--rules-file FILE]\n"
+                 "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
+                 "       paivo-cli bookmarks BOOK [--data DIR]\n");
     return 2;
 }
 
@@ -95,6 +100,7 @@ struct BookCommand {
     bool explain = false;
     ShownOptions shown;      // text: how the book is shown
     bool shownGiven = false; // --typeset or --script was given
+    std::string rulesFile;   // replacement rules for text; empty: none
 };
 
 ChapterRules rulesNamed(const std::string& name)
@@ -131,6 +137,10 @@ bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
                 return false;
             out.shownGiven = true;
             ++i;
+        } else if (args[i] == "--rules-file") {
+            if (!hasValue)
+                return false;
+            out.rulesFile = args[++i];
         } else if (args[i].size() > 1 && args[i][0] == '-') {
             return false; // an option this command does not know
         } else {
@@ -143,7 +153,7 @@ bool parseBookCommand(const std::vector<std::string>& args, BookCommand& out)
     out.book = positional[1];
     if (out.command != "info" && out.command != "chapters" && out.command != "text")
         return false;
-    if (out.shownGiven && out.command != "text")
+    if ((out.shownGiven || !out.rulesFile.empty()) && out.command != "text")
         return false;
     // The families are the smart rules' own.
     return !out.explain || (out.command == "chapters" && out.rules.kind == ChapterRules::Smart);
@@ -175,6 +185,8 @@ int runBookCommand(const std::vector<std::string>& args)
     BookCommand c;
     if (!parseBookCommand(args, c))
         return usage();
+    if (!c.rulesFile.empty() && !readRulesFile(c.rulesFile, c.shown.rules))
+        return 1;
     const auto started = std::chrono::steady_clock::now();
     ChapterMgr chapterList;
     BookText book(chapterList);
@@ -191,7 +203,11 @@ int runBookCommand(const std::vector<std::string>& args)
         printChapters(chapterList);
     else if (c.shown.active())
         return printShownText(book, c.shown);
-    else
+    else if (!c.rulesFile.empty()) {
+        ReplaceRules cleaning;
+        cleaning.set(c.shown.rules, book.title, book.fileName);
+        return printCleanedText(book.text.data(), book.text.length(), cleaning) ? 0 : 1;
+    } else
         writeUtf8(book.text.data(), book.text.length());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
