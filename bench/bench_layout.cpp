@@ -13,6 +13,7 @@
 //                 break at all. Every unit is walked at most once: 10 ms at
 //                 most whatever the lines.
 
+#include "BenchSupport.h"
 #include "book/BookText.h"
 #include "platform/DeviceContext.h"
 #include "render/PageRenderer.h"
@@ -25,24 +26,7 @@
 
 namespace {
 
-// Every CJK unit 20 pixels wide, every other unit 10, 20 high: a 20-pixel
-// Chinese font. lineHeight 30, lineWidth 984, 25 lines: 49 x 25 = 1,225 units.
-class FixedDeviceContext : public platform::DeviceContext {
-public:
-    void selectFont(const platform::LogFont&) override {}
-    platform::Size textExtent(const char16_t* text, uint32_t n) override
-    {
-        platform::Size s;
-        s.cy = 20;
-        for (uint32_t i = 0; i < n; ++i)
-            s.cx += text[i] < 0x100 ? 10 : 20;
-        return s;
-    }
-    void textOut(int, int, const char16_t*, uint32_t) override {}
-    void fillRect(const platform::Rect&, platform::ColorRef) override {}
-    void setTextColor(platform::ColorRef) override {}
-    void setBackgroundColor(platform::ColorRef) override {}
-};
+using bench::FixedDeviceContext;
 
 const char16_t kHanzi[] =
     u"天地玄黄宇宙洪荒日月盈昃辰宿列张寒来暑往秋收冬藏闰余成岁律吕调阳云腾致雨露结为霜金生丽水玉出昆冈";

@@ -9,6 +9,7 @@
 //               one thread and on the dialog's two (target: 1 s at most for
 //               the 50).
 
+#include "BenchSupport.h"
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "book/ReplaceRules.h"
@@ -28,25 +29,10 @@
 
 namespace {
 
-constexpr uint64_t kBookBytes = 100u * 1000 * 1000;
+using bench::FixedDeviceContext;
+using bench::loadText;
 
-// Every CJK unit 20 pixels wide, every other unit 10, 20 high.
-class FixedDeviceContext : public platform::DeviceContext {
-public:
-    void selectFont(const platform::LogFont&) override {}
-    platform::Size textExtent(const char16_t* text, uint32_t n) override
-    {
-        platform::Size s;
-        s.cy = 20;
-        for (uint32_t i = 0; i < n; ++i)
-            s.cx += text[i] < 0x100 ? 10 : 20;
-        return s;
-    }
-    void textOut(int, int, const char16_t*, uint32_t) override {}
-    void fillRect(const platform::Rect&, platform::ColorRef) override {}
-    void setTextColor(platform::ColorRef) override {}
-    void setBackgroundColor(platform::ColorRef) override {}
-};
+constexpr uint64_t kBookBytes = 100u * 1000 * 1000;
 
 ReplaceRule rule(const char* pattern, const char* replacement, bool regex)
 {
@@ -89,18 +75,6 @@ std::vector<ReplaceRule> fiftyRules()
         if (!ruleError(r).empty())
             std::fprintf(stderr, "a rule cannot be used: %s\n", io::wideToUtf8(ruleError(r)).c_str());
     return rules;
-}
-
-bs::wstring loadText(const std::string& path)
-{
-    ChapterMgr chapters;
-    BookText book(chapters);
-    if (!book.openFile(io::utf8ToWideString(path.c_str())) || !book.load())
-        return bs::wstring();
-    book.file.close();
-    bs::wstring text;
-    text.swap(book.text);
-    return text;
 }
 
 void RulesPage(benchmark::State& state)

@@ -12,6 +12,7 @@
 // Counters: hits; first_ms, the time from start() to the first report with
 // hits; start_ms, the time start() itself takes on the caller's thread.
 
+#include "BenchSupport.h"
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "book/Searcher.h"
@@ -28,6 +29,8 @@
 
 namespace {
 
+using bench::loadText;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kBookBytes = 100u * 1000 * 1000;
@@ -39,18 +42,6 @@ const char* const kPhrase = "孙悟空来";
 const char* const kPhraseTraditional = "孫悟空來";
 const char* const kWord = "师父";
 const char* const kWordTraditional = "師父";
-
-bs::wstring loadText(const std::string& path)
-{
-    ChapterMgr chapters;
-    BookText book(chapters);
-    if (!book.openFile(io::utf8ToWideString(path.c_str())) || !book.load())
-        return bs::wstring();
-    book.file.close();
-    bs::wstring text;
-    text.swap(book.text);
-    return text;
-}
 
 // The text repeated up to `units` units.
 bs::wstring repeated(const bs::wstring& text, uint32_t units)

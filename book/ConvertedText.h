@@ -7,6 +7,7 @@
 #include "foundation/bs/String.h"
 
 #include <cstdint>
+#include <vector>
 
 struct ConvertedText {
     bs::wstring text;           // the shown units
@@ -15,4 +16,20 @@ struct ConvertedText {
                                 // of the input as a whole (a phrase or a replacement of another length) map to
                                 // its first input unit, so two equal neighbouring entries mark a place where a
                                 // line must not break; units shown as they are map unit for unit.
+
+    // Takes the shown units and, for each, the input unit it shows; n: the
+    // input's length, the map's last entry.
+    void assign(const std::vector<char16_t>& units, const std::vector<uint32_t>& sources, uint32_t n)
+    {
+        const uint32_t length = uint32_t(units.size());
+        text.clear();
+        source.clear();
+        if (text.capacity() < length + 1)
+            text.setCapacity(length + 1);
+        text.append(units.data(), length);
+        source.grow(length + 1);
+        for (uint32_t s : sources)
+            source.append(s);
+        source.append(n);
+    }
 };

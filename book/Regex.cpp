@@ -158,8 +158,8 @@ uint32_t Regex::groupCount() const
     return count;
 }
 
-Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, uint32_t& matchStart,
-                          uint32_t& matchEnd) const
+Regex::Result Regex::findInto(const char16_t* text, uint32_t n, uint32_t start, bool allGroups,
+                              const std::function<void(void*)>& took) const
 {
     if (!code_) {
         error_ = u"没有可用的表达式";
@@ -167,37 +167,34 @@ Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, uint
     }
     if (start > n)
         return NotFound;
-    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+    pcre2_match_data* data = allGroups ? pcre2_match_data_create_from_pattern(code_, nullptr)
+                                       : pcre2_match_data_create(1, nullptr);
     if (!data) {
         error_ = reasonFor(PCRE2_ERROR_NOMEMORY);
         return Failed;
     }
     const Result result = match(text, n, start, data);
-    if (result == Found) {
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-        matchStart = uint32_t(ovector[0]);
-        matchEnd = uint32_t(ovector[1]);
-    }
+    if (result == Found)
+        took(data);
     pcre2_match_data_free(data);
     return result;
+}
+
+Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, uint32_t& matchStart,
+                          uint32_t& matchEnd) const
+{
+    return findInto(text, n, start, false, [&](void* found) {
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(static_cast<pcre2_match_data*>(found));
+        matchStart = uint32_t(ovector[0]);
+        matchEnd = uint32_t(ovector[1]);
+    });
 }
 
 Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, std::vector<uint32_t>& groups) const
 {
     groups.clear();
-    if (!code_) {
-        error_ = u"没有可用的表达式";
-        return Failed;
-    }
-    if (start > n)
-        return NotFound;
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code_, nullptr);
-    if (!data) {
-        error_ = reasonFor(PCRE2_ERROR_NOMEMORY);
-        return Failed;
-    }
-    const Result result = match(text, n, start, data);
-    if (result == Found) {
+    return findInto(text, n, start, true, [&](void* found) {
+        pcre2_match_data* data = static_cast<pcre2_match_data*>(found);
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
         const uint32_t pairs = groupCount() + 1;
         const uint32_t have = pcre2_get_ovector_count(data);
@@ -207,9 +204,7 @@ Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, std:
             groups.push_back(set ? uint32_t(ovector[2 * i]) : kUnset);
             groups.push_back(set ? uint32_t(ovector[2 * i + 1]) : kUnset);
         }
-    }
-    pcre2_match_data_free(data);
-    return result;
+    });
 }
 
 Regex::Result Regex::match(const char16_t* text, uint32_t n, uint32_t start, void* matchData) const

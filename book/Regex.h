@@ -18,6 +18,7 @@
 #include "foundation/bs/String.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct pcre2_real_code_16;
@@ -62,6 +63,10 @@ private:
     // The first non-empty match at or after start into data (PCRE2's match
     // data, as void to keep its header out of this one).
     Result match(const char16_t* text, uint32_t n, uint32_t start, void* data) const;
+    // match into fresh match data (room for every group when allGroups, else
+    // for the whole match); took(data) reads a match found.
+    Result findInto(const char16_t* text, uint32_t n, uint32_t start, bool allGroups,
+                    const std::function<void(void*)>& took) const;
 
     pcre2_real_code_16* code_ = nullptr;
     pcre2_real_match_context_16* context_ = nullptr;

@@ -469,15 +469,7 @@ bool ReplaceRules::apply(const char16_t* units, uint32_t n, ConvertedText& out, 
             std::swap(a, b);
             any = true;
         }
-    const uint32_t length = uint32_t(a.units.size());
-    out.text.clear();
-    out.source.clear();
-    out.text.setCapacity(length + 1);
-    out.text.append(a.units.data(), length);
-    out.source.grow(length + 1);
-    for (uint32_t s : a.source)
-        out.source.append(s);
-    out.source.append(n);
+    out.assign(a.units, a.source, n);
     if (replaced)
         *replaced = std::move(a.replaced);
     return any;

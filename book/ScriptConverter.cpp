@@ -335,14 +335,7 @@ void ScriptConverter::convert(const char16_t* units, uint32_t n, ConvertedText& 
         i = end;
     }
 
-    const uint32_t length = static_cast<uint32_t>(e.outUnits.size());
-    if (out.text.capacity() < length + 1)
-        out.text.setCapacity(length + 1);
-    out.text.append(e.outUnits.data(), length);
-    out.source.grow(length + 1);
-    for (uint32_t s : e.outSource)
-        out.source.append(s);
-    out.source.append(n);
+    out.assign(e.outUnits, e.outSource, n);
 }
 
 void ScriptConverter::convertRun(const char16_t* units, uint32_t begin, uint32_t end)

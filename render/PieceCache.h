@@ -16,8 +16,8 @@ public:
     struct Piece {
         int start = -1;
         std::vector<char16_t> input;
-        std::vector<char16_t> units;   // what the change made of input
-        std::vector<uint32_t> source;  // for each unit, the input unit it came from (past the end: input's end)
+        std::vector<char16_t> units;  // what the change made of input
+        std::vector<uint32_t> source; // for each unit, the input unit it came from (past the end: input's end)
     };
 
     // The piece for par's units: the one kept, else one made by

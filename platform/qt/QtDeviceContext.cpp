@@ -35,6 +35,19 @@ QString displayText(const char16_t* text, uint32_t n)
     return QString::fromRawData(reinterpret_cast<const QChar*>(text), qsizetype(n));
 }
 
+// Lays the layout's text out as one line, never wrapped; the line is
+// invalid when there is nothing to lay out.
+QTextLine singleLine(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line;
+}
+
 } // namespace
 
 QtDeviceContext::QtDeviceContext() : metrics_(font_) {}
@@ -79,12 +92,7 @@ void QtDeviceContext::textOut(int x, int y, const char16_t* text, uint32_t n)
     // each font's cell apart, which leaves gaps when Latin and Han come from
     // different faces.
     QTextLayout layout(displayText(text, n), font_, painter_->device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
+    const QTextLine line = singleLine(layout);
     if (!line.isValid())
         return;
     painter_->fillRect(QRectF(x, y, line.horizontalAdvance(), metrics_.height()), backColor_);
@@ -151,12 +159,7 @@ void QtDeviceContext::textOutPlaced(int x, int y, const char16_t* text, uint32_t
         return;
     const QString shown = displayText(text, n);
     QTextLayout layout(shown, font_, painter_->device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
+    const QTextLine line = singleLine(layout);
     if (!line.isValid())
         return;
     painter_->fillRect(QRectF(x + xs[0], y, xs[n] - xs[0], metrics_.height()), backColor_);
