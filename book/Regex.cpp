@@ -198,8 +198,8 @@ Regex::Result Regex::find(const char16_t* text, uint32_t n, uint32_t start, std:
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
         const uint32_t pairs = groupCount() + 1;
         const uint32_t have = pcre2_get_ovector_count(data);
-        groups.reserve(2 * pairs);
-        for (uint32_t i = 0; i < pairs; ++i) {
+        groups.reserve(size_t(2) * pairs);
+        for (size_t i = 0; i < pairs; ++i) {
             const bool set = i < have && ovector[2 * i] != PCRE2_UNSET && ovector[2 * i] <= ovector[2 * i + 1];
             groups.push_back(set ? uint32_t(ovector[2 * i]) : kUnset);
             groups.push_back(set ? uint32_t(ovector[2 * i + 1]) : kUnset);

@@ -443,8 +443,8 @@ static bool applyRule(const RuleMatcher& rule, const Stage& in, Stage& out, uint
             if (part.group == RuleMatcher::kLiteral) {
                 for (uint32_t k = 0; k < part.literal.length(); ++k)
                     out.push(part.literal[k], at, true);
-            } else if (g[2 * part.group] != Regex::kUnset) {
-                out.copy(in, g[2 * part.group], g[2 * part.group + 1]);
+            } else if (g[size_t(2) * part.group] != Regex::kUnset) {
+                out.copy(in, g[size_t(2) * part.group], g[size_t(2) * part.group + 1]);
             }
         }
         if (out.units.size() > most)

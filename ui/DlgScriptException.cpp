@@ -43,7 +43,13 @@ DlgScriptException::DlgScriptException(Script script, const QString& phrase, con
 
 ScriptException DlgScriptException::entry() const
 {
-    return ScriptException{script_, toWide(phrase_->text().trimmed()), toWide(shown_->text().trimmed())};
+    // Field by field: the static analyzer loses the strings of an aggregate
+    // made of temporaries and reports them as leaked.
+    ScriptException entry;
+    entry.script = script_;
+    entry.phrase = toWide(phrase_->text().trimmed());
+    entry.shown = toWide(shown_->text().trimmed());
+    return entry;
 }
 
 void DlgScriptException::updateOk()
