@@ -144,13 +144,15 @@ public:
 
 private:
     // The units of [from, to) shown by no line: only line feeds, U+0000,
-    // carriage returns, and under the normalised indent blanks at the start
-    // of a text line.
+    // carriage returns, and blanks at the start of a text line under the
+    // normalised indent or where lines are joined (a line of blanks inside a
+    // sentence is joined over).
     void skipHidden(int64_t from, int64_t to) const
     {
-        const bool normalised = r_.typesetOptions().indent == TypesetOptions::IndentNormalised;
+        const bool blanksHidden = r_.typesetOptions().indent == TypesetOptions::IndentNormalised ||
+                                  r_.typesetOptions().join != TypesetOptions::JoinOff;
         bool lineStart = false;
-        if (normalised && from < to) {
+        if (blanksHidden && from < to) {
             int64_t p = from;
             while (p > 0 && isBlank(text_[uint32_t(p - 1)]))
                 --p;
@@ -164,7 +166,7 @@ private:
             }
             if (u == 0 || u == u'\r')
                 continue;
-            fuzz::check(normalised && lineStart && isBlank(u), "no unit of the text goes missing");
+            fuzz::check(blanksHidden && lineStart && isBlank(u), "no unit of the text goes missing");
         }
     }
 

@@ -49,7 +49,11 @@ public:
 
     // The book whose text is laid out (none: an empty text); it must outlive
     // the attachment.
-    void attach(const BookText* book) { book_ = book; }
+    void attach(const BookText* book)
+    {
+        book_ = book;
+        snappedFrom_ = snappedTo_ = -1; // a place asked for in another text
+    }
     const BookText* book() const { return book_; }
     // Called after each page laid out that moved into the text (not for the
     // end page, nor without room for a line).
@@ -141,6 +145,9 @@ private:
     // and lineStartAt while typesetActive(). pagedFrom: the page start a
     // move forward came from, else -1.
     void typesetPage(int pagedFrom);
+    // Sets pageStart to the start of the line that the page shows first and
+    // returns that line of par, the shown paragraph holding it.
+    uint32_t firstLineOfPage(int pagedFrom, ShownParagraph& par);
     // Puts line i of par on the page at top (xs: scratch).
     void appendShownLine(const ShownParagraph& par, uint32_t i, int top, std::vector<int>& xs);
     void typesetPreviousPage();
@@ -177,9 +184,13 @@ private:
     int historyEnd_[kPageHistory] = {};
     int historyStart_[kPageHistory] = {};
     uint32_t historyCount_ = 0;
+    // The place the typeset page was last asked to show and the line start
+    // it was laid out from (-1: none).
+    int snappedFrom_ = -1;
+    int snappedTo_ = -1;
     uint32_t historyNext_ = 0;
     mutable int hardWrapped_ = -1;                            // looksHardWrapped: -1 not judged yet
-    mutable std::unordered_map<int64_t, bool> regionWrapped_; // looksHardWrappedAt, by region start
+    mutable std::unordered_map<int64_t, bool> regionWrapped_; // looksHardWrappedAt, by region start and end
     Script script_ = Script::Original;
     std::unique_ptr<ScriptConverter> converter_; // made when first needed
     mutable PieceCache converted_;               // pieces put into the script

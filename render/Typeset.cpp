@@ -172,6 +172,7 @@ void PageLayout::forgetText()
     historyNext_ = 0;
     hardWrapped_ = -1;
     regionWrapped_.clear();
+    snappedFrom_ = snappedTo_ = -1;
 }
 
 namespace {
@@ -287,12 +288,15 @@ bool PageLayout::looksHardWrappedAt(int offset) const
         from = next > 0 ? list[next - 1].offset : 0;
         to = next < list.count() ? list[next].offset : n;
     }
-    const auto known = regionWrapped_.find(from);
+    // Keyed by both ends: a chapter list built again (or still growing)
+    // gives other regions, judged afresh.
+    const int64_t key = from * (int64_t(1) << 31) + to;
+    const auto known = regionWrapped_.find(key);
     if (known != regionWrapped_.end())
         return known->second;
     const int judged = judgeHardWrapped(text, from, to);
     const bool wrapped = judged < 0 ? looksHardWrapped() : judged == 1;
-    regionWrapped_.emplace(from, wrapped);
+    regionWrapped_.emplace(key, wrapped);
     return wrapped;
 }
 
@@ -466,15 +470,30 @@ void PageLayout::appendShownLine(const ShownParagraph& par, uint32_t i, int top,
     page_.lines.append(line);
 }
 
+uint32_t PageLayout::firstLineOfPage(int pagedFrom, ShownParagraph& par)
+{
+    // A position inside a line shows the whole line. A page laid out again
+    // where it stands (new metrics, new options) starts from the place first
+    // asked for, not from the line start it was moved to: moved again and
+    // again, the page would creep back.
+    int asked = page_.pageStart;
+    if (pagedFrom < 0 && asked == snappedTo_ && snappedFrom_ > asked && snappedFrom_ < int(text().length()))
+        asked = snappedFrom_;
+    shownParagraphAt(asked, par);
+    const uint32_t i = par.lineAt(asked);
+    page_.pageStart = par.lines[i].start;
+    snappedFrom_ = asked;
+    snappedTo_ = page_.pageStart;
+    return i;
+}
+
 void PageLayout::typesetPage(int pagedFrom)
 {
     const uint32_t length = text().length();
     const int64_t height = pageHeight(metrics_.linesPerPage, metrics_.lineHeight);
     const int64_t gap = int64_t(typeset_.paragraphSpacing) * metrics_.lineHeight / 10;
     ShownParagraph par;
-    shownParagraphAt(page_.pageStart, par);
-    uint32_t i = par.lineAt(page_.pageStart);
-    page_.pageStart = par.lines[i].start; // a position inside a line shows the whole line
+    uint32_t i = firstLineOfPage(pagedFrom, par);
     int64_t y = 0;
     int64_t pending = 0; // the space owed below the last line placed
     bool placed = false;

@@ -381,6 +381,26 @@ TEST_F(RenderTypeset, JustifiedLinesEndAtTheMargin)
     }
 }
 
+// A page laid out again where it stands (the window resized before the
+// reader moved on) starts from the place first asked for: narrowed and
+// widened again, the page does not creep back a line at each step.
+TEST_F(RenderTypeset, LaidOutAgainThePageKeepsThePlaceAskedFor)
+{
+    setBook(u"一二三四五六七八九十甲乙丙丁戊己庚辛壬癸\n");
+    TypesetOptions o;
+    o.lineStartPunctuation = true;
+    PageRenderer& r = page(160, 10, o); // ten characters a line
+    r.pageStart = 13;
+    r.layoutPage(false);
+    EXPECT_EQ(r.pageStart, 10);
+    r.lineWidth = 48; // three a line: 13 is in the line from 12
+    r.layoutPage(false);
+    EXPECT_EQ(r.pageStart, 12);
+    r.lineWidth = 160;
+    r.layoutPage(false);
+    EXPECT_EQ(r.pageStart, 10);
+}
+
 // Joining reads the text around each line feed: a line of blanks inside a
 // sentence (an old page break) joins like a line break; a number alone on
 // its line with its title below is one heading line, kept apart from the
