@@ -840,8 +840,9 @@ TEST_P(RenderTypesetBooks, RecommendedPagesKeepEveryRule)
                         << what << " / " << U(r.lines[i + 1].text);
                 }
             }
-            if (r.pageEnd < L)
+            if (r.pageEnd < L) {
                 ASSERT_FALSE(isHeading(r.lines[r.lines.count() - 1].start)) << page << " ends with a heading";
+            }
             r.layoutPage(true);
         }
         EXPECT_GT(lines, 200);
