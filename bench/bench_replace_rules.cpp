@@ -7,12 +7,17 @@
 //   CountRules  how many places each of the 50 rules matches in a 100 MB
 //               novel, rule by rule as the 净化规则 dialog counts them, on
 //               one thread and on the dialog's two (target: 1 s at most for
-//               the 50).
+//               the 50);
+//   SearchShown the search of the 100 MB novel for a common word as the page
+//               shows it: arg 0 the book's own text, arg 1 through the 50
+//               rules (the search runs on its worker; what the reader waits
+//               for the last hit).
 
 #include "BenchSupport.h"
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "book/ReplaceRules.h"
+#include "book/Searcher.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DeviceContext.h"
 #include "render/PageRenderer.h"
@@ -24,6 +29,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,12 +119,23 @@ void RulesPage(benchmark::State& state)
     state.counters["rules"] = double(r.layout().rules().size());
 }
 
-void CountRules(benchmark::State& state)
+const bs::wstring& bigText()
 {
+    // With a site's name every 5,000 units for the rules to take out, and
+    // a word to search for every 1,000.
     static const bs::wstring text = [] {
         const SyntheticBook book(kBookBytes);
-        return loadText(book.gb18030);
+        bs::wstring t = loadText(book.gb18030);
+        plantPhrase(t, "笔趣阁", "笔趣阁", 5000, 700);
+        plantPhrase(t, "说道", "说道", 1000, 300);
+        return t;
     }();
+    return text;
+}
+
+void CountRules(benchmark::State& state)
+{
+    const bs::wstring& text = bigText();
     if (text.empty()) {
         state.SkipWithError("no text");
         return;
@@ -134,10 +151,38 @@ void CountRules(benchmark::State& state)
     state.counters["places"] = double(places);
 }
 
+void SearchShown(benchmark::State& state)
+{
+    const bs::wstring& text = bigText();
+    if (text.empty()) {
+        state.SkipWithError("no text");
+        return;
+    }
+    const std::vector<ReplaceRule> rules = fiftyRules();
+    uint64_t hits = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ReplaceRules> shown;
+        if (state.range(0) != 0) {
+            shown = std::make_unique<ReplaceRules>();
+            shown->set(rules, bs::wstring(), bs::wstring());
+        }
+        Searcher searcher;
+        hits = 0;
+        searcher.start(
+            text, testutil::W("说道"), SearchOptions(), [&](Searcher::Report& report) { hits += report.hits.count(); },
+            std::move(shown));
+        searcher.wait();
+    }
+    state.counters["hits"] = double(hits);
+}
+
 } // namespace
 
 BENCHMARK(RulesPage)->Unit(benchmark::kMicrosecond);
 // Arg: threads counting, one and the dialog's two.
 BENCHMARK(CountRules)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Arg: 0 the book's text, 1 through the 50 rules.
+BENCHMARK(SearchShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

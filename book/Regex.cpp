@@ -5,6 +5,8 @@
 
 #include "book/Regex.h"
 
+#include <utility>
+
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -156,6 +158,35 @@ uint32_t Regex::groupCount() const
     if (code_)
         pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);
     return count;
+}
+
+namespace {
+
+// Whether u has other cases that a caseless pattern would match as well: the
+// letters of the scripts before CJK, and the full-width Latin ones.
+bool hasCase(uint32_t u)
+{
+    return (u < 0x80 && ((u | 0x20) >= 'a' && (u | 0x20) <= 'z')) || (u >= 0xB5 && u < 0x2E80) ||
+           (u >= 0xFF21 && u <= 0xFF3A) || (u >= 0xFF41 && u <= 0xFF5A);
+}
+
+} // namespace
+
+bool Regex::requiredUnit(char16_t& unit) const
+{
+    if (!code_)
+        return false;
+    const std::pair<uint32_t, uint32_t> kinds[] = {{PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT},
+                                                   {PCRE2_INFO_LASTCODETYPE, PCRE2_INFO_LASTCODEUNIT}};
+    for (const auto& kind : kinds) {
+        uint32_t type = 0, value = 0;
+        if (pcre2_pattern_info(code_, kind.first, &type) == 0 && type == 1 &&
+            pcre2_pattern_info(code_, kind.second, &value) == 0 && value <= 0xFFFF && !hasCase(value)) {
+            unit = char16_t(value);
+            return true;
+        }
+    }
+    return false;
 }
 
 Regex::Result Regex::findInto(const char16_t* text, uint32_t n, uint32_t start, bool allGroups,

@@ -53,6 +53,11 @@ public:
     Result find(const char16_t* text, uint32_t n, uint32_t start, std::vector<uint32_t>& groups) const;
     // The number of capturing groups of the compiled pattern.
     uint32_t groupCount() const;
+    // A code unit that every match of the compiled pattern holds, as PCRE2
+    // works it out (its first or its rightmost fixed unit); false when there
+    // is none. PCRE2 does not say whether a unit is matched caselessly, so
+    // a unit that has case counts as none.
+    bool requiredUnit(char16_t& unit) const;
     static constexpr uint32_t kUnset = 0xFFFFFFFFu;
 
     // The most backtracking steps one find may take before it gives up.

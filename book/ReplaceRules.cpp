@@ -393,6 +393,107 @@ void ReplaceRules::set(const std::vector<ReplaceRule>& rules, const bs::wstring&
         if (matcher->compile(rule))
             rules_.push_back(std::move(matcher));
     }
+    prepareLookout();
+}
+
+RuleMatcher::Lookout RuleMatcher::lookout(char16_t& unit) const
+{
+    if (regex_)
+        return regex_->requiredUnit(unit) ? Lookout::Unit : Lookout::EachLine;
+    for (uint32_t i = 0; i < pattern_.length(); ++i)
+        if (pattern_[i] == u'\n')
+            return Lookout::Never;
+    unit = pattern_[0];
+    return Lookout::Literal;
+}
+
+void ReplaceRules::prepareLookout()
+{
+    unitKinds_.assign(rules_.empty() ? 0 : 0x10000, 0);
+    literals_.clear();
+    eachLine_.clear();
+    for (const auto& rule : rules_) {
+        char16_t unit = 0;
+        switch (rule->lookout(unit)) {
+        case RuleMatcher::Lookout::Never:
+            break;
+        case RuleMatcher::Lookout::Literal:
+            unitKinds_[unit] |= kLiteralStart;
+            literals_.emplace_back(unit, rule.get());
+            break;
+        case RuleMatcher::Lookout::Unit:
+            unitKinds_[unit] |= kHeldUnit;
+            break;
+        case RuleMatcher::Lookout::EachLine:
+            eachLine_.push_back(rule.get());
+            break;
+        }
+    }
+    std::stable_sort(literals_.begin(), literals_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void ReplaceRules::lookForUnits(const char16_t* text, uint32_t from, uint32_t to, std::vector<uint32_t>& at) const
+{
+    const uint8_t* kinds = unitKinds_.data();
+    for (uint32_t p = from; p < to; ++p) {
+        const uint8_t kind = kinds[text[p]];
+        if (kind == 0)
+            continue;
+        if (kind & kHeldUnit) {
+            at.push_back(p);
+            continue;
+        }
+        const auto first = std::lower_bound(literals_.begin(), literals_.end(), text[p],
+                                            [](const auto& entry, char16_t u) { return entry.first < u; });
+        for (auto it = first; it != literals_.end() && it->first == text[p]; ++it) {
+            const bs::wstring& literal = it->second->pattern();
+            if (literal.length() <= to - p && std::equal(literal.data(), literal.data() + literal.length(), text + p)) {
+                at.push_back(p);
+                break;
+            }
+        }
+    }
+}
+
+void ReplaceRules::linesTouched(const char16_t* text, uint32_t from, uint32_t to, std::vector<uint32_t>& lines) const
+{
+    if (rules_.empty() || from >= to)
+        return;
+    std::vector<uint32_t> at;
+    lookForUnits(text, from, to, at);
+    // Expressions without a unit to look for, on each line alone.
+    if (!eachLine_.empty()) {
+        uint32_t e = 0;
+        for (uint32_t line = from; line < to; line = e + 1) {
+            e = line;
+            while (e < to && text[e] != u'\n')
+                ++e;
+            for (const RuleMatcher* rule : eachLine_) {
+                std::vector<uint32_t> groups;
+                if (rule->find(text + line, e - line, 0, groups) != RuleMatcher::NotFound) {
+                    at.push_back(line);
+                    break;
+                }
+            }
+        }
+        std::sort(at.begin(), at.end());
+    }
+    // Each place to the start of its line, once per line.
+    bool taken = false;
+    uint32_t lineEnd = from; // the end (its line feed) of the line last taken
+    for (uint32_t p : at) {
+        if (taken && p <= lineEnd)
+            continue;
+        taken = true;
+        uint32_t start = p;
+        while (start > from && text[start - 1] != u'\n')
+            --start;
+        lineEnd = p;
+        while (lineEnd < to && text[lineEnd] != u'\n')
+            ++lineEnd;
+        lines.push_back(start);
+    }
 }
 
 namespace {
@@ -434,9 +535,12 @@ static bool applyRule(const RuleMatcher& rule, const Stage& in, Stage& out, uint
     const uint32_t n = uint32_t(in.units.size());
     const uint64_t most = uint64_t(ReplaceRules::kGrowthLimit) * (n > 256 ? n : 256);
     std::vector<uint32_t> g;
+    // Most rules match nothing in most paragraphs: then nothing is copied.
+    if (n == 0 || rule.find(in.units.data(), n, 0, g) != RuleMatcher::Found)
+        return false;
     uint32_t p = 0;
     bool any = false;
-    while (p < n && rule.find(in.units.data(), n, p, g) == RuleMatcher::Found) {
+    for (bool found = true; found; found = p < n && rule.find(in.units.data(), n, p, g) == RuleMatcher::Found) {
         out.copy(in, p, g[0]);
         const uint32_t at = g[0] < n ? in.source[g[0]] : inputLength;
         for (const RuleMatcher::Part& part : rule.parts()) {

@@ -82,6 +82,16 @@ public:
     static constexpr uint32_t kLiteral = 0xFFFFFFFFu;
     const std::vector<Part>& parts() const { return parts_; }
 
+    // What a quick look for the places the rule may match goes by.
+    enum class Lookout {
+        Never,    // it matches in no line (a plain pattern holding a line feed)
+        Literal,  // a plain pattern: look for it, starting with unit
+        Unit,     // an expression every match of which holds unit
+        EachLine, // an expression without such a unit: try it on each line
+    };
+    Lookout lookout(char16_t& unit) const;
+    const bs::wstring& pattern() const { return pattern_; }
+
     RuleMatcher();
     ~RuleMatcher();
     RuleMatcher(const RuleMatcher&) = delete;
@@ -106,7 +116,11 @@ public:
     // with this title and file name, in their order. Rules that cannot be
     // used are left out.
     void set(const std::vector<ReplaceRule>& rules, const bs::wstring& title, const bs::wstring& fileName);
-    void clear() { rules_.clear(); }
+    void clear()
+    {
+        rules_.clear();
+        prepareLookout();
+    }
     bool empty() const { return rules_.empty(); }
     uint32_t count() const { return uint32_t(rules_.size()); }
 
@@ -122,10 +136,29 @@ public:
     // replaced anything (out then holds the units with the identity map).
     bool apply(const char16_t* units, uint32_t n, ConvertedText& out, std::vector<bool>* replaced = nullptr) const;
 
+    // The lines of text[from, to) that the rules may change, each as apply()
+    // is given one line alone (without its line feed): appends the start of
+    // each to lines, in order. A line left out is one that apply() leaves as
+    // it is, so a whole book can be taken through the rules by applying them
+    // to these lines only. One look over the range for the units the rules'
+    // matches start with or must hold, and a match on each line for an
+    // expression without such a unit.
+    void linesTouched(const char16_t* text, uint32_t from, uint32_t to, std::vector<uint32_t>& lines) const;
+
     static constexpr uint32_t kGrowthLimit = 4;
 
 private:
+    // Prepares the look of linesTouched.
+    void prepareLookout();
+    // Adds to at the places in text[from, to) where a plain rule matches or
+    // an expression's unit stands.
+    void lookForUnits(const char16_t* text, uint32_t from, uint32_t to, std::vector<uint32_t>& at) const;
+
     std::vector<std::unique_ptr<RuleMatcher>> rules_;
+    std::vector<uint8_t> unitKinds_; // by code unit: kLiteralStart | kHeldUnit
+    static constexpr uint8_t kLiteralStart = 1, kHeldUnit = 2;
+    std::vector<std::pair<char16_t, const RuleMatcher*>> literals_; // plain rules by their first unit
+    std::vector<const RuleMatcher*> eachLine_;                      // expressions tried on each line
 };
 
 // How many places a rule matches in a text (RuleMatcher::count).

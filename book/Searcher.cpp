@@ -5,6 +5,7 @@
 
 #include "book/Searcher.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -14,6 +15,7 @@ struct Searcher::Job {
     const char16_t* text = nullptr;
     uint32_t n = 0;
     std::unique_ptr<SearchQuery> query;
+    std::unique_ptr<const ReplaceRules> rules; // search the text as they show it
     ReportFn report;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> ended{false};
@@ -22,18 +24,79 @@ struct Searcher::Job {
     // Where the range after `from` ends.
     uint32_t chunkEnd(uint32_t from) const
     {
-        const bool lines = query->needsLineBoundaries();
-        const uint32_t size = lines ? kPatternChunkUnits : kChunkUnits;
+        const bool lines = query->needsLineBoundaries() || rules;
+        const uint32_t size = query->needsLineBoundaries() ? kPatternChunkUnits : kChunkUnits;
         if (n - from <= size)
             return n;
         uint32_t to = from + size;
-        // A regular expression's ranges end just after a line feed.
+        // A regular expression's ranges, and ranges shown through the
+        // rules, end just after a line feed.
         if (lines) {
             while (to < n && text[to - 1] != u'\n')
                 ++to;
         }
         return to;
     }
+
+    // Scans text[from, to), line by line as the rules show it when there
+    // are rules (`to` then ends a line).
+    SearchQuery::Status scan(uint32_t from, uint32_t to, bs::array<SearchHit>& hits, uint32_t& resume) const
+    {
+        if (!rules)
+            return query->scan(text, n, from, to, hits, resume);
+        // The lines the rules leave as they are are scanned in place, in
+        // runs; those they may change one by one as shown.
+        touched_.clear();
+        rules->linesTouched(text, from, to, touched_);
+        resume = to;
+        uint32_t pos = from;
+        for (uint32_t line : touched_) {
+            uint32_t ignored = line;
+            if (pos < line && query->scan(text, n, pos, line, hits, ignored) == SearchQuery::Failed)
+                return SearchQuery::Failed;
+            uint32_t end = line;
+            while (end < to && text[end] != u'\n')
+                ++end;
+            pos = end < to ? end + 1 : to;
+            if (scanShownLine(line, end, pos, hits) == SearchQuery::Failed)
+                return SearchQuery::Failed;
+        }
+        uint32_t ignored = to;
+        if (pos < to && query->scan(text, n, pos, to, hits, ignored) == SearchQuery::Failed)
+            return SearchQuery::Failed;
+        return SearchQuery::Done;
+    }
+
+    // The line text[line, end) (next: where the one after it starts) as
+    // the rules show it: scanned in place when they leave it as it is,
+    // otherwise scanned as shown, each hit taken back to the units it
+    // shows.
+    SearchQuery::Status scanShownLine(uint32_t line, uint32_t end, uint32_t next, bs::array<SearchHit>& hits) const
+    {
+        uint32_t resume = next;
+        if (!rules->apply(text + line, end - line, shown_, &replaced_))
+            return query->scan(text, n, line, next, hits, resume);
+        const uint32_t m = shown_.text.length();
+        found_.clear();
+        const SearchQuery::Status status = query->scan(shown_.text.data(), m, 0, m, found_, resume);
+        for (const SearchHit& hit : found_) {
+            const uint32_t last = hit.offset + hit.length - 1;
+            // A hit ending in a replacement covers the whole of what it
+            // replaced, up to the next unit shown that is not of it.
+            uint32_t after = last + 1;
+            while (replaced_[last] && after < m && replaced_[after] && shown_.source[after] == shown_.source[last])
+                ++after;
+            const uint32_t stop = replaced_[last] ? shown_.source[after] : shown_.source[last] + 1;
+            const uint32_t start = shown_.source[hit.offset];
+            hits.append(SearchHit{line + start, std::max(stop, start + 1) - start});
+        }
+        return status;
+    }
+    // Scratch of scanShownLine (one worker uses a job).
+    mutable std::vector<uint32_t> touched_;
+    mutable ConvertedText shown_;
+    mutable std::vector<bool> replaced_;
+    mutable bs::array<SearchHit> found_;
 };
 
 Searcher::Searcher() = default;
@@ -41,7 +104,7 @@ Searcher::Searcher() = default;
 Searcher::~Searcher() { stop(); }
 
 uint32_t Searcher::start(const bs::wstring& text, const bs::wstring& query, const SearchOptions& options,
-                         ReportFn report)
+                         ReportFn report, std::unique_ptr<const ReplaceRules> shownBy)
 {
     cancel();
     reapEnded();
@@ -61,6 +124,8 @@ uint32_t Searcher::start(const bs::wstring& text, const bs::wstring& query, cons
     job.text = text.data();
     job.n = text.length();
     job.query = std::move(prepared);
+    if (shownBy && !shownBy->empty())
+        job.rules = std::move(shownBy);
     job.report = std::move(report);
     job.worker = std::thread(&Searcher::run, std::ref(job));
     return job.id;
@@ -121,7 +186,7 @@ void Searcher::run(Job& job)
             break;
         const uint32_t to = job.chunkEnd(pos);
         uint32_t resume = to;
-        if (query.scan(job.text, n, pos, to, report.hits, resume) == SearchQuery::Failed) {
+        if (job.scan(pos, to, report.hits, resume) == SearchQuery::Failed) {
             report.failed = true;
             report.error = query.error();
             break;

@@ -20,6 +20,7 @@
 // must not call start(), wait() or stop() (they join workers, one of them
 // the thread running it).
 
+#include "book/ReplaceRules.h"
 #include "book/Search.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/String.h"
@@ -73,7 +74,14 @@ public:
     // report follows, and the cancelled search stays cancelled); otherwise
     // the new search's id (never 0). An empty query finishes at once without
     // hits.
-    uint32_t start(const bs::wstring& text, const bs::wstring& query, const SearchOptions& options, ReportFn report);
+    //
+    // With shownBy, the text is searched as those replacement rules show it,
+    // line by line: a hit may lie in what they put in or brought together,
+    // none lies in what they took out, and each hit is taken back to the
+    // units of the text it shows (a hit in a replacement covers what was
+    // replaced).
+    uint32_t start(const bs::wstring& text, const bs::wstring& query, const SearchOptions& options, ReportFn report,
+                   std::unique_ptr<const ReplaceRules> shownBy = nullptr);
 
     // Asks the running search to stop; returns at once.
     void cancel();

@@ -3,7 +3,8 @@
 // read must survive a save and a fresh load unchanged, and the rules read,
 // applied to the input's bytes taken as UTF-16 text, give a well-formed map:
 // one entry per shown unit and one for the end, non-decreasing, inside the
-// text.
+// text. Every line of that text that the rules change is among the lines
+// the quick look (linesTouched) names.
 
 #include "FuzzSupport.h"
 
@@ -13,6 +14,24 @@
 #include <memory>
 
 namespace {
+
+void checkLinesTouched(const ReplaceRules& set, const char16_t* text, uint32_t n)
+{
+    std::vector<uint32_t> touched;
+    set.linesTouched(text, 0, n, touched);
+    size_t next = 0;
+    for (uint32_t line = 0; line < n;) {
+        uint32_t end = line;
+        while (end < n && text[end] != u'\n')
+            ++end;
+        while (next < touched.size() && touched[next] < line)
+            ++next;
+        ConvertedText out;
+        if (set.apply(text + line, end - line, out))
+            fuzz::check(next < touched.size() && touched[next] == line, "a line the rules change is named");
+        line = end + 1;
+    }
+}
 
 void checkApplied(const std::vector<ReplaceRule>& rules, const uint8_t* data, size_t size)
 {
@@ -35,6 +54,7 @@ void checkApplied(const std::vector<ReplaceRule>& rules, const uint8_t* data, si
         fuzz::check(out.source[i] < n, "a shown unit maps into the input");
         fuzz::check(i == 0 || out.source[i - 1] <= out.source[i], "the map does not go back");
     }
+    checkLinesTouched(set, text.get(), n);
 }
 
 } // namespace

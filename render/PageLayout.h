@@ -11,6 +11,7 @@
 // Typeset.cpp the typeset one, taking over while typesetActive().
 
 #include "book/Script.h"
+#include "book/Search.h"
 #include "foundation/bs/Array.h"
 #include "foundation/bs/String.h"
 #include "render/PageMetrics.h"
@@ -30,7 +31,7 @@ class ScriptConverter;
 struct ChapterEntry;
 class ScriptExceptions;
 struct ReplaceRule;
-struct SearchHit;
+
 struct ShownParagraph;
 namespace lineset {
 struct LineRoom;
@@ -104,10 +105,9 @@ public:
     const std::vector<ReplaceRule>& rules() const;
     // Whether any rule is in force for the attached book.
     bool rulesActive() const;
-    // Drops from hits (in text order) those the rules took out: every unit
-    // of the hit that the page would show without the rules is gone with
-    // them. Keeps them all while no rule is in force.
-    void dropHiddenHits(bs::array<SearchHit>& hits) const;
+    // The context of a hit (book/Search.h: hitContext) as the rules in force
+    // show its line: the hit is the shown units that stand for its units.
+    HitContext shownContext(const SearchHit& hit) const;
     // True when pages are set by the typeset layout: any option on, a
     // script other than the book's own, or replacement rules in force.
     bool typesetActive() const { return typeset_.anyOn() || script_ != Script::Original || rulesActive(); }
@@ -200,7 +200,6 @@ private:
     mutable std::unique_ptr<ReplaceRules> rules_;
     mutable bs::wstring rulesTitle_, rulesFile_;
     mutable bool rulesReady_ = false;
-    mutable bool rulesHeld_ = false;        // applyRules leaves the units as they are (dropHiddenHits)
     const ReplaceRules* readyRules() const; // null without rules
     mutable PieceCache ruled_;              // pieces the rules were applied to
 };

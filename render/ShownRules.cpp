@@ -12,6 +12,7 @@
 #include "render/ShownParagraph.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -64,7 +65,7 @@ bool PageLayout::rulesActive() const { return readyRules() != nullptr; }
 
 void PageLayout::applyRules(ShownParagraph& par) const
 {
-    const ReplaceRules* rules = rulesHeld_ ? nullptr : readyRules();
+    const ReplaceRules* rules = readyRules();
     if (!rules || par.units.empty())
         return;
     const PieceCache::Piece& piece = ruled_.get(
@@ -81,48 +82,28 @@ void PageLayout::applyRules(ShownParagraph& par) const
     PieceCache::apply(piece, par);
 }
 
-namespace {
-
-// Whether a shown paragraph shows any unit of text[a, b): its offsets are in
-// text order.
-bool showsAnyOf(const ShownParagraph& par, int a, int b)
+HitContext PageLayout::shownContext(const SearchHit& hit) const
 {
-    const auto first = std::lower_bound(par.offsets.begin(), par.offsets.end() - 1, a);
-    return first != par.offsets.end() - 1 && *first < b;
-}
-
-} // namespace
-
-void PageLayout::dropHiddenHits(bs::array<SearchHit>& hits) const
-{
-    if (!rulesActive() || hits.empty())
-        return;
-    const int length = int(text().length());
-    bs::array<SearchHit> kept;
-    kept.grow(hits.count());
-    ShownParagraph with, without; // the piece holding the hit, with the rules and without
-    with.end = without.end = -1;
-    for (const SearchHit& hit : hits) {
-        const int a = int(hit.offset), b = std::min(length, int(hit.offset + hit.length));
-        bool shownWith = false, shownWithout = false;
-        // A hit may run on into the pieces after the one it starts in.
-        for (int p = a; p < b && !shownWith;) {
-            if (p < with.start || p >= with.end) {
-                shownParagraphAt(p, with);
-                rulesHeld_ = true;
-                shownParagraphAt(p, without); // the same piece: pieces are cut in the book's text
-                rulesHeld_ = false;
-            }
-            shownWith = showsAnyOf(with, p, b);
-            shownWithout = shownWithout || showsAnyOf(without, p, b);
-            if (with.end <= p)
-                break;
-            p = with.end;
-        }
-        // Taken out by the rules: something of it shows without them and
-        // nothing with them.
-        if (shownWith || !shownWithout)
-            kept.append(hit);
-    }
-    hits = std::move(kept);
+    const bs::wstring& t = text();
+    const uint32_t n = t.length();
+    const ReplaceRules* rules = readyRules();
+    if (!rules || hit.offset > n || hit.length > n - hit.offset)
+        return hitContext(t.data(), n, hit);
+    // The hit's line, or a stretch of it around the hit where the line is
+    // long (a book without line feeds is one line).
+    constexpr uint32_t kAround = 4 * kContextChars;
+    const uint32_t hitEnd = hit.offset + hit.length;
+    uint32_t a = hit.offset, b = hitEnd;
+    while (a > 0 && t[a - 1] != u'\n' && hit.offset - a < kAround)
+        --a;
+    while (b < n && t[b] != u'\n' && b - hitEnd < kAround)
+        ++b;
+    ConvertedText shown;
+    rules->apply(t.data() + a, b - a, shown);
+    // The shown units standing for the hit's units.
+    const auto* map = shown.source.begin();
+    const uint32_t m = shown.text.length();
+    const uint32_t s = uint32_t(std::lower_bound(map, map + m, hit.offset - a) - map);
+    const uint32_t e = uint32_t(std::lower_bound(map + s, map + m, hitEnd - a) - map);
+    return hitContext(shown.text.data(), m, SearchHit{s, e - s});
 }

@@ -11,7 +11,14 @@ bool BookSearch::start(const bs::wstring& query, const SearchOptions& options, S
 {
     clear();
     query_ = query;
-    searchId_ = searcher_.start(book_.text, query, options, std::move(report));
+    // What the page shows is searched: the text as the replacement rules in
+    // force for this book show it.
+    std::unique_ptr<ReplaceRules> shown;
+    if (renderer_.layout().rulesActive()) {
+        shown = std::make_unique<ReplaceRules>();
+        shown->set(renderer_.layout().rules(), book_.title, book_.fileName);
+    }
+    searchId_ = searcher_.start(book_.text, query, options, std::move(report), std::move(shown));
     if (searchId_ == 0) {
         error_ = searcher_.error();
         return false;
@@ -25,7 +32,6 @@ bool BookSearch::take(Searcher::Report& report)
     if (searchId_ == 0 || report.searchId != searchId_)
         return false;
     bs::array<SearchHit>& found = report.hits;
-    renderer_.layout().dropHiddenHits(found); // a hit in text the replacement rules took out is not shown
     if (hits_.empty()) {
         hits_ = std::move(found);
     } else {

@@ -30,6 +30,8 @@ public:
     virtual void hitsChanged() {}
     // The display settings (fonts, colours, spacing, typesetting) changed.
     virtual void settingsChanged() {}
+    // The same book shows its text otherwise: the replacement rules changed.
+    virtual void shownTextChanged() {}
     // Something the reader should be told once, without a modal box.
     virtual void notice(const bs::wstring& text) { (void)text; }
 
@@ -58,6 +60,7 @@ public:
     void chaptersChanged() { tell(&ReaderListener::chaptersChanged); }
     void hitsChanged() { tell(&ReaderListener::hitsChanged); }
     void settingsChanged() { tell(&ReaderListener::settingsChanged); }
+    void shownTextChanged() { tell(&ReaderListener::shownTextChanged); }
     void notice(const bs::wstring& text)
     {
         tellEach([&text](ReaderListener& listener) { listener.notice(text); });

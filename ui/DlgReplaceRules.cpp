@@ -332,10 +332,13 @@ void CDlgReplaceRules::accept()
     for (size_t i = 0; i < rules_.size(); ++i)
         rules_[i].order = int32_t(i + 1); // the order of the list is the order they are applied in
     PageRenderer& renderer = reader_.renderer();
+    const bool changed = renderer.layout().rules() != rules_;
     renderer.layout().setRules(rules_);
     if (!reader_.saveReplaceRules())
         QMessageBox::warning(this, u8("净化规则"), u8("净化规则无法保存到数据文件夹，本次仍然生效。"));
     renderer.layoutPage(false); // the page keeps its first line
     reader_.events().pageUpdated();
+    if (changed)
+        reader_.events().shownTextChanged();
     QDialog::accept();
 }

@@ -238,14 +238,15 @@ bool FindBar::searchIsStale() const
            o.foldChinese != s.foldChinese || o.regex != s.regex;
 }
 
-void FindBar::startSearch()
+void FindBar::startSearch() { runSearch(edit_->text(), options()); }
+
+void FindBar::runSearch(const QString& query, const SearchOptions& searchOptions)
 {
     typingTimer_.stop();
     pendingStep_ = 0;
-    const QString query = edit_->text();
     searched_ = true;
     searchedQuery_ = query;
-    searchedOptions_ = options();
+    searchedOptions_ = searchOptions;
     showMessage(QString());
     BookSearch& search = reader_.search();
     if (query.isEmpty() || reader_.book().text.empty()) {
@@ -283,6 +284,14 @@ void FindBar::takeReport(Searcher::Report& report)
     if (page_)
         page_->update(); // new hits may be on the page
     runPendingStep();
+}
+
+void FindBar::searchAgain()
+{
+    if (!searched_ || searchedQuery_.isEmpty() || reader_.search().query().empty())
+        return;
+    runSearch(searchedQuery_, searchedOptions_);
+    pendingStep_ = 0; // the reader stays where they are
 }
 
 void FindBar::searchChanged()

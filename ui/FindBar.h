@@ -53,6 +53,10 @@ public:
     // the bar's back: another book forgot the hits (the query is searched
     // afresh at the next step), a new chapter list renames the rows.
     void searchChanged();
+    // Searches the query searched last afresh, where the reader is, when
+    // the page shows the book's text otherwise (the replacement rules
+    // changed): the hits are those of what is shown now.
+    void searchAgain();
 
     SearchOptions options() const;
 
@@ -98,6 +102,7 @@ private:
     void step(bool forward);
     // Searches the query as it stands now.
     void startSearch();
+    void runSearch(const QString& query, const SearchOptions& searchOptions);
     // Whether the query or the options differ from those searched.
     bool searchIsStale() const;
     void takeReport(Searcher::Report& report);

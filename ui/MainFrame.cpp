@@ -357,6 +357,8 @@ void CMainFrame::searchOrChapters()
         chapterDock_->raise();
 }
 
+void CMainFrame::shownTextChanged() { findBar_->searchAgain(); }
+
 void CMainFrame::bookOpened()
 {
     searchOrChapters();

@@ -90,6 +90,7 @@ private:
     // The caption and the find bar follow the book; the status line follows
     // the page; notices go to the status bar.
     void bookOpened() override;
+    void shownTextChanged() override;
     void chaptersChanged() override { searchOrChapters(); }
     void positionChanged() override;
     void notice(const bs::wstring& text) override { showNotice(text); }

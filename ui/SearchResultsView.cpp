@@ -48,9 +48,9 @@ const SearchResultsModel::Row& SearchResultsModel::rowAt(int row) const
         return last_; // the search was cleared before the rows
     const SearchHit& hit = hits[uint32_t(row)];
     const BookText& book = reader_.book();
-    const HitContext context = hitContext(book.text.data(), book.text.length(), hit);
-    last_.row = row;
     const PageRenderer& shown = reader_.renderer();
+    const HitContext context = shown.layout().shownContext(hit); // as the replacement rules show it
+    last_.row = row;
     last_.chapter = toQString(shown.shownText(trimmedTitle(book.chapters().chapterTitleAt(int(hit.offset)))));
     // The indent of a paragraph (full-width spaces) is no part of what the
     // row shows.

@@ -10,10 +10,13 @@
 
 #include "book/BookText.h"
 #include "render/PageRenderer.h"
+#include "session/BookSearch.h"
 #include "session/Reader.h"
 #include "ui/Commands.h"
 #include "ui/DlgReplaceRule.h"
 #include "ui/DlgReplaceRules.h"
+#include "ui/FindBar.h"
+#include "ui/MainFrame.h"
 #include "ui/RuleCounts.h"
 
 #include <QAction>
@@ -156,6 +159,13 @@ TEST(ReplaceRulesDialog, RulesShowOnThePreviewAndThePageAndAreKept)
         ReaderOn r(data);
         ASSERT_TRUE(theReader().book().openBook(W(path.c_str())));
         EXPECT_NE(pageText().find("本书由"), std::string::npos);
+        // Searched for before the rules: the commas are two in the book.
+        FindBar* bar = r.frame()->findBar();
+        bar->open();
+        bar->edit()->setText(q("丁，戊"));
+        bar->findNext();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !theReader().search().running(); }));
+        EXPECT_EQ(theReader().search().hits().count(), 0u);
         withDialog(r.frame(), [&](CDlgReplaceRules* d) {
             // The suggestions, all off; counted in the book all the same.
             ASSERT_GE(d->rules().size(), 5u);
@@ -226,6 +236,9 @@ TEST(ReplaceRulesDialog, RulesShowOnThePreviewAndThePageAndAreKept)
         });
         EXPECT_EQ(pageText().find("本书由"), std::string::npos) << pageText();
         EXPECT_NE(pageText().find("甲乙丙丁，戊己。"), std::string::npos) << pageText();
+        // The search runs again over what the page shows now.
+        ASSERT_TRUE(QTest::qWaitFor([] { return theReader().search().hits().count() == 1; }));
+        EXPECT_EQ(U(theReader().search().query()), "丁，戊");
         EXPECT_TRUE(testutil::fileExists(data.file("replace.cfg")));
         r.quit();
     }

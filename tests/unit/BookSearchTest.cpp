@@ -35,11 +35,11 @@ protected:
 
     // Searches the book for query and takes every report, as the window
     // does once they are posted back to it.
-    static void searchAll(const char* query)
+    static void searchAll(const char* query, const SearchOptions& options = SearchOptions())
     {
         std::mutex lock;
         std::vector<Searcher::Report> reports;
-        ASSERT_TRUE(theReader().search().start(W(query), SearchOptions(), [&](Searcher::Report& r) {
+        ASSERT_TRUE(theReader().search().start(W(query), options, [&](Searcher::Report& r) {
             std::lock_guard<std::mutex> hold(lock);
             reports.push_back(std::move(r));
         }));
@@ -120,11 +120,13 @@ TEST_F(BookSearchTest, ReportsOfAnotherSearchAreDropped)
     EXPECT_EQ(theReader().search().searchId(), 0u);
 }
 
-// Under replacement rules a hit in text they took out is not shown; a hit
-// they replaced, or one they took only part of, still is.
-TEST_F(BookSearchTest, HitsInTextTheRulesTookOutAreDropped)
+// Under replacement rules the search finds what the page shows: nothing in
+// text they took out, what they put in or brought together, each hit
+// covering the book's units it shows; the results pane's context is the
+// shown line.
+TEST_F(BookSearchTest, UnderReplacementRulesWhatIsShownIsFound)
 {
-    // 本书由某网首发 goes whole; 孙悟空 becomes 孙行者; 首发 in the story
+    // 本书由某网首发 goes whole; 悟空 becomes 行者; 首发 in the story
     // stays.
     setBook(u"本书由某网首发\n孙悟空首发制人\n甲本书由某网首发乙\n");
     measured(dc, 400, 10);
@@ -135,19 +137,40 @@ TEST_F(BookSearchTest, HitsInTextTheRulesTookOutAreDropped)
     theReader().renderer().layout().setRules({notice, name});
     const struct {
         const char* query;
-        std::vector<uint32_t> offsets;
+        std::vector<SearchHit> hits;
+        const char* context; // of the first hit
+        const char* marked;  // the hit in it
     } cases[] = {
-        {"首发", {11}},     // those in the two notices are gone
-        {"由某", {}},       //
-        {"悟空", {9}},      // replaced, shown as 行者
-        {"甲本书", {16}},   // its 甲 is shown
-        {"网首发乙", {21}}, // its 乙 is shown
+        {"首发", {{11, 2}}, "孙行者首发制人", "首发"},  // those in the two notices are gone
+        {"由某", {}, "", ""},                           //
+        {"悟空", {}, "", ""},                           // replaced: not shown
+        {"行者", {{9, 2}}, "孙行者首发制人", "行者"},   // what the rule put in covers what it replaced
+        {"孙行", {{8, 3}}, "孙行者首发制人", "孙行者"}, // a part of a replacement, all of it
+        {"甲乙", {{16, 9}}, "甲乙", "甲乙"},            // brought together, over the notice between
+        {"甲本书", {}, "", ""},                         //
     };
     for (const auto& c : cases) {
         searchAll(c.query);
-        EXPECT_EQ(offsets(), c.offsets) << c.query;
+        const bs::array<SearchHit>& hits = theReader().search().hits();
+        ASSERT_EQ(hits.count(), c.hits.size()) << c.query;
+        for (uint32_t i = 0; i < hits.count(); ++i) {
+            EXPECT_EQ(hits[i].offset, c.hits[i].offset) << c.query;
+            EXPECT_EQ(hits[i].length, c.hits[i].length) << c.query;
+        }
+        if (!c.hits.empty()) {
+            const HitContext context = theReader().renderer().layout().shownContext(hits[0]);
+            EXPECT_EQ(context.text, W(c.context)) << c.query;
+            EXPECT_EQ(context.text.substr(context.hitStart, context.hitLength), W(c.marked)) << c.query;
+        }
     }
-    // Without rules in force, every hit.
+    // A regular expression, over the shown text too.
+    SearchOptions regex;
+    regex.regex = true;
+    searchAll("行.首", regex);
+    ASSERT_EQ(theReader().search().hits().count(), 1u);
+    EXPECT_EQ(theReader().search().hits()[0].offset, 9u);
+    EXPECT_EQ(theReader().search().hits()[0].length, 3u);
+    // Without rules in force, every hit, in the book's own text.
     theReader().renderer().layout().setRules({});
     searchAll("首发");
     EXPECT_EQ(offsets(), (std::vector<uint32_t>{5, 11, 22}));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -283,5 +284,58 @@ TEST(ReplaceRules, Scope)
         ReplaceRules set;
         set.set({rule}, W("斗破苍穹"), W("斗破苍穹-精校版.txt"));
         EXPECT_EQ(set.empty(), !c.applies) << c.scope;
+    }
+}
+
+// The lines the rules may change, looked for over many lines at once: every
+// line that apply() changes is among them (a rule that matches only what an
+// earlier one made, an expression matched caselessly, one without a unit to
+// look for, one anchored at the line's ends), and lines no rule touches are
+// left out.
+TEST(ReplaceRules, LinesTouchedHoldEveryLineTheRulesChange)
+{
+    const std::vector<RuleSpec> specs = {
+        {"笔趣阁", "", false, 0, true},       {"ab", "AB", false, 1, true}, // makes what the next one takes
+        {"(?i)aBc", "", true, 2, true},                                     // caseless: its units have case
+        {"求(月|推荐)票", "", true, 3, true},                               // 求 in every match
+        {"\\s+$", "", true, 4, true},                                       // no unit to look for
+        {"^第[0-9]+更$", "", true, 5, true},                                // anchored
+        {"甲\n乙", "", false, 6, true},                                     // a line feed: matches no line
+        {"[！？]{3,}", "！", true, 7, true},                                //
+    };
+    const char* const lines[] = {"天地玄黄", "本书笔趣阁首发", "xabcx",  "XABCX",    "求月票了",
+                                 "求之不得", "行末有空格 ",    "第12更", "一第12更", "甲",
+                                 "乙",       "好！？！",       "",       "宇宙洪荒", "Ab"};
+    bs::wstring text;
+    std::vector<uint32_t> starts;
+    for (const char* line : lines) {
+        starts.push_back(text.length());
+        text.append(W(line));
+        text.append(u'\n');
+    }
+    std::vector<ReplaceRule> rules;
+    for (const RuleSpec& s : specs)
+        rules.push_back(makeRule(s));
+    ReplaceRules set;
+    set.set(rules, W("书"), W("书.txt"));
+    std::vector<uint32_t> touched;
+    set.linesTouched(text.data(), 0, text.length(), touched);
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const bs::wstring line = W(lines[i]);
+        ConvertedText out;
+        const bool changed = set.apply(line.data(), line.length(), out);
+        const bool listed = std::find(touched.begin(), touched.end(), starts[i]) != touched.end();
+        if (changed) {
+            EXPECT_TRUE(listed) << lines[i];
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(touched.begin(), touched.end()));
+    EXPECT_EQ(std::adjacent_find(touched.begin(), touched.end()), touched.end());
+    // Lines no rule matches, not even by the unit looked for, are not listed.
+    for (const char* untouched : {"天地玄黄", "宇宙洪荒", "甲", "乙", ""}) {
+        const size_t i = size_t(std::find_if(std::begin(lines), std::end(lines),
+                                             [&](const char* l) { return std::string(l) == untouched; }) -
+                                std::begin(lines));
+        EXPECT_EQ(std::find(touched.begin(), touched.end(), starts[i]), touched.end()) << untouched;
     }
 }
