@@ -42,6 +42,7 @@ struct TypesetHeader {
     LayoutHeader page;
     TypesetOptions options;
     Script script = Script::Original;
+    bool twoPages = false; // two pages side by side, whatever the width
 };
 
 inline std::string typesetHeaderBytes(const TypesetHeader& h)
@@ -54,6 +55,7 @@ inline std::string typesetHeaderBytes(const TypesetHeader& h)
     const int script = int(h.script);
     out += char(
         uint8_t((o.lineStartPunctuation ? 1 : 0) | (o.justify ? 8 : 0) | (script ? kScriptKey | script << 1 : 0)));
+    out += char(uint8_t(h.twoPages ? 1 : 0));
     return out;
 }
 
@@ -73,6 +75,7 @@ inline TypesetHeader readTypesetHeader(InputReader& in)
         h.script = scriptFromInt(flags >> 1 & 3);
     if (!h.options.anyOn() && h.script == Script::Original)
         h.options.lineStartPunctuation = true;
+    h.twoPages = (in.byte() & 1) != 0;
     return h;
 }
 

@@ -80,7 +80,8 @@ public:
         const int64_t height = int64_t(r.linesPerPage) * r.lineHeight;
         const int64_t gap = int64_t(o.paragraphSpacing) * r.lineHeight / 10;
         fuzz::check(r.lines.empty() || room, "no lines without room for one");
-        fuzz::check(r.lines.count() <= uint32_t(r.linesPerPage > 0 ? r.linesPerPage : 0), "at most linesPerPage lines");
+        fuzz::check(r.lines.count() <= uint32_t(r.linesPerPage > 0 ? r.linesPerPage : 0) * uint32_t(r.columns),
+                    "at most linesPerPage lines a page of the spread");
         if (room && r.pageStart >= 0 && r.pageStart < length)
             fuzz::check(r.pageEnd > r.pageStart && r.pageEnd <= length, "a page inside the text moves on");
 
@@ -92,12 +93,16 @@ public:
                         "lines lie inside the text, in order, from pageStart on");
             fuzz::check(!line.text.empty() && line.offsets.count() == line.text.length(),
                         "a line shows units, each with its offset");
-            fuzz::check(line.x >= 0 && (line.x == 0 || o.indent == TypesetOptions::IndentNormalised),
+            const int column = r.columnOf(line);
+            const int x = line.x - column * r.columnStep;
+            fuzz::check(x >= 0 && (x == 0 || o.indent == TypesetOptions::IndentNormalised),
                         "only the normalised indent moves a line in");
             fuzz::check(line.y >= 0 && int64_t(line.y) + r.lineHeight <= height,
                         "a line lies inside the page's height");
-            if (i == 0)
-                fuzz::check(line.y == 0, "the first line at the top");
+            if (i > 0)
+                fuzz::check(column >= r.columnOf(r.lines[i - 1]), "the pages of a spread in reading order");
+            if (i == 0 || column != r.columnOf(r.lines[i - 1]))
+                fuzz::check(line.y == 0, "the first line of a page at the top");
             else
                 fuzz::check(line.y - int64_t(r.lines[i - 1].y) == r.lineHeight ||
                                 line.y - int64_t(r.lines[i - 1].y) == r.lineHeight + gap,
@@ -188,7 +193,7 @@ private:
             for (uint32_t k = 0; k < n; ++k)
                 width += r.glyphWidth(line.text[k]);
         }
-        const int64_t room = int64_t(r.lineWidth) - line.x;
+        const int64_t room = int64_t(r.lineWidth) - (line.x - r.columnOf(line) * r.columnStep);
         const int64_t hang = r.typesetOptions().lineStartPunctuation && r.margin > 0 ? r.margin : 0;
         if (width <= room + hang)
             return;
@@ -326,6 +331,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     r.attach(&book);
     r.resetPosition();
     r.setTypeset(h.options);
+    TwoPages two;
+    two.mode = h.twoPages ? TwoPages::Always : TwoPages::Never;
+    r.setTwoPages(two);
     fuzz::InputMetrics metrics(h.page);
     fuzz::applyLayoutHeader(r, h.page, metrics);
     const bool room = r.linesPerPage >= 1 && r.lineWidth >= PageRenderer::MinLineWidth;

@@ -267,6 +267,9 @@ void typesetSeeds(const fs::path& books)
     asFile.options = TypesetOptions();
     asFile.options.paragraphSpacing = 7;
     asFile.page.pageStart = 700;
+    TypesetHeader two = page; // two pages side by side, as wide as two narrow ones
+    two.page.clientWidth = 700;
+    two.twoPages = true;
     for (const char* name : kBooks) {
         if (!loadBook(books / name))
             continue;
@@ -276,6 +279,7 @@ void typesetSeeds(const fs::path& books)
         seed("fuzz_typeset", stem + "-joined", typesetHeaderBytes(joined) + text);
         seed("fuzz_typeset", stem + "-narrow", typesetHeaderBytes(narrow) + text);
         seed("fuzz_typeset", stem + "-as-file", typesetHeaderBytes(asFile) + text);
+        seed("fuzz_typeset", stem + "-two-pages", typesetHeaderBytes(two) + text);
     }
     // 紅樓夢 is hard-wrapped at about 36 characters, commas at line starts:
     // judged so on a longer stretch, and shown simplified.

@@ -109,8 +109,12 @@ public:
     // show its line: the hit is the shown units that stand for its units.
     HitContext shownContext(const SearchHit& hit) const;
     // True when pages are set by the typeset layout: any option on, a
-    // script other than the book's own, or replacement rules in force.
-    bool typesetActive() const { return typeset_.anyOn() || script_ != Script::Original || rulesActive(); }
+    // script other than the book's own, replacement rules in force, or
+    // pages side by side.
+    bool typesetActive() const
+    {
+        return typeset_.anyOn() || script_ != Script::Original || rulesActive() || metrics_.columns > 1;
+    }
     // Whether lines joined under the automatic choice are joined in the
     // attached text: most lines nearly the same length, few of them ending a
     // sentence. Judged once per text.
@@ -148,6 +152,9 @@ private:
     // Sets pageStart to the start of the line that the page shows first and
     // returns that line of par, the shown paragraph holding it.
     uint32_t firstLineOfPage(int pagedFrom, ShownParagraph& par);
+    // Moves the page's lines from `from` on to the top of the next page of
+    // the spread; returns where the line after them goes (0: none moved).
+    int64_t shiftToNextColumn(uint32_t from);
     // Puts line i of par on the page at top (xs: scratch).
     void appendShownLine(const ShownParagraph& par, uint32_t i, int top, std::vector<int>& xs);
     void typesetPreviousPage();

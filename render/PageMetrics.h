@@ -18,8 +18,12 @@ struct PageMetrics {
     // else the measured width (0 before the first measurement).
     int glyphWidth(char16_t unit) const { return unit >= FirstWideUnit ? wideGlyphWidth : narrowWidths[unit]; }
 
-    int linesPerPage = 0;
-    int lineWidth = 0;
+    int linesPerPage = 0; // of one page of a spread
+    int lineWidth = 0;    // of one page of a spread
+    // Pages side by side: a spread of `columns` pages turned as one, each
+    // columnStep pixels right of the one before (its width and the gutter).
+    int columns = 1;
+    int columnStep = 0;
     int lineHeight = 0;
     int margin = 8;                     // pixels free on each side; a closing mark may hang into it
     bool widthsMeasured = false;        // widths and metrics belong to the body font

@@ -88,6 +88,20 @@ void PageRenderer::computeMetrics()
     else
         lineHeight = saturate(int64_t(lineSpacing) + fontHeight);
     lineWidth = saturate(int64_t(clientRect.right) - 2 * int64_t(margin) - clientRect.left);
+    // Two pages: each half of what is left after a gutter of both margins
+    // and a character (room for the marks hanging out of the left page).
+    columns = 1;
+    columnStep = 0;
+    const int64_t gutter = 2 * int64_t(margin) + wideGlyphWidth;
+    const int64_t half = (int64_t(lineWidth) - gutter) / 2;
+    // (Metrics out of any range, a negative margin from a damaged file,
+    // keep one page: a line's x must hold the page's offset in an int.)
+    const bool sane = gutter > 0 && half + gutter <= INT_MAX / 4;
+    if (twoPages_.at(clientRect.right - clientRect.left) && sane && half >= int64_t(MinLineWidth) + wideGlyphWidth) {
+        columns = 2;
+        lineWidth = saturate(half);
+        columnStep = saturate(half + gutter);
+    }
     // Before the first measurement fontHeight is 0: no division by it.
     if (lineHeight < 1)
         linesPerPage = 0;

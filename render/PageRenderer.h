@@ -109,6 +109,14 @@ public:
     void setTypeset(const TypesetOptions& options) { layout_.setTypeset(options); }
     const TypesetOptions& typesetOptions() const { return layout_.typesetOptions(); }
     void setScript(Script script) { layout_.setScript(script); }
+    // Two pages side by side (Typesetting.h); the metrics follow at once.
+    // The caller lays the page out again after a change.
+    void setTwoPages(const TwoPages& choice)
+    {
+        twoPages_ = choice;
+        computeMetrics();
+    }
+    const TwoPages& twoPages() const { return twoPages_; }
     Script script() const { return layout_.script(); }
     void setScriptExceptions(const ScriptExceptions& exceptions) { layout_.setScriptExceptions(exceptions); }
     void forEachShownParagraph(const std::function<void(const ShownParagraph&)>& each) const
@@ -141,6 +149,10 @@ public:
     // coordinates (index: its place on the page).
     int lineX(const CLine& line) const;
     int lineY(const CLine& line, uint32_t index) const;
+    // Which page of a two-page spread a line of the page is on, and which
+    // one client x is over (the nearer one in the gutter); 0 on one page.
+    int columnOf(const CLine& line) const;
+    int columnAtX(int x) const;
     // Where unit k of a line of the page is drawn (k == its length: where
     // the line ends), in client coordinates.
     int unitX(const CLine& line, uint32_t k) const;
@@ -181,6 +193,7 @@ private:
     // Draws a line in one run, placed or not.
     void drawLine(platform::DeviceContext& dc, const CLine& line, int y) const;
     const BookText* book_ = nullptr;
+    TwoPages twoPages_;
     PageObserver* observer_ = nullptr;
     std::vector<const PageDecoration*> decorations_;
     PageLayout layout_{*this, *this};

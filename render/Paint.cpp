@@ -128,6 +128,21 @@ private:
 
 int PageRenderer::lineX(const CLine& line) const { return saturate(int64_t(margin) + line.x); }
 
+int PageRenderer::columnOf(const CLine& line) const
+{
+    return columns > 1 && columnStep > 0 ? std::min(columns - 1, std::max(0, line.x / columnStep)) : 0;
+}
+
+int PageRenderer::columnAtX(int x) const
+{
+    if (columns < 2 || columnStep <= 0)
+        return 0;
+    // The gutter's middle divides the pages.
+    const int64_t gutter = int64_t(columnStep) - lineWidth;
+    const int64_t from = int64_t(x) - margin + gutter / 2;
+    return int(std::min<int64_t>(columns - 1, std::max<int64_t>(0, from / columnStep)));
+}
+
 const int* PageRenderer::placed(const CLine& line)
 {
     return line.xs.count() == line.text.length() + 1 ? line.xs.begin() : nullptr;

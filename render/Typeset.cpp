@@ -456,6 +456,19 @@ void PageLayout::rememberPage(int end, int start)
         ++historyCount_;
 }
 
+int64_t PageLayout::shiftToNextColumn(uint32_t from)
+{
+    const uint32_t count = page_.lines.count();
+    if (from >= count)
+        return 0;
+    const int up = page_.lines[from].y;
+    for (uint32_t k = from; k < count; ++k) {
+        page_.lines[k].x += metrics_.columnStep;
+        page_.lines[k].y -= up;
+    }
+    return int64_t(page_.lines[count - 1].y) + metrics_.lineHeight;
+}
+
 void PageLayout::appendShownLine(const ShownParagraph& par, uint32_t i, int top, std::vector<int>& xs)
 {
     const ShownLine& l = par.lines[i];
@@ -503,20 +516,31 @@ void PageLayout::typesetPage(int pagedFrom)
     // The page line where the heading placed last begins, while the last
     // line placed is a heading's: a page does not end with a heading.
     int headingLine = -1;
+    int column = 0;           // the page of the spread being filled
+    uint32_t columnFirst = 0; // its first line
     while (!full) {
         const bool heading = headingAt(par.paragraphStart);
         for (; i < par.lines.size(); ++i) {
             if (!par.lines[i].empty()) {
-                const int64_t top = placed ? y + pending : 0;
+                int64_t top = placed ? y + pending : 0;
                 if (placed && top + metrics_.lineHeight > height) {
-                    full = true;
-                    break;
+                    if (column + 1 >= metrics_.columns) {
+                        full = true;
+                        break;
+                    }
+                    // The next page of the spread; a heading ending this
+                    // one goes over with its text.
+                    ++column;
+                    const uint32_t moved = headingLine > int(columnFirst) ? uint32_t(headingLine) : page_.lines.count();
+                    top = shiftToNextColumn(moved);
+                    columnFirst = moved;
                 }
                 if (!heading)
                     headingLine = -1;
                 else if (headingLine < 0)
                     headingLine = int(page_.lines.count());
                 appendShownLine(par, i, int(top), xs);
+                page_.lines[page_.lines.count() - 1].x += column * metrics_.columnStep;
                 y = top + metrics_.lineHeight;
                 placed = true;
                 pending = i + 1 == par.lines.size() && par.endsParagraph ? gap : 0;
@@ -570,6 +594,7 @@ void PageLayout::typesetPreviousPage()
     const int64_t gap = int64_t(typeset_.paragraphSpacing) * metrics_.lineHeight / 10;
     int64_t used = 0;
     bool placed = false;
+    int column = 0; // the page of the spread being filled, from the last
     int top = a;
     int pos = a;
     ShownParagraph par;
@@ -581,10 +606,15 @@ void PageLayout::typesetPreviousPage()
             const ShownLine& l = par.lines[i];
             if (!l.empty()) {
                 const bool spaceBelow = placed && i + 1 == par.lines.size() && par.endsParagraph;
-                const int64_t need = metrics_.lineHeight + (spaceBelow ? gap : 0);
+                int64_t need = metrics_.lineHeight + (spaceBelow ? gap : 0);
                 if (placed && used + need > height) {
-                    full = true;
-                    break;
+                    if (column + 1 >= metrics_.columns) {
+                        full = true;
+                        break;
+                    }
+                    ++column; // the page before in the spread, from its bottom
+                    used = 0;
+                    need = metrics_.lineHeight;
                 }
                 used += need;
                 placed = true;
@@ -597,6 +627,13 @@ void PageLayout::typesetPreviousPage()
         top = 0; // nothing but blank lines above
     page_.pageStart = top;
     layoutPage(false);
+    // Two pages laid out forward from top may take in more than the walk
+    // up gave each of them (their break falls elsewhere): the spread starts
+    // a line later until it ends where the one after it starts.
+    while (metrics_.columns > 1 && page_.pageEnd > a && page_.lines.count() > 1 && page_.lines[1].start < a) {
+        page_.pageStart = page_.lines[1].start;
+        layoutPage(false);
+    }
 }
 
 int PageLayout::typesetLineStartAt(int offset) const

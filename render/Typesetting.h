@@ -72,3 +72,34 @@ struct TypesetOptions {
     }
     bool operator!=(const TypesetOptions& o) const { return !(*this == o); }
 };
+
+// Two pages side by side, a spread turned as one (双页): chosen by the
+// reading view's width, or always, or never. A view too narrow for two
+// pages of some width shows one whatever is chosen.
+struct TwoPages {
+    enum Mode : int32_t {
+        Auto = 0,   // from minWidth pixels of view on
+        Always = 1, //
+        Never = 2,
+    };
+    static constexpr int32_t kDefaultMinWidth = 1280;
+    static constexpr int32_t kMinMinWidth = 400;
+    static constexpr int32_t kMaxMinWidth = 20000;
+
+    int32_t mode = Auto;
+    int32_t minWidth = kDefaultMinWidth;
+
+    // Whether a view `width` pixels wide shows two pages.
+    bool at(int width) const { return mode == Always || (mode == Auto && width >= minWidth); }
+    void clamp()
+    {
+        if (mode < Auto || mode > Never)
+            mode = Auto;
+        if (minWidth < kMinMinWidth)
+            minWidth = kMinMinWidth;
+        if (minWidth > kMaxMinWidth)
+            minWidth = kMaxMinWidth;
+    }
+    bool operator==(const TwoPages& o) const { return mode == o.mode && minWidth == o.minWidth; }
+    bool operator!=(const TwoPages& o) const { return !(*this == o); }
+};

@@ -63,6 +63,7 @@ void Reader::loadDisplayChoices()
     loadDisplayPrefs(prefs);
     renderer_.setTypeset(prefs.typeset);
     renderer_.setScript(prefs.script);
+    renderer_.setTwoPages(prefs.twoPages);
 }
 
 void Reader::loadReplaceRules()
@@ -80,6 +81,7 @@ bool Reader::saveDisplayChoices()
     loadDisplayPrefs(prefs);
     prefs.typeset = renderer_.typesetOptions();
     prefs.script = renderer_.script();
+    prefs.twoPages = renderer_.twoPages();
     return saveDisplayPrefs(prefs);
 }
 

@@ -9,7 +9,9 @@
 //   -1
 // Tags: 1 indent, 2 indent in em, 3 paragraph spacing (tenths of a line),
 // 4 joining, 5 line-start punctuation (0/1), 6 script, 7 page-turning seconds,
-// 8 reopen the last book at start (0/1), 9 lines justified (0/1).
+// 8 reopen the last book at start (0/1), 9 lines justified (0/1), 10 two pages
+// side by side (0 by the view's width, 1 always, 2 never), 11 the view's
+// width from which two pages are shown.
 // An unknown tag's value is skipped, so a newer file still reads.
 
 namespace {
@@ -27,6 +29,8 @@ enum Tag : int32_t {
     TagTurnSeconds = 7,
     TagReopenLastBook = 8,
     TagJustify = 9,
+    TagTwoPages = 10,
+    TagTwoPagesWidth = 11,
 };
 
 void clampTurnSeconds(int32_t& seconds)
@@ -82,6 +86,12 @@ FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
             prefs.typeset.justify = value != 0;
             justifyRead = true;
             break;
+        case TagTwoPages:
+            prefs.twoPages.mode = value;
+            break;
+        case TagTwoPagesWidth:
+            prefs.twoPages.minWidth = value;
+            break;
         default:
             break; // a newer version's record
         }
@@ -104,6 +114,7 @@ void loadDisplayPrefs(DisplayPrefs& prefs)
     prefs = DisplayPrefs();
     readDataFile(rootFilePath(kDisplayPrefsFileName), [&prefs](io::CFileW& file) { return readPrefs(file, prefs); });
     prefs.typeset.clamp();
+    prefs.twoPages.clamp();
     clampTurnSeconds(prefs.turnSeconds);
 }
 
@@ -127,6 +138,8 @@ bool saveDisplayPrefs(const DisplayPrefs& prefs)
         {TagTurnSeconds, prefs.turnSeconds},
         {TagReopenLastBook, prefs.reopenLastBook ? 1 : 0},
         {TagJustify, t.justify ? 1 : 0},
+        {TagTwoPages, prefs.twoPages.mode},
+        {TagTwoPagesWidth, prefs.twoPages.minWidth},
     };
     file.writeInt32(kVersion);
     for (const auto& record : records) {

@@ -37,6 +37,9 @@ enum Id : int {
     ScriptTaiwan = 32852,
     ScriptHongKong = 32853,
     ScriptException = 32854, // 简繁例外 on the page's selected text
+    TwoPagesAuto = 32860,    // 双页: by the view's width; the next two follow TwoPages::Mode
+    TwoPagesAlways = 32861,
+    TwoPagesNever = 32862,
 };
 
 } // namespace cmd
@@ -54,5 +57,7 @@ inline constexpr const char* kToolbarTitle = "标准";
 inline constexpr const char* kViewMenuTitle = "主视图";
 // The scripts' names, in Script's order.
 inline constexpr const char* kScriptNames[] = {"原文", "简体", "繁體(台灣)", "繁體(香港)"};
+// The choices of 双页, in TwoPages::Mode's order.
+inline constexpr const char* kTwoPagesNames[] = {"窗口够宽时双页", "总是双页", "总是单页"};
 
 } // namespace texts

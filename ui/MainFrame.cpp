@@ -145,6 +145,7 @@ void CMainFrame::createMenus()
                "用替换规则清除书中的广告、网址等杂乱文字：只改变显示，不改动文件")
         ->setData(int(cmd::CleanRules));
     addScriptMenu(options);
+    addTwoPagesMenu(options);
     options->addSeparator();
     addFindCommands(options);
 
@@ -179,6 +180,18 @@ void CMainFrame::addScriptMenu(QMenu* options)
         scriptGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] { showInScript(Script(i)); });
     }
+}
+
+// 双页: two pages side by side when the view is wide enough, always or never.
+void CMainFrame::addTwoPagesMenu(QMenu* options)
+{
+    QMenu* menu = options->addMenu(u8("双页(&D)"));
+    view_->addTwoPagesChoices(menu);
+    // The page's menu chooses too: the check follows what is chosen.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* a : menu->actions())
+            a->setChecked(a->data().toInt() == int(cmd::TwoPagesAuto) + reader_.renderer().twoPages().mode);
+    });
 }
 
 // The find keys work from the page and from the bar alike.

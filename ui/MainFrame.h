@@ -101,6 +101,7 @@ private:
     void createMenus();
     void createFileMenu();
     void addScriptMenu(QMenu* options);
+    void addTwoPagesMenu(QMenu* options);
     void addFindCommands(QMenu* options);
     void createToolBar();
     // The back and forward buttons of the toolbar.

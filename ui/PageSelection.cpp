@@ -38,8 +38,9 @@ PageSelection::Unit PageSelection::unitAt(const QPoint& point) const
 {
     const bs::array<CLine>& lines = renderer_.lines;
     Unit u;
+    const int column = renderer_.columnAtX(point.x()); // on two pages, the lines of the page under the point
     for (uint32_t i = 0; i < lines.count(); ++i) {
-        if (lines[i].text.empty())
+        if (lines[i].text.empty() || renderer_.columnOf(lines[i]) != column)
             continue;
         const int top = renderer_.lineY(lines[i], i);
         if (u.line < 0 || point.y() >= top)

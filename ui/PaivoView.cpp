@@ -18,6 +18,7 @@
 #include "ui/SpeechUi.h"
 
 #include <QAccessible>
+#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -305,6 +306,7 @@ QMenu* CPaivoView::buildContextMenu()
     add("文件信息", cmd::FileInfo, &CPaivoView::fileInfoCommand, true);
     add("进度控制", cmd::Progress, &CPaivoView::progressCommand, true);
     add("模式切换", cmd::ToggleMode, &CPaivoView::toggleMode, false);
+    addTwoPagesChoices(menu->addMenu(QString::fromUtf8("双页")));
     add("查找", cmd::Find, &CPaivoView::findCommand, true);
     add("简繁例外…", cmd::ScriptException, &CPaivoView::addScriptExceptionCommand, true);
     menu->actions().constLast()->setEnabled(!selection_.empty() && reader_.renderer().script() != Script::Original);
@@ -420,6 +422,32 @@ void CPaivoView::chooseFontCommand()
         return;
     remeasureAndLayout();
     requestRepaint();
+}
+
+void CPaivoView::showTwoPages(int mode)
+{
+    PageRenderer& renderer = reader_.renderer();
+    TwoPages choice = renderer.twoPages();
+    choice.mode = mode;
+    choice.clamp();
+    if (choice == renderer.twoPages())
+        return;
+    renderer.setTwoPages(choice);
+    remeasureAndLayout();
+    requestRepaint();
+    reader_.saveDisplayChoices();
+}
+
+void CPaivoView::addTwoPagesChoices(QMenu* menu)
+{
+    auto* group = new QActionGroup(menu);
+    for (int i = TwoPages::Auto; i <= TwoPages::Never; ++i) {
+        QAction* a = menu->addAction(QString::fromUtf8(texts::kTwoPagesNames[i]), this, [this, i] { showTwoPages(i); });
+        a->setCheckable(true);
+        a->setChecked(reader_.renderer().twoPages().mode == i);
+        a->setData(int(cmd::TwoPagesAuto) + i);
+        group->addAction(a);
+    }
 }
 
 void CPaivoView::settingsCommand() { showSettingsDialog(reader_, this); }

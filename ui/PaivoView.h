@@ -72,6 +72,11 @@ public slots:
     void fileInfoCommand();
     void progressCommand();
     void toggleMode();
+    // 双页: shows two pages side by side by the view's width, always or
+    // never (TwoPages::Mode), and keeps the choice.
+    void showTwoPages(int mode);
+    // The three choices of 双页, checkable, into menu.
+    void addTwoPagesChoices(QMenu* menu);
     void homePage();
     void previousPage();
     void nextPage();

@@ -185,7 +185,10 @@ int PaivoViewAccessible::offsetAtPoint(const QPoint& point) const
         return -1;
     // The line whose band holds the point (typeset lines may stand apart).
     int line = -1;
+    const int column = renderer.columnAtX(local.x());
     for (uint32_t i = 0; i < renderer.lines.count(); ++i) {
+        if (renderer.columnOf(renderer.lines[i]) != column)
+            continue;
         const int top = renderer.lineY(renderer.lines[i], i);
         if (local.y() >= top && local.y() < top + renderer.lineHeight) {
             line = int(i);

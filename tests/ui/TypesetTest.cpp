@@ -261,3 +261,58 @@ TEST(Typeset, AScriptExceptionFromTheSelectionShowsAtOnceAndIsKept)
     }
     again.quit();
 }
+
+// 双页 from the 选项 menu: two pages side by side at once where the page
+// stood, turned as one, text selected on the right-hand page as on the left,
+// and the choice kept for the next start; 总是单页 goes back to one page.
+TEST(Typeset, TwoPagesFromTheMenuTurnAsOneSelectOnEitherPageAndAreKept)
+{
+    TempDir data, books;
+    const std::string path = testutil::copyBook(books, "hongloumeng_pg24264.txt");
+    {
+        ReaderOn r(data, {QString::fromStdString(path)});
+        ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
+        r.frame()->resize(1200, 900);
+        CPaivoView* view = r.frame()->view();
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(view, Qt::Key_Space);
+        PageRenderer& renderer = theReader().renderer();
+        ASSERT_EQ(renderer.columns, 1) << "a view narrower than the width chosen shows one page";
+        const int start = renderer.pageStart;
+
+        QAction* always = uitest::actionWithId(r.frame(), cmd::TwoPagesAlways);
+        ASSERT_NE(always, nullptr);
+        always->trigger();
+        ASSERT_EQ(renderer.columns, 2);
+        // The place is kept: the spread starts with the (narrower) line
+        // that holds it.
+        EXPECT_LE(renderer.pageStart, start);
+        EXPECT_EQ(renderer.pageStart, renderer.lineStartAt(start));
+        const int spread = renderer.pageStart;
+        int firstRight = -1;
+        for (uint32_t i = 0; i < renderer.lines.count() && firstRight < 0; ++i)
+            if (renderer.columnOf(renderer.lines[i]) == 1 && renderer.lines[i].text.length() >= 3)
+                firstRight = int(i);
+        ASSERT_GT(firstRight, 0);
+
+        // A drag over the right-hand page selects what it passes there.
+        QTest::mousePress(view, Qt::LeftButton, {}, unitCentre(firstRight, 0));
+        QTest::mouseMove(view, unitCentre(firstRight, 2));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, unitCentre(firstRight, 2));
+        EXPECT_EQ(U(view->selection().shownText()), U(renderer.lines[uint32_t(firstRight)].text.substr(0, 3)));
+
+        // Turned as one: the next spread starts where this one ends.
+        const int end = renderer.pageEnd;
+        QTest::keyClick(view, Qt::Key_Space);
+        EXPECT_EQ(renderer.pageStart, end);
+        QTest::keyClick(view, Qt::Key_Left);
+        EXPECT_EQ(renderer.pageStart, spread);
+        r.quit();
+    }
+    ReaderOn again(data, {QString::fromStdString(path)});
+    ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
+    EXPECT_EQ(theReader().renderer().columns, 2);
+    EXPECT_TRUE(uitest::actionWithId(again.frame(), cmd::TwoPagesAlways)->isChecked());
+    uitest::actionWithId(again.frame(), cmd::TwoPagesNever)->trigger();
+    EXPECT_EQ(theReader().renderer().columns, 1);
+}

@@ -58,6 +58,7 @@ TEST(CliArguments, HelpAndVersionAnswerAndWrongArgumentsGiveTheUsage)
         {"page " + book + " --cols 0", 2, "usage: paivo-cli page "},
         {"page " + book + " --typeset on", 2, "usage: paivo-cli page "},
         {"page " + book + " --script", 2, "usage: paivo-cli page "},
+        {"page " + book + " --mode three", 2, "usage: paivo-cli page "},
         {"text " + book + " --script jp", 2, "usage: paivo-cli "},
         {"info " + book + " --script tw", 2, "usage: paivo-cli "}, // only text and page are shown
         {"chapters " + book + " --typeset recommended", 2, "usage: paivo-cli "},

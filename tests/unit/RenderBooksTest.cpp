@@ -223,6 +223,33 @@ TEST_F(RenderBooks, CliPrintsThePageAsShown)
               linesOf(runCli("page " + book + " --cols 30 --rows 8")));
 }
 
+// Two pages side by side are the page and the one after it, each half the
+// columns less the gutter of one wide character: a heading at the foot of
+// the left page goes over to the right one as it goes to the next page.
+TEST_F(RenderBooks, CliTwoPagesAreAPageAndTheNext)
+{
+    const std::string book = testutil::copyBook(dir, "xiyouji_gb18030.txt");
+    for (const char* at : {"0", "20000", "700000"}) {
+        const std::string common = "page " + book + " --rows 12 --typeset recommended --at " + std::string(at);
+        std::vector<std::string> left = linesOf(runCli(common + " --cols 30"));
+        std::vector<std::string> right = linesOf(runCli(common + " --cols 30 --next 1"));
+        const std::vector<std::string> two = linesOf(runCli(common + " --cols 62 --mode two"));
+        ASSERT_GE(left.size(), 3u);
+        ASSERT_GE(right.size(), 3u);
+        // pageStart of the first, pageEnd of the second; the chapter at the
+        // spread's end.
+        const std::string end = right[0].substr(right[0].find(" pageEnd="));
+        std::vector<std::string> expected = {left[0].substr(0, left[0].find(" pageEnd=")) +
+                                                 end.substr(0, end.find(" progress=")) +
+                                                 left[0].substr(left[0].find(" progress=")),
+                                             right[1]};
+        expected.insert(expected.end(), left.begin() + 2, left.end());
+        expected.push_back("--- page 2 ---");
+        expected.insert(expected.end(), right.begin() + 2, right.end());
+        EXPECT_EQ(two, expected) << "at " << at;
+    }
+}
+
 // `text` as shown is the pages' text: one line per paragraph with its indent,
 // and the lines of every page of the book, joined, give the same units (the
 // window's layout, paged from start to end with the same options).

@@ -954,3 +954,79 @@ TEST_P(RenderTypesetBooks, RulesPageForwardAndBackOverTheBooksOwnText)
         }
     }
 }
+
+// Two pages side by side on the real books: a spread pages forward and back
+// over the same spreads without losing or repeating a character, each line
+// on its page of the spread in reading order, and a place is kept when the
+// reader switches between one page and two.
+TEST_P(RenderTypesetBooks, TwoPagesPageForwardAndBackAndKeepThePlace)
+{
+    open();
+    const int L = int(theReader().book().text.length());
+    for (const TypesetOptions& o : {TypesetOptions(), TypesetOptions::recommended()}) {
+        PageRenderer& r = page(480, 20, o);
+        r.updateMetrics(platform::Rect{0, 0, 1000, 700});
+        TwoPages two;
+        two.mode = TwoPages::Always;
+        r.setTwoPages(two);
+        ASSERT_EQ(r.columns, 2);
+        const std::string what = describe(o);
+        const int64_t height = int64_t(r.linesPerPage) * r.lineHeight;
+        for (int from : {0, L / 3, L - L / 50}) {
+            std::vector<int> starts;
+            r.pageStart = r.lineStartAt(from);
+            r.layoutPage(false);
+            for (int n = 0; n < 12 && r.pageStart < L; ++n) {
+                starts.push_back(r.pageStart);
+                int right = 0; // lines on the right-hand page so far
+                int previousEnd = r.pageStart;
+                for (const CLine& line : r.lines) {
+                    const int column = line.x >= r.columnStep ? 1 : 0;
+                    ASSERT_GE(line.start, previousEnd) << what; // reading order: left page, then right
+                    ASSERT_LE(int64_t(line.y) + r.lineHeight, height) << what;
+                    ASSERT_LT(line.x - column * r.columnStep, r.lineWidth) << what;
+                    ASSERT_TRUE(column == 1 || right == 0) << what << ": back to the left page";
+                    right += column;
+                    previousEnd = line.end;
+                }
+                if (r.pageEnd < L) {
+                    EXPECT_GT(right, 0) << what << ": a full spread fills the right-hand page";
+                }
+                const int end = r.pageEnd;
+                ASSERT_GT(end, r.pageStart) << what;
+                r.layoutPage(true);
+                ASSERT_EQ(r.pageStart, end) << what;
+            }
+            for (size_t i = starts.size(); i-- > 0;) {
+                r.previousPage();
+                ASSERT_EQ(r.pageStart, starts[i]) << what << " from " << from;
+            }
+            // Paged back to from elsewhere (no history): a spread that ends
+            // where the one after it starts.
+            for (size_t i = 1; i < starts.size(); ++i) {
+                r.forgetText();
+                r.pageStart = starts[i];
+                r.previousPage();
+                ASSERT_LE(r.pageEnd, starts[i]) << what << " from " << from;
+                ASSERT_GE(r.pageEnd, starts[i - 1]) << what << " from " << from;
+            }
+        }
+        // One page, two pages, one again: the page starts with the same
+        // line of text (the line breaks of a narrower page may differ: the
+        // line holding the place).
+        r.pageStart = r.lineStartAt(L / 2);
+        r.layoutPage(false);
+        const int place = r.pageStart;
+        two.mode = TwoPages::Never;
+        r.setTwoPages(two);
+        r.layoutPage(false);
+        EXPECT_EQ(r.columns, 1);
+        EXPECT_LE(r.pageStart, place) << what;
+        EXPECT_GT(r.pageEnd, place) << what;
+        two.mode = TwoPages::Always;
+        r.setTwoPages(two);
+        r.layoutPage(false);
+        EXPECT_EQ(r.pageStart, place) << what;
+        r.setTwoPages(TwoPages());
+    }
+}

@@ -15,11 +15,13 @@ TEST_F(DisplayPrefsFile, BytesAndRoundTrip)
     prefs.script = Script::TraditionalTaiwan;
     prefs.turnSeconds = 45;
     prefs.reopenLastBook = true;
+    prefs.twoPages.mode = TwoPages::Always;
+    prefs.twoPages.minWidth = 1500;
     ASSERT_TRUE(saveDisplayPrefs(prefs));
 
     FileBytes expected;
     expected.i32(1).i32(1).i32(1).i32(2).i32(3).i32(3).i32(5).i32(4).i32(1).i32(5).i32(1).i32(6).i32(2).i32(7).i32(45);
-    expected.i32(8).i32(1).i32(9).i32(1).i32(-1);
+    expected.i32(8).i32(1).i32(9).i32(1).i32(10).i32(1).i32(11).i32(1500).i32(-1);
     EXPECT_EQ(readFile(root.file("display.cfg")), expected.bytes);
 
     DisplayPrefs loaded;
@@ -28,6 +30,13 @@ TEST_F(DisplayPrefsFile, BytesAndRoundTrip)
     EXPECT_EQ(loaded.script, Script::TraditionalTaiwan);
     EXPECT_EQ(loaded.turnSeconds, 45);
     EXPECT_TRUE(loaded.reopenLastBook);
+    EXPECT_EQ(loaded.twoPages, prefs.twoPages);
+
+    // Two pages out of range: by the view's width, from the least width.
+    writeNew(root.file("display.cfg"), FileBytes().i32(1).i32(10).i32(7).i32(11).i32(3).i32(-1).bytes);
+    loadDisplayPrefs(loaded);
+    EXPECT_EQ(loaded.twoPages.mode, TwoPages::Auto);
+    EXPECT_EQ(loaded.twoPages.minWidth, TwoPages::kMinMinWidth);
 }
 
 TEST_F(DisplayPrefsFile, MissingDamagedOutOfRangeAndNewerFiles)

@@ -1,6 +1,7 @@
 // paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                     [--encoding gb18030|big5|utf8|utf16|utf16be] [--rules-file FILE]
 //                     [--typeset off|recommended] [--script original|simplified|tw|hk]
+//                     [--mode page|two]
 //
 // Lays out the page at text offset N (default 0) with PageRenderer on a
 // terminal-cell metric (units below U+0100 one cell, the rest two; one cell
@@ -15,6 +16,9 @@
 // and indented as drawn, with U+3000 for every two cells of the indent.
 // With --rules-file, the replacement rules of FILE (JSON, RulesFile.h) clean
 // the page as the reader's typeset layout cleans it; offsets stay the book's.
+// With --mode two, C cells hold two pages side by side (双页) with a gutter
+// of one wide character between them, turned as one: the left page's lines
+// are printed, then "--- page 2 ---", then the right page's.
 
 #include "tools/paivo-cli/PageCommand.h"
 
@@ -39,7 +43,7 @@ constexpr int kDefaultRows = 24;
 int pageUsage()
 {
     std::fprintf(stderr, "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
-                         " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS " [--rules-file FILE]\n");
+                         " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS " [--rules-file FILE] [--mode page|two]\n");
     return 2;
 }
 
@@ -208,6 +212,7 @@ struct PageArgs {
     std::optional<Encoding> encoding; // none: detect
     ShownOptions shown;
     std::string rulesFile; // replacement rules; empty: none
+    bool twoPages = false; // --mode two
 };
 
 // The value of one option that takes one; false when it is not valid.
@@ -229,6 +234,10 @@ bool parseOption(const std::string& option, const std::string& value, PageArgs& 
         out.rulesFile = value;
         return !value.empty();
     }
+    if (option == "--mode") {
+        out.twoPages = value == "two";
+        return value == "two" || value == "page";
+    }
     return parseEncodingName(value, out.encoding);
 }
 
@@ -238,7 +247,7 @@ bool parsePageArgs(const std::vector<std::string>& args, PageArgs& out)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--at" || a == "--cols" || a == "--rows" || a == "--next" || a == "--prev" || a == "--encoding" ||
-            isShownOption(a) || a == "--rules-file") {
+            isShownOption(a) || a == "--rules-file" || a == "--mode") {
             if (i + 1 >= args.size() || !parseOption(a, args[i + 1], out))
                 return false;
             ++i;
@@ -257,8 +266,13 @@ void printPage(const PageRenderer& renderer, const ChapterMgr& chapters)
                 double(renderer.progress));
     printUtf8(renderer.shownText(chapters.currentChapterTitle(renderer.pageEnd)));
     std::fputc('\n', stdout);
+    int column = 0;
     for (const CLine& line : renderer.lines) {
-        printIndent(renderer, line.x);
+        if (renderer.columnOf(line) != column) {
+            column = renderer.columnOf(line);
+            std::printf("--- page %d ---\n", column + 1);
+        }
+        printIndent(renderer, line.x - column * renderer.columnStep);
         printUtf8(line.text);
         std::fputc('\n', stdout);
     }
@@ -280,6 +294,11 @@ int runPageCommand(const std::vector<std::string>& args)
 
     PageRenderer renderer;
     setUpCells(renderer, book, page.cols, page.rows, page.shown);
+    if (page.twoPages) {
+        TwoPages two;
+        two.mode = TwoPages::Always;
+        renderer.setTwoPages(two);
+    }
 
     renderer.pageStart = page.at;
     renderer.layoutPage(false);

@@ -21,7 +21,9 @@
 //                             paragraph a line (PageCommand.cpp)
 //   paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                       [--typeset off|recommended] [--script original|simplified|tw|hk] [--rules-file FILE]
-//                             one page laid out in terminal cells, as shown (PageCommand.cpp)
+//                       [--mode page|two]
+//                             one page (or two side by side) laid out in terminal cells, as shown
+//                             (PageCommand.cpp)
 //   paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]
 //                             every hit of QUERY, then hits=N ms=T (SearchCommand.cpp)
 //   --encoding gb18030|big5|utf8|utf16|utf16be
@@ -55,7 +57,7 @@ int usage(std::FILE* to = stderr)
                  "       paivo-cli chapters BOOK " PAIVO_ENCODING_OPTION " --explain\n"
                  "       paivo-cli text BOOK " PAIVO_SHOWN_OPTIONS " [--rules-file FILE]\n"
                  "       paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K] " PAIVO_SHOWN_OPTIONS
-                 " [--rules-file FILE]\n"
+                 " [--rules-file FILE] [--mode page|two]\n"
                  "       paivo-cli search BOOK QUERY [--case] [--regex] [--no-fold]\n"
                  "       paivo-cli bookmarks BOOK [--data DIR]\n");
     return 2;
