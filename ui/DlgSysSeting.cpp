@@ -296,7 +296,35 @@ QGroupBox* CDlgSysSeting::makeTypesetGroup()
         putTypeset(TypesetOptions::recommended());
     });
     grid->addWidget(recommended, 4, 1, Qt::AlignLeft);
+    addLabel(grid, "双页:", 5);
+    grid->addLayout(makeTwoPagesRow(), 5, 1);
     return typeset;
+}
+
+QHBoxLayout* CDlgSysSeting::makeTwoPagesRow()
+{
+    const TwoPages& now = reader_.renderer().twoPages();
+    twoPages_ = new QComboBox;
+    twoPages_->setObjectName("twoPagesBox");
+    for (const char* name : texts::kTwoPagesNames)
+        twoPages_->addItem(u8(name));
+    twoPages_->setCurrentIndex(now.mode);
+    twoPages_->setToolTip(u8("并排显示两页，一次翻两页"));
+    twoPagesWidth_ = new QSpinBox;
+    twoPagesWidth_->setObjectName("twoPagesWidthBox");
+    twoPagesWidth_->setRange(TwoPages::kMinMinWidth, TwoPages::kMaxMinWidth);
+    twoPagesWidth_->setSingleStep(100);
+    twoPagesWidth_->setPrefix(u8("阅读区宽于 "));
+    twoPagesWidth_->setSuffix(u8(" 像素时"));
+    twoPagesWidth_->setValue(now.minWidth);
+    twoPagesWidth_->setEnabled(now.mode == TwoPages::Auto);
+    connect(twoPages_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int mode) { twoPagesWidth_->setEnabled(mode == TwoPages::Auto); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(twoPages_);
+    row->addWidget(twoPagesWidth_);
+    row->addStretch();
+    return row;
 }
 
 // The indent (as the file / normalised) and its width in em.
@@ -415,10 +443,16 @@ void CDlgSysSeting::applyAndClose()
     // it is applied with the rest of the copy as it stands.
     readFields();
     showValues();
+    TwoPages two;
+    two.mode = twoPages_->currentIndex();
+    two.minWidth = twoPagesWidth_->value();
+    two.clamp();
+    const bool twoChanged = two != reader_.renderer().twoPages();
+    reader_.renderer().setTwoPages(two);
     settings::applyTo(values_, reader_.renderer());
-    reader_.events().settingsChanged();
+    reader_.events().settingsChanged(); // laid out again with the metrics
     applied_ = true;
-    if (reader_.renderer().typesetOptions() != typesetBefore_)
+    if (reader_.renderer().typesetOptions() != typesetBefore_ || twoChanged)
         reader_.saveDisplayChoices();
     // display.cfg holds more than this choice: the rest is kept as stored.
     DisplayPrefs prefs;

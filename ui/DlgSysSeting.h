@@ -126,6 +126,8 @@ public:
     QCheckBox* justifyBox() const { return justify_; }
     // Whether a start without a book reopens the last one (applied by 确定).
     QCheckBox* reopenLastBookBox() const { return reopenLastBook_; }
+    QComboBox* twoPagesBox() const { return twoPages_; }
+    QSpinBox* twoPagesWidthBox() const { return twoPagesWidth_; }
 
 public slots:
     void chooseFont();
@@ -150,6 +152,9 @@ private:
     QHBoxLayout* makeIndentRow();
     QComboBox* makeTypesetCombo(const char* name, std::initializer_list<const char*> items);
     QCheckBox* makeReopenLastBookBox();
+    // 双页: the choice and the width from which the automatic one shows two
+    // pages; applied by 确定.
+    QHBoxLayout* makeTwoPagesRow();
     // Shows every value of the copy in its control.
     void showValues();
     // Reads the fields into the copy in the order size, margin, spacing text,
@@ -180,6 +185,8 @@ private:
     QCheckBox* punctuation_;
     QCheckBox* justify_;
     QCheckBox* reopenLastBook_;
+    QComboBox* twoPages_;
+    QSpinBox* twoPagesWidth_;
     TypesetOptions typesetBefore_; // the options when the dialog opened
     int pageStartBefore_ = 0;      // and the page's start, which setting a page can move up to its line
     bool showingTypeset_ = true;   // controls being made or set, not changed by the reader

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -264,7 +265,8 @@ TEST(Typeset, AScriptExceptionFromTheSelectionShowsAtOnceAndIsKept)
 
 // 双页 from the 选项 menu: two pages side by side at once where the page
 // stood, turned as one, text selected on the right-hand page as on the left,
-// and the choice kept for the next start; 总是单页 goes back to one page.
+// and the choice kept for the next start; 总是单页 goes back to one page. The
+// settings dialog chooses too, with the width the automatic choice goes by.
 TEST(Typeset, TwoPagesFromTheMenuTurnAsOneSelectOnEitherPageAndAreKept)
 {
     TempDir data, books;
@@ -315,4 +317,21 @@ TEST(Typeset, TwoPagesFromTheMenuTurnAsOneSelectOnEitherPageAndAreKept)
     EXPECT_TRUE(uitest::actionWithId(again.frame(), cmd::TwoPagesAlways)->isChecked());
     uitest::actionWithId(again.frame(), cmd::TwoPagesNever)->trigger();
     EXPECT_EQ(theReader().renderer().columns, 1);
+
+    again.frame()->resize(1200, 900);
+    QApplication::processEvents();
+    CDlgSysSeting* dialog = openSettings(again.frame());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->twoPagesBox()->currentIndex(), int(TwoPages::Never));
+    EXPECT_FALSE(dialog->twoPagesWidthBox()->isEnabled());
+    dialog->twoPagesBox()->setCurrentIndex(TwoPages::Auto);
+    EXPECT_TRUE(dialog->twoPagesWidthBox()->isEnabled());
+    dialog->twoPagesWidthBox()->setValue(TwoPages::kMinMinWidth); // narrower than the view
+    QTest::mouseClick(dialog->button("applyButton"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(theReader().renderer().columns, 2);
+    DisplayPrefs saved;
+    loadDisplayPrefs(saved);
+    EXPECT_EQ(saved.twoPages.mode, TwoPages::Auto);
+    EXPECT_EQ(saved.twoPages.minWidth, TwoPages::kMinMinWidth);
 }
