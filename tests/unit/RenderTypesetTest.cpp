@@ -10,6 +10,7 @@
 #include "render/ShownParagraph.h"
 
 #include <climits>
+#include <functional>
 #include <random>
 
 using testutil::RenderFixture;
@@ -857,6 +858,47 @@ TEST_P(RenderTypesetBooks, RecommendedPagesKeepEveryRule)
 // Every combination of the options on real text: a stretch of pages from the
 // start, the middle and the end pages forward and back through the same pages,
 // and back from each page without the pages paged over ends right there.
+namespace {
+
+// From the line holding `from`, up to 12 pages forward (each looked at by
+// eachPage), back over the same pages, then back from each page start with
+// nothing remembered: that page ends where the next one starts
+// (backEndsExactly), or between the page before and there.
+void pageForwardAndBack(PageRenderer& r, int from, const std::string& what, bool backEndsExactly,
+                        const std::function<void()>& eachPage = {})
+{
+    const int L = int(r.book()->text.length());
+    std::vector<int> starts;
+    r.pageStart = r.lineStartAt(from);
+    r.layoutPage(false);
+    for (int n = 0; n < 12 && r.pageStart < L; ++n) {
+        starts.push_back(r.pageStart);
+        if (eachPage)
+            eachPage();
+        const int end = r.pageEnd;
+        ASSERT_GT(end, r.pageStart) << what;
+        r.layoutPage(true);
+        ASSERT_EQ(r.pageStart, end) << what;
+    }
+    for (size_t i = starts.size(); i-- > 0;) {
+        r.previousPage();
+        ASSERT_EQ(r.pageStart, starts[i]) << what;
+    }
+    for (size_t i = 1; i < starts.size(); ++i) {
+        r.forgetText();
+        r.pageStart = starts[i];
+        r.previousPage();
+        if (backEndsExactly) {
+            ASSERT_EQ(r.pageEnd, starts[i]) << what;
+        } else {
+            ASSERT_LE(r.pageEnd, starts[i]) << what;
+            ASSERT_GE(r.pageEnd, starts[i - 1]) << what;
+        }
+    }
+}
+
+} // namespace
+
 TEST_P(RenderTypesetBooks, EveryCombinationPagesForwardAndBack)
 {
     open();
@@ -876,28 +918,8 @@ TEST_P(RenderTypesetBooks, EveryCombinationPagesForwardAndBack)
         PageRenderer& r = page(480, 20, o);
         r.setScript(script);
         const std::string what = describe(o) + " script " + std::to_string(int(script));
-        for (int from : {0, L / 2, L - L / 50}) {
-            std::vector<int> starts;
-            r.pageStart = r.lineStartAt(from);
-            r.layoutPage(false);
-            for (int n = 0; n < 12 && r.pageStart < L; ++n) {
-                starts.push_back(r.pageStart);
-                const int end = r.pageEnd;
-                ASSERT_GT(end, r.pageStart) << what;
-                r.layoutPage(true);
-                ASSERT_EQ(r.pageStart, end) << what;
-            }
-            for (size_t i = starts.size(); i-- > 0;) {
-                r.previousPage();
-                ASSERT_EQ(r.pageStart, starts[i]) << what << " from " << from;
-            }
-            for (size_t i = 1; i < starts.size(); ++i) {
-                r.forgetText();
-                r.pageStart = starts[i];
-                r.previousPage();
-                ASSERT_EQ(r.pageEnd, starts[i]) << what << " from " << from;
-            }
-        }
+        for (int from : {0, L / 2, L - L / 50})
+            pageForwardAndBack(r, from, what + " from " + std::to_string(from), true);
     }
 }
 
@@ -920,12 +942,8 @@ TEST_P(RenderTypesetBooks, RulesPageForwardAndBackOverTheBooksOwnText)
         r.layout().setRules({rule("的", "", false), rule("(.)\\1", "$1", true), rule("，", ",", false),
                              rule("^\\s*第.{1,8}[回章].*$", "", true)});
         const std::string what = describe(o);
-        for (int from : {0, L / 2, L - L / 50}) {
-            std::vector<int> starts;
-            r.pageStart = r.lineStartAt(from);
-            r.layoutPage(false);
-            for (int n = 0; n < 12 && r.pageStart < L; ++n) {
-                starts.push_back(r.pageStart);
+        for (int from : {0, L / 2, L - L / 50})
+            pageForwardAndBack(r, from, what + " from " + std::to_string(from), true, [&] {
                 for (const CLine& line : r.lines)
                     for (uint32_t k = 0; k < line.offsets.count(); ++k) {
                         const int at = line.offsets[k];
@@ -936,22 +954,7 @@ TEST_P(RenderTypesetBooks, RulesPageForwardAndBackOverTheBooksOwnText)
                             << what << " offset " << at;
                         ASSERT_NE(shown, u'的') << what;
                     }
-                const int end = r.pageEnd;
-                ASSERT_GT(end, r.pageStart) << what;
-                r.layoutPage(true);
-                ASSERT_EQ(r.pageStart, end) << what;
-            }
-            for (size_t i = starts.size(); i-- > 0;) {
-                r.previousPage();
-                ASSERT_EQ(r.pageStart, starts[i]) << what << " from " << from;
-            }
-            for (size_t i = 1; i < starts.size(); ++i) {
-                r.forgetText();
-                r.pageStart = starts[i];
-                r.previousPage();
-                ASSERT_EQ(r.pageEnd, starts[i]) << what << " from " << from;
-            }
-        }
+            });
     }
 }
 
@@ -973,11 +976,7 @@ TEST_P(RenderTypesetBooks, TwoPagesPageForwardAndBackAndKeepThePlace)
         const std::string what = describe(o);
         const int64_t height = int64_t(r.linesPerPage) * r.lineHeight;
         for (int from : {0, L / 3, L - L / 50}) {
-            std::vector<int> starts;
-            r.pageStart = r.lineStartAt(from);
-            r.layoutPage(false);
-            for (int n = 0; n < 12 && r.pageStart < L; ++n) {
-                starts.push_back(r.pageStart);
+            pageForwardAndBack(r, from, what + " from " + std::to_string(from), false, [&] {
                 int right = 0; // lines on the right-hand page so far
                 int previousEnd = r.pageStart;
                 for (const CLine& line : r.lines) {
@@ -992,24 +991,7 @@ TEST_P(RenderTypesetBooks, TwoPagesPageForwardAndBackAndKeepThePlace)
                 if (r.pageEnd < L) {
                     EXPECT_GT(right, 0) << what << ": a full spread fills the right-hand page";
                 }
-                const int end = r.pageEnd;
-                ASSERT_GT(end, r.pageStart) << what;
-                r.layoutPage(true);
-                ASSERT_EQ(r.pageStart, end) << what;
-            }
-            for (size_t i = starts.size(); i-- > 0;) {
-                r.previousPage();
-                ASSERT_EQ(r.pageStart, starts[i]) << what << " from " << from;
-            }
-            // Paged back to from elsewhere (no history): a spread that ends
-            // where the one after it starts.
-            for (size_t i = 1; i < starts.size(); ++i) {
-                r.forgetText();
-                r.pageStart = starts[i];
-                r.previousPage();
-                ASSERT_LE(r.pageEnd, starts[i]) << what << " from " << from;
-                ASSERT_GE(r.pageEnd, starts[i - 1]) << what << " from " << from;
-            }
+            });
         }
         // One page, two pages, one again: the page starts with the same
         // line of text (the line breaks of a narrower page may differ: the
