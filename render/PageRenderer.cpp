@@ -97,7 +97,8 @@ void PageRenderer::computeMetrics()
     // (Metrics out of any range, a negative margin from a damaged file,
     // keep one page: a line's x must hold the page's offset in an int.)
     const bool sane = gutter > 0 && half + gutter <= INT_MAX / 4;
-    if (twoPages_.at(clientRect.right - clientRect.left) && sane && half >= int64_t(MinLineWidth) + wideGlyphWidth) {
+    if (twoPages_.at(int64_t(clientRect.right) - clientRect.left) && sane &&
+        half >= int64_t(MinLineWidth) + wideGlyphWidth) {
         columns = 2;
         lineWidth = saturate(half);
         columnStep = saturate(half + gutter);

@@ -90,7 +90,7 @@ struct TwoPages {
     int32_t minWidth = kDefaultMinWidth;
 
     // Whether a view `width` pixels wide shows two pages.
-    bool at(int width) const { return mode == Always || (mode == Auto && width >= minWidth); }
+    bool at(int64_t width) const { return mode == Always || (mode == Auto && width >= minWidth); }
     void clamp()
     {
         if (mode < Auto || mode > Never)

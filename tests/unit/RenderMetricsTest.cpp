@@ -189,8 +189,12 @@ TEST_F(RenderMetrics, ResizeKeepsTheWidthsAndTheMarginAppliesAtTheNextComputatio
 
 TEST_F(RenderMetrics, ExtremeSettingsDoNotOverflow)
 {
-    // Values loaded from a file are taken without range checks.
+    // Values loaded from a file are taken without range checks; asked for
+    // two pages, such metrics keep one.
     PageRenderer& r = theReader().renderer();
+    TwoPages two;
+    two.mode = TwoPages::Always;
+    r.setTwoPages(two);
     r.margin = INT32_MIN;
     r.lineSpacing = INT32_MAX;
     dc.height = INT32_MAX;
@@ -198,9 +202,11 @@ TEST_F(RenderMetrics, ExtremeSettingsDoNotOverflow)
     r.updateMetrics({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
     EXPECT_EQ(r.lineHeight, INT32_MAX);
     EXPECT_EQ(r.lineWidth, INT32_MAX);
+    EXPECT_EQ(r.columns, 1);
     r.margin = INT32_MAX;
     r.lineSpacing = -1;
     r.updateMetrics({0, 0, 100, 100});
     EXPECT_EQ(r.lineWidth, INT32_MIN);
     EXPECT_LE(r.linesPerPage, 0);
+    r.setTwoPages(TwoPages());
 }
