@@ -65,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int64_t length = text.length();
 
     PageRenderer& r = theReader().renderer();
+    // The plain layout: one page whatever the width (a wide view's two
+    // pages are the typeset layout's, fuzz_typeset).
+    TwoPages one;
+    one.mode = TwoPages::Never;
+    r.setTwoPages(one);
     fuzz::InputMetrics metrics(h);
     platform::Rect client = fuzz::applyLayoutHeader(r, h, metrics);
     r.layoutPage(false);
