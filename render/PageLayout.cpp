@@ -74,6 +74,7 @@ void PageLayout::resetPosition()
     page_.progress = 0.0f;
     page_.pageStart = 0;
     page_.pageEnd = 0;
+    page_.scrollY = 0;
     page_.lines.clear();
 }
 
@@ -125,6 +126,8 @@ void PageLayout::layoutPage(bool advance)
 {
     const uint32_t length = text().length();
     const int before = page_.pageStart;
+    if (!metrics_.scrolling || advance)
+        page_.scrollY = 0;
     // From the end page there is no next page: it stays, however it was
     // reached (a jump leaves pageEnd where the last page laid out ended). A
     // negative position (read from a damaged file) shows the end page too,

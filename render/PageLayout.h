@@ -68,6 +68,13 @@ public:
     // back (count < 0, as previousPage does), one at a time, and stops early
     // once the page no longer moves. Returns the pages actually moved.
     int turnPages(int64_t count);
+    // Scrolling (metrics.scrolling): moves the view `pixels` down the text
+    // (negative: up) across pages and chapters. The page then starts at the
+    // line at the view's top, scrollY pixels of it above the view, and ends
+    // after the last line the view shows whole. Stops at the start of the
+    // text and where the text's last line stands at the view's foot.
+    // Returns the pixels moved (0 when paging).
+    int64_t scrollBy(int64_t pixels);
     // Position 0, progress 0, no lines; forgets what was worked out.
     void resetPosition();
     // Lays out one display line from position p, which it advances; false
@@ -109,11 +116,12 @@ public:
     // show its line: the hit is the shown units that stand for its units.
     HitContext shownContext(const SearchHit& hit) const;
     // True when pages are set by the typeset layout: any option on, a
-    // script other than the book's own, replacement rules in force, or
-    // pages side by side.
+    // script other than the book's own, replacement rules in force, pages
+    // side by side, or scrolling.
     bool typesetActive() const
     {
-        return typeset_.anyOn() || script_ != Script::Original || rulesActive() || metrics_.columns > 1;
+        return typeset_.anyOn() || script_ != Script::Original || rulesActive() || metrics_.columns > 1 ||
+               metrics_.scrolling;
     }
     // Whether lines joined under the automatic choice are joined in the
     // attached text: most lines nearly the same length, few of them ending a
@@ -158,6 +166,20 @@ private:
     // Puts line i of par on the page at top (xs: scratch).
     void appendShownLine(const ShownParagraph& par, uint32_t i, int top, std::vector<int>& xs);
     void typesetPreviousPage();
+    // Scrolling (Scroll.cpp): the page laid out again from the line at
+    // pageStart, keeping scrollY; and pageEnd set to the end of the last
+    // line the view shows whole.
+    void relayoutScrolled();
+    void setVisibleEnd();
+    // The pixels of text shown above the line starting at `from` reaching
+    // `want` or the text's start, walking up line by line: sets top to the
+    // line found.
+    int64_t walkUp(int from, int64_t want, int& top) const;
+    // Moves the page's start down to the line at the view's top.
+    void settleScrolled();
+    // Moves the view up by want pixels, or to the text's start; returns the
+    // (negative) pixels moved.
+    int64_t scrollUp(int64_t want);
     int typesetLineStartAt(int offset) const;
     // The shown paragraph (or the piece of a long one) holding text offset
     // x, set into lines.
@@ -195,6 +217,10 @@ private:
     // it was laid out from (-1: none).
     int snappedFrom_ = -1;
     int snappedTo_ = -1;
+    // Scrolling: the line start scrollY belongs to (a page laid out from
+    // elsewhere starts at its top) and where the lines laid out end.
+    int scrolledFrom_ = -1;
+    int laidEnd_ = 0;
     uint32_t historyNext_ = 0;
     mutable int hardWrapped_ = -1;                            // looksHardWrapped: -1 not judged yet
     mutable std::unordered_map<int64_t, bool> regionWrapped_; // looksHardWrappedAt, by region start and end

@@ -24,6 +24,10 @@ struct PageMetrics {
     // columnStep pixels right of the one before (its width and the gutter).
     int columns = 1;
     int columnStep = 0;
+    // Scrolling (滚动模式): one page of lines moved up and down by pixels,
+    // viewHeight pixels of it shown from the page's text origin down.
+    bool scrolling = false;
+    int viewHeight = 0;
     int lineHeight = 0;
     int margin = 8;                     // pixels free on each side; a closing mark may hang into it
     bool widthsMeasured = false;        // widths and metrics belong to the body font

@@ -97,7 +97,8 @@ void PageRenderer::computeMetrics()
     // (Metrics out of any range, a negative margin from a damaged file,
     // keep one page: a line's x must hold the page's offset in an int.)
     const bool sane = gutter > 0 && half + gutter <= INT_MAX / 4;
-    if (twoPages_.at(int64_t(clientRect.right) - clientRect.left) && sane &&
+    scrolling = readingMode_.scrolling();
+    if (!scrolling && twoPages_.at(int64_t(clientRect.right) - clientRect.left) && sane &&
         half >= int64_t(MinLineWidth) + wideGlyphWidth) {
         columns = 2;
         lineWidth = saturate(half);
@@ -108,6 +109,9 @@ void PageRenderer::computeMetrics()
         linesPerPage = 0;
     else
         linesPerPage = saturate((int64_t(clientRect.bottom) - 2 * int64_t(margin) - clientRect.top) / lineHeight - 1);
+    // Scrolling shows the text down to the progress figure's line.
+    const int64_t shown = int64_t(clientRect.bottom) - 2 * int64_t(margin) - clientRect.top - lineHeight;
+    viewHeight = shown > 0 ? saturate(shown) : 0;
 }
 
 bool PageRenderer::chooseFont(platform::FontPicker& picker)

@@ -117,6 +117,17 @@ public:
         computeMetrics();
     }
     const TwoPages& twoPages() const { return twoPages_; }
+    // Paging or scrolling (Typesetting.h); scrolling shows one page whatever
+    // the two-page choice. The caller lays the page out again after a change.
+    void setReadingMode(const ReadingMode& mode)
+    {
+        readingMode_ = mode;
+        readingMode_.clamp();
+        computeMetrics();
+    }
+    const ReadingMode& readingMode() const { return readingMode_; }
+    // Scrolling: moves the view by pixels (PageLayout::scrollBy).
+    int64_t scrollBy(int64_t pixels) { return layout_.scrollBy(pixels); }
     Script script() const { return layout_.script(); }
     void setScriptExceptions(const ScriptExceptions& exceptions) { layout_.setScriptExceptions(exceptions); }
     void forEachShownParagraph(const std::function<void(const ShownParagraph&)>& each) const
@@ -194,6 +205,7 @@ private:
     void drawLine(platform::DeviceContext& dc, const CLine& line, int y) const;
     const BookText* book_ = nullptr;
     TwoPages twoPages_;
+    ReadingMode readingMode_;
     PageObserver* observer_ = nullptr;
     std::vector<const PageDecoration*> decorations_;
     PageLayout layout_{*this, *this};

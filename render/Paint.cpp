@@ -182,7 +182,7 @@ void PageRenderer::drawLine(platform::DeviceContext& dc, const CLine& line, int 
 
 int PageRenderer::lineY(const CLine& line, uint32_t index) const
 {
-    return saturate(int64_t(margin) + (line.y >= 0 ? int64_t(line.y) : int64_t(index) * lineHeight));
+    return saturate(int64_t(margin) + (line.y >= 0 ? int64_t(line.y) : int64_t(index) * lineHeight) - scrollY);
 }
 
 void PageRenderer::addDecoration(const PageDecoration* decoration)
@@ -225,13 +225,24 @@ void PageRenderer::paint(platform::DeviceContext* dc)
         dc->selectFont(bodyFont);
         const std::vector<std::vector<TextMark>> layers = pageMarks();
         std::vector<size_t> cursors(layers.size(), 0);
+        const int64_t viewTop = int64_t(margin) - lineHeight;
+        const int64_t viewFoot = int64_t(margin) + viewHeight;
         for (uint32_t i = 0; i < lines.count(); ++i) {
             const CLine& line = lines[i];
             const int y = lineY(line, i);
+            if (scrolling && (y <= viewTop || y >= viewFoot))
+                continue; // scrolled out of the view
             if (layers.empty())
                 drawLine(*dc, line, y);
             else
                 paintMarkedLine(*dc, line, y, layers, cursors);
+        }
+        if (scrolling) {
+            // The lines cut by the view's top and foot end at the margin and
+            // at the progress figure's line.
+            dc->fillRect(platform::Rect{clientRect.left, clientRect.top, clientRect.right, margin}, backColor);
+            dc->fillRect(platform::Rect{clientRect.left, saturate(viewFoot), clientRect.right, clientRect.bottom},
+                         backColor);
         }
         const bs::wstring figure = percentText(progress);
         dc->textOut(margin, saturate(int64_t(clientRect.bottom) - fontHeight - margin), figure.data(), figure.length());

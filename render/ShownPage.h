@@ -34,4 +34,7 @@ struct ShownPage {
     int pageStart = 0;      // reading position: the page's first unit
     int pageEnd = 0;        // where the next page starts
     float progress = 0.0f;  // pageStart in percent of the text length
+    // Scrolling: pixels of the page scrolled up out of the view (0 up to the
+    // height of its first line); 0 when paging.
+    int scrollY = 0;
 };

@@ -173,6 +173,8 @@ void PageLayout::forgetText()
     hardWrapped_ = -1;
     regionWrapped_.clear();
     snappedFrom_ = snappedTo_ = -1;
+    scrolledFrom_ = -1;
+    laidEnd_ = 0;
 }
 
 namespace {
@@ -503,8 +505,11 @@ uint32_t PageLayout::firstLineOfPage(int pagedFrom, ShownParagraph& par)
 void PageLayout::typesetPage(int pagedFrom)
 {
     const uint32_t length = text().length();
-    const int64_t height = pageHeight(metrics_.linesPerPage, metrics_.lineHeight);
     const int64_t gap = int64_t(typeset_.paragraphSpacing) * metrics_.lineHeight / 10;
+    // Scrolling fills the view and the first line's height below it, so
+    // that the view is full however far that line is scrolled up.
+    const int64_t scrolled = std::min<int64_t>(INT_MAX, int64_t(metrics_.viewHeight) + metrics_.lineHeight + gap);
+    const int64_t height = metrics_.scrolling ? scrolled : pageHeight(metrics_.linesPerPage, metrics_.lineHeight);
     ShownParagraph par;
     uint32_t i = firstLineOfPage(pagedFrom, par);
     int64_t y = 0;
@@ -555,7 +560,7 @@ void PageLayout::typesetPage(int pagedFrom)
             setShownParagraph(par.end, par.paragraphStart, par);
         i = 0;
     }
-    if (full && headingLine > 0) {
+    if (full && headingLine > 0 && !metrics_.scrolling) {
         // The heading goes to the next page with its first line of text.
         end = page_.lines[uint32_t(headingLine)].start;
         page_.lines.truncate(uint32_t(headingLine));
@@ -563,6 +568,18 @@ void PageLayout::typesetPage(int pagedFrom)
     page_.pageEnd = end;
     if (placed && pagedFrom >= 0 && pagedFrom < page_.pageStart)
         rememberPage(page_.pageStart, pagedFrom);
+    if (metrics_.scrolling) {
+        // Laid out from another line (a jump, a page turned), the view
+        // starts at the page's top; laid out again where it stands, it keeps
+        // its place within the first line.
+        laidEnd_ = end;
+        if (pagedFrom >= 0 || page_.pageStart != scrolledFrom_)
+            page_.scrollY = 0;
+        scrolledFrom_ = page_.pageStart;
+        const int first = page_.lines.count() > 1 ? page_.lines[1].y - page_.lines[0].y : metrics_.lineHeight;
+        page_.scrollY = std::max(0, std::min(page_.scrollY, first - 1));
+        setVisibleEnd();
+    }
     page_.progress = float(double(page_.pageStart) * 100.0 / double(length));
     pageLaidOut();
 }

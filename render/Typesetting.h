@@ -103,3 +103,22 @@ struct TwoPages {
     bool operator==(const TwoPages& o) const { return mode == o.mode && minWidth == o.minWidth; }
     bool operator!=(const TwoPages& o) const { return !(*this == o); }
 };
+
+// How the text moves on (阅读方式): a page at a time, or scrolled by pixels
+// as one column that runs on across chapters to the end (滚动模式).
+struct ReadingMode {
+    enum Mode : int32_t {
+        Pages = 0,
+        Scroll = 1,
+    };
+    int32_t mode = Pages;
+
+    bool scrolling() const { return mode == Scroll; }
+    void clamp()
+    {
+        if (mode != Scroll)
+            mode = Pages;
+    }
+    bool operator==(const ReadingMode& o) const { return mode == o.mode; }
+    bool operator!=(const ReadingMode& o) const { return !(*this == o); }
+};

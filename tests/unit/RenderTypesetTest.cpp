@@ -11,7 +11,9 @@
 
 #include <climits>
 #include <functional>
+#include <map>
 #include <random>
+#include <set>
 
 using testutil::RenderFixture;
 using testutil::U;
@@ -1010,5 +1012,117 @@ TEST_P(RenderTypesetBooks, TwoPagesPageForwardAndBackAndKeepThePlace)
         r.layoutPage(false);
         EXPECT_EQ(r.pageStart, place) << what;
         r.setTwoPages(TwoPages());
+    }
+}
+
+// Scrolling on the real books: the view moves down by steps of every size and
+// back up by the same steps through the same places, every line of the text
+// passing through the view in order (none lost, none shown twice), each line
+// at one height of the column however it was reached; it stops at the text's
+// start and with the last line at the view's foot; and the place (the line
+// at the view's top) is kept through a switch to pages and back.
+TEST_P(RenderTypesetBooks, ScrollDownAndUpOverEveryLineAndKeepThePlace)
+{
+    open();
+    const int L = int(theReader().book().text.length());
+    for (const TypesetOptions& o : {TypesetOptions(), TypesetOptions::recommended()}) {
+        PageRenderer& r = page(480, 20, o);
+        r.updateMetrics(platform::Rect{0, 0, 500, 700});
+        ReadingMode scroll;
+        scroll.mode = ReadingMode::Scroll;
+        r.setReadingMode(scroll);
+        ASSERT_TRUE(r.scrolling);
+        ASSERT_GT(r.viewHeight, 10 * r.lineHeight);
+        const std::string what = describe(o);
+        // The lines paged over from the same place give every line start.
+        for (int from : {L / 3, L - L / 40}) {
+            r.pageStart = r.lineStartAt(from);
+            r.layoutPage(false);
+            const int first = r.pageStart;
+            std::vector<int> expected;
+            while (r.pageStart < L && expected.size() < 400) {
+                for (const CLine& line : r.lines)
+                    if (expected.empty() || line.start > expected.back())
+                        expected.push_back(line.start);
+                r.pageStart = r.lines[r.lines.count() - 1].start;
+                r.layoutPage(false);
+                if (r.lines.count() < 2)
+                    break;
+            }
+            r.pageStart = first;
+            r.layoutPage(false);
+            // Down by steps of a pixel, part of a line, a few lines, a screen.
+            const int64_t steps[] = {1, 7, r.lineHeight, 45, r.viewHeight - r.lineHeight, 3};
+            std::vector<std::pair<int, int>> places{{r.pageStart, r.scrollY}};
+            std::vector<int64_t> moves;
+            std::map<int, int64_t> lineTop; // each line's top in the column, from the first
+            int64_t at = 0;                 // the view's top in the column
+            std::set<int> seen;
+            for (int k = 0; k < 400 && (expected.empty() || seen.size() < expected.size()); ++k) {
+                const int64_t moved = r.scrollBy(steps[k % 6]);
+                ASSERT_GE(moved, 0) << what;
+                ASSERT_LE(moved, steps[k % 6]) << what;
+                if (moved == 0)
+                    break;
+                at += moved;
+                moves.push_back(moved);
+                places.emplace_back(r.pageStart, r.scrollY);
+                ASSERT_FALSE(r.lines.empty()) << what;
+                ASSERT_EQ(r.pageStart, r.lines[0].start) << what;
+                ASSERT_GE(r.scrollY, 0) << what;
+                ASSERT_LT(r.scrollY, r.lines.count() > 1 ? r.lines[1].y - r.lines[0].y : r.lineHeight) << what;
+                ASSERT_GT(r.pageEnd, r.pageStart) << what;
+                for (const CLine& line : r.lines) {
+                    const int64_t top = at - r.scrollY + line.y - r.lines[0].y;
+                    const auto known = lineTop.emplace(line.start, top);
+                    ASSERT_EQ(known.first->second, top) << what << ": the line at " << line.start << " moved";
+                    if (line.y - r.scrollY < r.viewHeight)
+                        seen.insert(line.start);
+                }
+            }
+            std::vector<int> shown(seen.begin(), seen.end());
+            const size_t common = std::min(shown.size(), expected.size());
+            ASSERT_GT(common, 20u) << what;
+            shown.resize(common);
+            expected.resize(common);
+            EXPECT_EQ(shown, expected) << what << " from " << from;
+            // Back up by the same moves through the same places.
+            for (size_t k = moves.size(); k-- > 0;) {
+                ASSERT_EQ(r.scrollBy(-moves[k]), -moves[k]) << what;
+                ASSERT_EQ(std::make_pair(r.pageStart, r.scrollY), places[k]) << what << " back at " << k;
+            }
+        }
+        // The end: the text's last line stands at the view's foot, and the
+        // view goes no further.
+        r.pageStart = r.lineStartAt(L - L / 100);
+        r.layoutPage(false);
+        r.scrollBy(-3 * r.viewHeight);
+        while (r.scrollBy(r.viewHeight) > 0) {
+        }
+        EXPECT_EQ(r.pageEnd, L) << what;
+        const CLine& last = r.lines[r.lines.count() - 1];
+        EXPECT_EQ(int64_t(last.y) - r.lines[0].y + r.lineHeight - r.scrollY, r.viewHeight) << what;
+        EXPECT_EQ(r.scrollBy(1), 0) << what;
+        // The start: up to the first line, nothing above.
+        r.pageStart = r.lineStartAt(L / 200);
+        r.layoutPage(false);
+        while (r.scrollBy(-r.viewHeight) < 0) {
+        }
+        EXPECT_EQ(r.scrollY, 0) << what;
+        EXPECT_EQ(r.pageStart, r.lineStartAt(0)) << what;
+        // Pages and back: the line at the view's top starts the page, then
+        // the view again.
+        r.pageStart = r.lineStartAt(L / 2);
+        r.layoutPage(false);
+        r.scrollBy(r.lineHeight * 5 / 2);
+        const int place = r.pageStart;
+        r.setReadingMode(ReadingMode());
+        r.layoutPage(false);
+        EXPECT_EQ(r.pageStart, place) << what;
+        EXPECT_EQ(r.scrollY, 0) << what;
+        r.setReadingMode(scroll);
+        r.layoutPage(false);
+        EXPECT_EQ(r.pageStart, place) << what;
+        r.setReadingMode(ReadingMode());
     }
 }
