@@ -64,6 +64,7 @@ void Reader::loadDisplayChoices()
     renderer_.setTypeset(prefs.typeset);
     renderer_.setScript(prefs.script);
     renderer_.setTwoPages(prefs.twoPages);
+    renderer_.setReadingMode(prefs.readingMode);
 }
 
 void Reader::loadReplaceRules()
@@ -82,6 +83,7 @@ bool Reader::saveDisplayChoices()
     prefs.typeset = renderer_.typesetOptions();
     prefs.script = renderer_.script();
     prefs.twoPages = renderer_.twoPages();
+    prefs.readingMode = renderer_.readingMode();
     return saveDisplayPrefs(prefs);
 }
 

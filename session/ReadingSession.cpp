@@ -287,6 +287,7 @@ void ReadingSession::moveTo(int offset)
 {
     PageRenderer& renderer = parts_.renderer;
     renderer.pageStart = offset;
+    renderer.scrollY = 0; // scrolling: the line jumped to stands at the view's top
     renderer.layoutPage(false);
     parts_.events.pageUpdated();
 }

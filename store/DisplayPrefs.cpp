@@ -31,6 +31,7 @@ enum Tag : int32_t {
     TagJustify = 9,
     TagTwoPages = 10,
     TagTwoPagesWidth = 11,
+    TagReadingMode = 12,
 };
 
 void clampTurnSeconds(int32_t& seconds)
@@ -92,6 +93,9 @@ FileState readPrefs(io::CFileW& file, DisplayPrefs& prefs)
         case TagTwoPagesWidth:
             prefs.twoPages.minWidth = value;
             break;
+        case TagReadingMode:
+            prefs.readingMode.mode = value;
+            break;
         default:
             break; // a newer version's record
         }
@@ -115,6 +119,7 @@ void loadDisplayPrefs(DisplayPrefs& prefs)
     readDataFile(rootFilePath(kDisplayPrefsFileName), [&prefs](io::CFileW& file) { return readPrefs(file, prefs); });
     prefs.typeset.clamp();
     prefs.twoPages.clamp();
+    prefs.readingMode.clamp();
     clampTurnSeconds(prefs.turnSeconds);
 }
 
@@ -140,6 +145,7 @@ bool saveDisplayPrefs(const DisplayPrefs& prefs)
         {TagJustify, t.justify ? 1 : 0},
         {TagTwoPages, prefs.twoPages.mode},
         {TagTwoPagesWidth, prefs.twoPages.minWidth},
+        {TagReadingMode, prefs.readingMode.mode},
     };
     file.writeInt32(kVersion);
     for (const auto& record : records) {

@@ -19,6 +19,7 @@ struct DisplayPrefs {
     int32_t turnSeconds = 0;     // automatic page turning; 0: not chosen yet (taken from the reading speed)
     bool reopenLastBook = false; // a start without a book named opens the last one of the history
     TwoPages twoPages;           // 双页: two pages side by side on a wide view
+    ReadingMode readingMode;     // paging or scrolling (滚动模式)
 };
 
 // Reads display.cfg; a missing or damaged file leaves what it does not hold at

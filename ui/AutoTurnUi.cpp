@@ -30,6 +30,10 @@ constexpr int kStatusMs = 10000;
 // The check runs at least this often, so that the timer's slack never
 // delays a turn by much.
 constexpr uint32_t kLongestWakeMs = 1000;
+// Automatic scrolling: about 60 frames a second; a frame held up longer
+// moves on as this long.
+constexpr int kScrollFrameMs = 16;
+constexpr uint32_t kLongestScrollFrameMs = 100;
 
 // The line: the page's text colour softened toward its background, so it
 // reads on day and night pages and on colours of the reader's own, yet stays
@@ -146,7 +150,7 @@ CAutoTurnUi::CAutoTurnUi(Reader& reader, QMainWindow* frame, CPaivoView* view, C
     // A page shown, however it came (this mode's turn, a jump from a pane),
     // gets the whole interval.
     connect(view, &CPaivoView::pageChanged, this, [this] {
-        if (turn_.state() == AutoTurn::State::Off)
+        if (turn_.state() == AutoTurn::State::Off || reader_.renderer().scrolling)
             return;
         const uint32_t now = platform::tickCount();
         turn_.restartCountdown(now);
@@ -261,6 +265,10 @@ void CAutoTurnUi::check()
         return;
     }
     uint32_t now = platform::tickCount();
+    if (reader_.renderer().scrolling) {
+        scrollOn(now);
+        return;
+    }
     if (turn_.due(now)) {
         view_->nextPage(); // as the Right key turns it
         now = platform::tickCount();
@@ -302,8 +310,34 @@ void CAutoTurnUi::stateChanged()
 
 void CAutoTurnUi::placeLine() { line_->setGeometry(0, view_->height() - kLineHeight, view_->width(), kLineHeight); }
 
+void CAutoTurnUi::scrollOn(uint32_t now)
+{
+    // A frame held up (a dialog, a busy moment) moves on as one frame, not
+    // by all the time it was held.
+    const uint32_t elapsed = std::min(now - scrolledAt_, kLongestScrollFrameMs);
+    scrolledAt_ = now;
+    const PageRenderer& renderer = reader_.renderer();
+    scrollCarry_ += double(elapsed) * std::max(1, renderer.viewHeight) / (double(turn_.seconds()) * 1000.0);
+    const int64_t step = int64_t(scrollCarry_);
+    scrollCarry_ -= double(step);
+    if (step > 0 && !view_->scrollView(step)) {
+        stop();
+        showStatus(u8("已到全书末尾，自动滚动停止"));
+        return;
+    }
+    wake_.start(kScrollFrameMs);
+}
+
 void CAutoTurnUi::moveLine(uint32_t now)
 {
+    if (reader_.renderer().scrolling) {
+        // No countdown: the view moves on from now.
+        line_->setVisible(false);
+        scrolledAt_ = now;
+        scrollCarry_ = 0;
+        wake_.start(kScrollFrameMs);
+        return;
+    }
     const uint32_t interval = uint32_t(turn_.seconds()) * 1000u;
     const uint32_t left = turn_.msLeft(now);
     // As wide as the text column, where the margins leave room for one.
@@ -321,7 +355,13 @@ void CAutoTurnUi::moveLine(uint32_t now)
 
 void CAutoTurnUi::showStatus(const QString& text) { frame_->statusBar()->showMessage(text, kStatusMs); }
 
-QString CAutoTurnUi::intervalText() const { return u8("自动翻页：每 %1 秒").arg(turn_.seconds()); }
+QString CAutoTurnUi::intervalText() const
+{
+    const PageRenderer& renderer = reader_.renderer();
+    if (renderer.scrolling)
+        return u8("自动滚动：每分钟 %1 行").arg(std::max(1, renderer.linesPerPage) * 60 / turn_.seconds());
+    return u8("自动翻页：每 %1 秒").arg(turn_.seconds());
+}
 
 // ---- The page's input --------------------------------------------------------------
 

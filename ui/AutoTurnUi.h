@@ -64,7 +64,8 @@ public:
     void slower();
 
     // What the timer wakes: turns the page when its time has come (stopping
-    // at the end of the book) and moves the line. Tests call it after moving
+    // at the end of the book) and moves the line; while scrolling, moves the
+    // view on a frame's pixels. Tests call it after moving
     // the injected clock.
     void check();
 
@@ -84,6 +85,9 @@ private:
     void stateChanged();
     void placeLine();
     void moveLine(uint32_t now);
+    // Scrolling: moves the view on by the time since the last frame, a
+    // screen each interval, and wakes for the next frame.
+    void scrollOn(uint32_t now);
     void showStatus(const QString& text);
     QString intervalText() const;
 
@@ -95,4 +99,6 @@ private:
     std::unique_ptr<platform::ScreenSaverInhibitor> inhibitor_;
     AutoTurn turn_;
     QTimer wake_;
+    uint32_t scrolledAt_ = 0; // scrolling: the last frame's time
+    double scrollCarry_ = 0;  // and the part of a pixel it left
 };

@@ -145,6 +145,7 @@ void CMainFrame::createMenus()
                "用替换规则清除书中的广告、网址等杂乱文字：只改变显示，不改动文件")
         ->setData(int(cmd::CleanRules));
     addScriptMenu(options);
+    addReadingModeMenu(options);
     addTwoPagesMenu(options);
     options->addSeparator();
     addFindCommands(options);
@@ -191,6 +192,17 @@ void CMainFrame::addTwoPagesMenu(QMenu* options)
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         for (QAction* a : menu->actions())
             a->setChecked(a->data().toInt() == int(cmd::TwoPagesAuto) + reader_.renderer().twoPages().mode);
+    });
+}
+
+// 阅读方式: a page at a time, or scrolled on.
+void CMainFrame::addReadingModeMenu(QMenu* options)
+{
+    QMenu* menu = options->addMenu(u8("阅读方式(&M)"));
+    view_->addReadingModeChoices(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* a : menu->actions())
+            a->setChecked(a->data().toInt() == int(cmd::ReadingPages) + reader_.renderer().readingMode().mode);
     });
 }
 

@@ -102,6 +102,7 @@ private:
     void createFileMenu();
     void addScriptMenu(QMenu* options);
     void addTwoPagesMenu(QMenu* options);
+    void addReadingModeMenu(QMenu* options);
     void addFindCommands(QMenu* options);
     void createToolBar();
     // The back and forward buttons of the toolbar.

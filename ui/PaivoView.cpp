@@ -17,6 +17,8 @@
 #include "ui/PageText.h"
 #include "ui/SpeechUi.h"
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -38,6 +40,7 @@
 namespace {
 
 constexpr int kTimerDelayMs = 1000;
+constexpr int kScrollFrameMs = 16; // a smooth scroll's frames, about 60 a second
 
 // The TXT file dialog (open) and the book file dialog (reopen without a book).
 QString askForBook(QWidget* parent, const QString& title, const QString& filter)
@@ -118,6 +121,7 @@ CPaivoView::CPaivoView(Reader& reader, QWidget* parent)
     connect(&titleTimer_, &QTimer::timeout, this, &CPaivoView::onTitleTimer);
     connect(&webRefreshTimer_, &QTimer::timeout, this, &CPaivoView::onWebRefreshTimer);
     connect(&positionSaveTimer_, &QTimer::timeout, this, &CPaivoView::savePositionIfChanged);
+    connect(&scrollTimer_, &QTimer::timeout, this, &CPaivoView::onScrollFrame);
     titleTimer_.start(kTimerDelayMs);
     // A screen reader reads the page (see PaivoViewAccessible) and hears of
     // every page change.
@@ -238,14 +242,24 @@ void CPaivoView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const PageRenderer& renderer = reader_.renderer();
+    if (renderer.scrolling && event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        // A line at a time; the other page keys move a screen (nextPage).
+        scrollView(event->key() == Qt::Key_Down ? renderer.lineHeight : -int64_t(renderer.lineHeight));
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Space:
     case Qt::Key_Right:
     case Qt::Key_Down:
+    case Qt::Key_PageDown:
         nextPage();
         break;
     case Qt::Key_Left:
     case Qt::Key_Up:
+    case Qt::Key_PageUp:
         previousPage();
         break;
     default:
@@ -256,6 +270,17 @@ void CPaivoView::keyPressEvent(QKeyEvent* event)
 
 void CPaivoView::wheelEvent(QWheelEvent* event)
 {
+    if (reader_.renderer().scrolling) {
+        // A touchpad's pixels at once (it sends them smoothly); a wheel's
+        // notch three lines, over a few frames.
+        const QPoint pixels = event->pixelDelta();
+        if (!pixels.isNull())
+            scrollView(-pixels.y());
+        else
+            scrollSmoothly(-int64_t(event->angleDelta().y()) * 3 * reader_.renderer().lineHeight / 120);
+        event->accept();
+        return;
+    }
     // One page per wheel message, whatever the size of the step.
     const int delta = event->angleDelta().y();
     if (delta < 0)
@@ -306,6 +331,7 @@ QMenu* CPaivoView::buildContextMenu()
     add("文件信息", cmd::FileInfo, &CPaivoView::fileInfoCommand, true);
     add("进度控制", cmd::Progress, &CPaivoView::progressCommand, true);
     add("模式切换", cmd::ToggleMode, &CPaivoView::toggleMode, false);
+    addReadingModeChoices(menu->addMenu(QString::fromUtf8("阅读方式")));
     addTwoPagesChoices(menu->addMenu(QString::fromUtf8("双页")));
     add("查找", cmd::Find, &CPaivoView::findCommand, true);
     add("简繁例外…", cmd::ScriptException, &CPaivoView::addScriptExceptionCommand, true);
@@ -487,8 +513,77 @@ void CPaivoView::readAloud()
 
 void CPaivoView::previousPage()
 {
+    if (reader_.renderer().scrolling) {
+        scrollView(-screenStep());
+        return;
+    }
     reader_.renderer().previousPage();
     requestRepaint();
+}
+
+int64_t CPaivoView::screenStep() const
+{
+    const PageRenderer& renderer = reader_.renderer();
+    return std::max<int64_t>(renderer.lineHeight, int64_t(renderer.viewHeight) - renderer.lineHeight);
+}
+
+bool CPaivoView::scrollView(int64_t pixels)
+{
+    if (reader_.renderer().scrollBy(pixels) == 0)
+        return false;
+    selection_.clear();
+    requestRepaint();
+    return true;
+}
+
+void CPaivoView::scrollSmoothly(int64_t pixels)
+{
+    scrollPending_ += pixels;
+    if (!scrollTimer_.isActive())
+        onScrollFrame();
+}
+
+void CPaivoView::onScrollFrame()
+{
+    // A third of the way left each frame, the last few pixels at once.
+    int64_t step = scrollPending_ / 3;
+    if (step == 0)
+        step = scrollPending_;
+    scrollPending_ -= step;
+    if (step == 0 || !reader_.renderer().scrolling || !scrollView(step))
+        scrollPending_ = 0;
+    if (scrollPending_ == 0)
+        scrollTimer_.stop();
+    else if (!scrollTimer_.isActive())
+        scrollTimer_.start(kScrollFrameMs);
+}
+
+void CPaivoView::showReadingMode(int mode)
+{
+    PageRenderer& renderer = reader_.renderer();
+    ReadingMode choice;
+    choice.mode = mode;
+    choice.clamp();
+    if (choice == renderer.readingMode())
+        return;
+    scrollPending_ = 0;
+    renderer.setReadingMode(choice);
+    remeasureAndLayout();
+    requestRepaint();
+    reader_.saveDisplayChoices();
+}
+
+void CPaivoView::addReadingModeChoices(QMenu* menu)
+{
+    auto* group = new QActionGroup(menu);
+    for (int i = ReadingMode::Pages; i <= ReadingMode::Scroll; ++i) {
+        QAction* a =
+            menu->addAction(QString::fromUtf8(texts::kReadingModeNames[i]), this, [this, i] { showReadingMode(i); });
+        a->setCheckable(true);
+        a->setChecked(reader_.renderer().readingMode().mode == i);
+        a->setData(int(cmd::ReadingPages) + i);
+        group->addAction(a);
+    }
 }
 
 void CPaivoView::pageKeyFromPane(int step)
@@ -502,6 +597,10 @@ void CPaivoView::pageKeyFromPane(int step)
 
 void CPaivoView::nextPage()
 {
+    if (reader_.renderer().scrolling) {
+        scrollView(screenStep());
+        return;
+    }
     reader_.renderer().layoutPage(true);
     requestRepaint();
 }

@@ -77,6 +77,15 @@ public slots:
     void showTwoPages(int mode);
     // The three choices of 双页, checkable, into menu.
     void addTwoPagesChoices(QMenu* menu);
+    // 阅读方式: paging or scrolling (ReadingMode::Mode), kept; the line at
+    // the top stays the first shown.
+    void showReadingMode(int mode);
+    void addReadingModeChoices(QMenu* menu);
+    // Scrolling: moves the view by pixels at once; false when it could not
+    // move (the text's start or end).
+    bool scrollView(int64_t pixels);
+    // The same over a few frames (a wheel's notch).
+    void scrollSmoothly(int64_t pixels);
     void homePage();
     void previousPage();
     void nextPage();
@@ -127,6 +136,9 @@ private:
     void settingsChanged() override { applySettings(); }
 
     void onTitleTimer();
+    void onScrollFrame();
+    // Scrolling: a screen less a line, in pixels.
+    int64_t screenStep() const;
     void onWebRefreshTimer();
     void savePositionIfChanged();
     void remeasureAndLayout();
@@ -138,6 +150,8 @@ private:
     QTimer titleTimer_;
     QTimer webRefreshTimer_;
     QTimer positionSaveTimer_;
+    QTimer scrollTimer_;        // the frames of a smooth scroll
+    int64_t scrollPending_ = 0; // pixels it still has to go
     QString announcedPage_; // the page's text as last announced
     PageSelection selection_;
 };

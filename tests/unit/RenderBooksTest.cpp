@@ -250,6 +250,37 @@ TEST_F(RenderBooks, CliTwoPagesAreAPageAndTheNext)
     }
 }
 
+// Scrolled by K rows, the view shows the rows it showed from the K+1st on,
+// then the rows below them, across a chapter's start; K rows back up it
+// shows what it showed.
+TEST_F(RenderBooks, CliScrollMovesTheViewByRows)
+{
+    const std::string book = testutil::copyBook(dir, "xiyouji_gb18030.txt");
+    for (const char* at : {"0", "20000", "700000"}) {
+        const std::string common =
+            "page " + book + " --rows 12 --cols 30 --typeset recommended --mode scroll --at " + std::string(at);
+        const std::vector<std::string> view = linesOf(runCli(common));
+        const std::vector<std::string> twice = linesOf(runCli(common + " --rows 24"));
+        const std::vector<std::string> down = linesOf(runCli(common + " --next 5"));
+        ASSERT_EQ(view.size(), 14u) << at;
+        ASSERT_EQ(down.size(), 14u) << at;
+        ASSERT_EQ(twice.size(), 26u) << at;
+        EXPECT_EQ(std::vector<std::string>(down.begin() + 2, down.end()),
+                  std::vector<std::string>(twice.begin() + 7, twice.begin() + 19))
+            << at;
+        EXPECT_EQ(std::vector<std::string>(view.begin() + 2, view.end()),
+                  std::vector<std::string>(twice.begin() + 2, twice.begin() + 14))
+            << at;
+    }
+    // Up from the middle and back down: where it started.
+    const std::string common = "page " + book + " --rows 12 --cols 30 --typeset recommended --mode scroll";
+    const std::vector<std::string> here = linesOf(runCli(common + " --at 300000"));
+    const std::vector<std::string> up = linesOf(runCli(common + " --at 300000 --prev 40"));
+    const std::string upStart = up[0].substr(10, up[0].find(' ') - 10);
+    const std::vector<std::string> back = linesOf(runCli(common + " --at " + upStart + " --next 40"));
+    EXPECT_EQ(back, here);
+}
+
 // `text` as shown is the pages' text: one line per paragraph with its indent,
 // and the lines of every page of the book, joined, give the same units (the
 // window's layout, paged from start to end with the same options).

@@ -17,11 +17,12 @@ TEST_F(DisplayPrefsFile, BytesAndRoundTrip)
     prefs.reopenLastBook = true;
     prefs.twoPages.mode = TwoPages::Always;
     prefs.twoPages.minWidth = 1500;
+    prefs.readingMode.mode = ReadingMode::Scroll;
     ASSERT_TRUE(saveDisplayPrefs(prefs));
 
     FileBytes expected;
     expected.i32(1).i32(1).i32(1).i32(2).i32(3).i32(3).i32(5).i32(4).i32(1).i32(5).i32(1).i32(6).i32(2).i32(7).i32(45);
-    expected.i32(8).i32(1).i32(9).i32(1).i32(10).i32(1).i32(11).i32(1500).i32(-1);
+    expected.i32(8).i32(1).i32(9).i32(1).i32(10).i32(1).i32(11).i32(1500).i32(12).i32(1).i32(-1);
     EXPECT_EQ(readFile(root.file("display.cfg")), expected.bytes);
 
     DisplayPrefs loaded;
@@ -31,10 +32,14 @@ TEST_F(DisplayPrefsFile, BytesAndRoundTrip)
     EXPECT_EQ(loaded.turnSeconds, 45);
     EXPECT_TRUE(loaded.reopenLastBook);
     EXPECT_EQ(loaded.twoPages, prefs.twoPages);
+    EXPECT_EQ(loaded.readingMode, prefs.readingMode);
 
-    // Two pages out of range: by the view's width, from the least width.
-    writeNew(root.file("display.cfg"), FileBytes().i32(1).i32(10).i32(7).i32(11).i32(3).i32(-1).bytes);
+    // Two pages and the reading mode out of range: by the view's width,
+    // from the least width, paging.
+    writeNew(root.file("display.cfg"),
+             FileBytes().i32(1).i32(10).i32(7).i32(11).i32(3).i32(12).i32(9).i32(-1).bytes);
     loadDisplayPrefs(loaded);
+    EXPECT_EQ(loaded.readingMode.mode, ReadingMode::Pages);
     EXPECT_EQ(loaded.twoPages.mode, TwoPages::Auto);
     EXPECT_EQ(loaded.twoPages.minWidth, TwoPages::kMinMinWidth);
 }

@@ -1,7 +1,7 @@
 // paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                     [--encoding gb18030|big5|utf8|utf16|utf16be] [--rules-file FILE]
 //                     [--typeset off|recommended] [--script original|simplified|tw|hk]
-//                     [--mode page|two]
+//                     [--mode page|two|scroll]
 //
 // Lays out the page at text offset N (default 0) with PageRenderer on a
 // terminal-cell metric (units below U+0100 one cell, the rest two; one cell
@@ -19,6 +19,10 @@
 // With --mode two, C cells hold two pages side by side (双页) with a gutter
 // of one wide character between them, turned as one: the left page's lines
 // are printed, then "--- page 2 ---", then the right page's.
+// With --mode scroll, the view holds R rows of one column that runs on across
+// pages and chapters (滚动模式): --next K and --prev K scroll it K rows down
+// or up, stopping at the text's start and with its last line at the foot;
+// the rows in the view are printed.
 
 #include "tools/paivo-cli/PageCommand.h"
 
@@ -43,7 +47,7 @@ constexpr int kDefaultRows = 24;
 int pageUsage()
 {
     std::fprintf(stderr, "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
-                         " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS " [--rules-file FILE] [--mode page|two]\n");
+                         " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS " [--rules-file FILE] [--mode page|two|scroll]\n");
     return 2;
 }
 
@@ -213,6 +217,7 @@ struct PageArgs {
     ShownOptions shown;
     std::string rulesFile; // replacement rules; empty: none
     bool twoPages = false; // --mode two
+    bool scroll = false;   // --mode scroll
 };
 
 // The value of one option that takes one; false when it is not valid.
@@ -236,7 +241,8 @@ bool parseOption(const std::string& option, const std::string& value, PageArgs& 
     }
     if (option == "--mode") {
         out.twoPages = value == "two";
-        return value == "two" || value == "page";
+        out.scroll = value == "scroll";
+        return value == "two" || value == "page" || value == "scroll";
     }
     return parseEncodingName(value, out.encoding);
 }
@@ -268,6 +274,8 @@ void printPage(const PageRenderer& renderer, const ChapterMgr& chapters)
     std::fputc('\n', stdout);
     int column = 0;
     for (const CLine& line : renderer.lines) {
+        if (renderer.scrolling && int64_t(line.y) - renderer.lines[0].y - renderer.scrollY >= renderer.viewHeight)
+            break; // below the view
         if (renderer.columnOf(line) != column) {
             column = renderer.columnOf(line);
             std::printf("--- page %d ---\n", column + 1);
@@ -300,9 +308,18 @@ int runPageCommand(const std::vector<std::string>& args)
         renderer.setTwoPages(two);
     }
 
+    if (page.scroll) {
+        ReadingMode scroll;
+        scroll.mode = ReadingMode::Scroll;
+        renderer.setReadingMode(scroll);
+    }
+
     renderer.pageStart = page.at;
     renderer.layoutPage(false);
-    if (page.next > 0)
+    if (page.scroll) {
+        if (page.next > 0 || page.prev > 0)
+            renderer.scrollBy(int64_t(renderer.lineHeight) * (page.next > 0 ? page.next : -int64_t(page.prev)));
+    } else if (page.next > 0)
         renderer.turnPages(page.next);
     else if (page.prev > 0)
         renderer.turnPages(-int64_t(page.prev));
