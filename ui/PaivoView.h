@@ -86,6 +86,7 @@ public slots:
     bool scrollView(int64_t pixels);
     // The same over a few frames (a wheel's notch).
     void scrollSmoothly(int64_t pixels);
+    bool smoothScrollRunning() const { return scrollTimer_.isActive(); }
     void homePage();
     void previousPage();
     void nextPage();

@@ -43,6 +43,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -251,6 +252,46 @@ TEST(AutoTurn, StopsOnTheEndPageOfAShortBook)
     // From the end page it does not start again.
     QTest::keyClick(r.view(), Qt::Key_A);
     EXPECT_EQ(turn->clock().state(), State::Off);
+}
+
+// Scrolling, the mode moves the view on smoothly, a screen each interval,
+// and stops where the book ends.
+TEST(AutoTurn, ScrollsOnAScreenEachIntervalToTheEnd)
+{
+    InjectedClock clock;
+    TempDir data, books;
+    std::string text;
+    for (int i = 0; i < 120; ++i)
+        text += "　　第" + std::to_string(i) + "段，一句不长的话，放在这本很短的书里。\n";
+    const std::string path = books.file("short.txt");
+    testutil::writeFile(path, text);
+    Reading r(data, path, "short");
+    PageRenderer& renderer = theReader().renderer();
+    uitest::actionWithId(r.frame(), cmd::ReadingScroll)->trigger();
+    ASSERT_TRUE(renderer.scrolling);
+    CAutoTurnUi* turn = r.turn();
+    QTest::keyClick(r.view(), Qt::Key_A);
+    ASSERT_EQ(turn->clock().state(), State::Running);
+    EXPECT_TRUE(statusMessage(r.frame()).contains(QString::fromUtf8("自动滚动")));
+    // Frames of 16 ms for half an interval: half a screen down (the line at
+    // the top and the pixels above it, by the lines shown at the start).
+    std::map<int, int> tops;
+    for (const CLine& line : renderer.lines)
+        tops[line.start] = line.y;
+    const int frames = turn->clock().seconds() * 1000 / 2 / 16;
+    for (int t = 0; t < frames; ++t) {
+        clock.now += 16;
+        turn->check();
+    }
+    ASSERT_EQ(tops.count(renderer.pageStart), 1u);
+    EXPECT_NEAR(tops[renderer.pageStart] + renderer.scrollY, renderer.viewHeight / 2, 2);
+    for (int t = 0; turn->clock().state() == State::Running && t < 200000; ++t) {
+        clock.now += 16;
+        turn->check();
+    }
+    EXPECT_EQ(turn->clock().state(), State::Off);
+    EXPECT_EQ(renderer.pageEnd, int(theReader().book().text.length()));
+    EXPECT_TRUE(statusMessage(r.frame()).contains(QString::fromUtf8("全书末尾")));
 }
 
 TEST(AutoTurn, IntervalFromTheReadingSpeedThenTheChosenOneKeptInDisplayCfg)

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -334,4 +335,72 @@ TEST(Typeset, TwoPagesFromTheMenuTurnAsOneSelectOnEitherPageAndAreKept)
     loadDisplayPrefs(saved);
     EXPECT_EQ(saved.twoPages.mode, TwoPages::Auto);
     EXPECT_EQ(saved.twoPages.minWidth, TwoPages::kMinMinWidth);
+}
+
+// 滚动 from the 选项 menu: the line at the top stays first; Down and Up move
+// a line, the page keys a screen less a line (the next screen starts with the
+// line the last one ended on), a wheel's notch three lines smoothly, each
+// back to exactly where it was; the mode and the line at the top are kept
+// for the next start, and 翻页 starts the page with that line.
+TEST(Typeset, ScrollFromTheMenuMovesByLinesScreensAndTheWheelAndIsKept)
+{
+    TempDir data, books;
+    const std::string path = testutil::copyBook(books, "hongloumeng_pg24264.txt");
+    int top = -1;
+    {
+        ReaderOn r(data, {QString::fromStdString(path)});
+        ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
+        r.frame()->resize(900, 700);
+        QApplication::processEvents();
+        CPaivoView* view = r.frame()->view();
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(view, Qt::Key_Space);
+        PageRenderer& renderer = theReader().renderer();
+        const int start = renderer.pageStart;
+
+        QAction* scroll = uitest::actionWithId(r.frame(), cmd::ReadingScroll);
+        ASSERT_NE(scroll, nullptr);
+        scroll->trigger();
+        ASSERT_TRUE(renderer.scrolling);
+        EXPECT_EQ(renderer.pageStart, start);
+        EXPECT_EQ(renderer.scrollY, 0);
+        const auto place = [&] { return std::make_pair(renderer.pageStart, renderer.scrollY); };
+        const auto here = place();
+
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_NE(place(), here);
+        EXPECT_LE(renderer.pageStart, renderer.lineStartAt(start + 40)) << "a line, not more";
+        QTest::keyClick(view, Qt::Key_Up);
+        EXPECT_EQ(place(), here);
+
+        const int end = renderer.pageEnd; // after the last line shown whole
+        QTest::keyClick(view, Qt::Key_PageDown);
+        EXPECT_LT(renderer.pageStart, end);
+        EXPECT_GT(renderer.pageEnd, end);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        EXPECT_EQ(place(), here);
+
+        QWheelEvent notch(QPointF(100, 100), view->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &notch);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->smoothScrollRunning(); }));
+        EXPECT_NE(place(), here);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view, Qt::Key_Up);
+        EXPECT_EQ(place(), here);
+
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Down);
+        top = renderer.pageStart;
+        r.quit();
+    }
+    ReaderOn again(data, {QString::fromStdString(path)});
+    ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
+    PageRenderer& renderer = theReader().renderer();
+    EXPECT_TRUE(renderer.scrolling);
+    EXPECT_TRUE(uitest::actionWithId(again.frame(), cmd::ReadingScroll)->isChecked());
+    EXPECT_EQ(renderer.pageStart, top);
+    uitest::actionWithId(again.frame(), cmd::ReadingPages)->trigger();
+    EXPECT_FALSE(renderer.scrolling);
+    EXPECT_EQ(renderer.pageStart, top);
 }
