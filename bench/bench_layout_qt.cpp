@@ -154,3 +154,38 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+// One frame of scrolling (滚动模式) under 推荐排版: the view moved and the page
+// painted into an image. The target is 8 ms at most on a 100 MB book (about
+// 50 million units), so that scrolling holds 60 frames a second.
+// Arg 0: pixels a frame moves (4: a smooth wheel or automatic scrolling;
+// 646: a screen less a line, the page keys); arg 1: 1 down, 0 up.
+void ScrollFrame(benchmark::State& state)
+{
+    setUpBook(50000000);
+    PageRenderer& r = theReader().renderer();
+    QImage image(1000, 800, QImage::Format_RGB32);
+    {
+        platform::QtDeviceContext dc;
+        r.measureGlyphs(dc);
+    }
+    r.setTypeset(TypesetOptions::recommended());
+    ReadingMode scroll;
+    scroll.mode = ReadingMode::Scroll;
+    r.setReadingMode(scroll);
+    r.layoutPage(false);
+    if (r.lines.empty())
+        state.SkipWithError("no page to scroll");
+    const int64_t step = state.range(1) ? state.range(0) : -state.range(0);
+    int64_t moved = 0;
+    for (auto _ : state) {
+        moved += r.scrollBy(step);
+        QPainter painter(&image);
+        platform::QtDeviceContext dc(&painter);
+        r.paint(&dc);
+    }
+    if (moved == 0)
+        state.SkipWithError("the view did not move");
+    state.counters["lines"] = double(r.lines.count());
+}
+BENCHMARK(ScrollFrame)->Args({4, 1})->Args({4, 0})->Args({646, 1})->Args({646, 0})->Unit(benchmark::kMicrosecond);
