@@ -24,8 +24,8 @@ namespace fuzz {
 
 // A move is one byte; its low two bits pick the kind, the rest a parameter.
 enum TypesetMove : uint8_t {
-    TypesetNext = 0,      // layoutPage(true)
-    TypesetPrevious = 1,  // previousPage
+    TypesetNext = 0,      // layoutPage(true); scrolling: scrollBy((parameter + 1) * 37) pixels down
+    TypesetPrevious = 1,  // previousPage; scrolling: as far up
     TypesetLineStart = 2, // pageStart = lineStartAt(parameter / 63 of the text length), then layoutPage(false)
     TypesetForget = 3,    // forgetText: back then fills the page upward
 };
@@ -43,6 +43,7 @@ struct TypesetHeader {
     TypesetOptions options;
     Script script = Script::Original;
     bool twoPages = false; // two pages side by side, whatever the width
+    bool scroll = false;   // scrolling: next and previous scroll the view instead
 };
 
 inline std::string typesetHeaderBytes(const TypesetHeader& h)
@@ -55,7 +56,7 @@ inline std::string typesetHeaderBytes(const TypesetHeader& h)
     const int script = int(h.script);
     out += char(
         uint8_t((o.lineStartPunctuation ? 1 : 0) | (o.justify ? 8 : 0) | (script ? kScriptKey | script << 1 : 0)));
-    out += char(uint8_t(h.twoPages ? 1 : 0));
+    out += char(uint8_t((h.twoPages ? 1 : 0) | (h.scroll ? 2 : 0)));
     return out;
 }
 
@@ -75,7 +76,9 @@ inline TypesetHeader readTypesetHeader(InputReader& in)
         h.script = scriptFromInt(flags >> 1 & 3);
     if (!h.options.anyOn() && h.script == Script::Original)
         h.options.lineStartPunctuation = true;
-    h.twoPages = (in.byte() & 1) != 0;
+    const uint8_t modes = in.byte();
+    h.twoPages = (modes & 1) != 0;
+    h.scroll = (modes & 2) != 0;
     return h;
 }
 

@@ -70,10 +70,39 @@ class PageCheck {
 public:
     PageCheck(const PageRenderer& r, const bs::wstring& text) : r_(r), text_(text) {}
 
+    // Scrolling: the page starts with its first line, scrolled up by less
+    // than that line's height, and ends inside the text after it; its lines
+    // follow each other down the column.
+    void runScrolled() const
+    {
+        const PageRenderer& r = r_;
+        const int64_t length = text_.length();
+        fuzz::check(r.scrollY >= 0, "the view is never above the page");
+        if (r.lines.empty())
+            return;
+        if (r.pageStart >= 0 && r.pageStart < length) {
+            fuzz::check(r.lines[0].start >= r.pageStart, "the page's lines from its start");
+            fuzz::check(r.pageEnd > r.pageStart && r.pageEnd <= length, "a view inside the text moves on");
+        }
+        if (r.lines.count() > 1)
+            fuzz::check(r.scrollY < r.lines[1].y - r.lines[0].y, "scrolled less than the first line");
+        for (uint32_t i = 0; i < r.lines.count(); ++i) {
+            const CLine& line = r.lines[i];
+            fuzz::check(line.start < line.end && line.end <= length, "lines lie inside the text");
+            if (i > 0)
+                fuzz::check(line.start >= r.lines[i - 1].end && line.y > r.lines[i - 1].y,
+                            "lines follow each other down the column");
+        }
+    }
+
     void run() const
     {
         const PageRenderer& r = r_;
         const int64_t length = text_.length();
+        if (r.scrolling) {
+            runScrolled();
+            return;
+        }
         const bool original = r.script() == Script::Original;
         const TypesetOptions& o = r.typesetOptions();
         const bool room = r.linesPerPage >= 1 && r.lineWidth >= PageRenderer::MinLineWidth;
@@ -334,6 +363,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TwoPages two;
     two.mode = h.twoPages ? TwoPages::Always : TwoPages::Never;
     r.setTwoPages(two);
+    ReadingMode mode;
+    mode.mode = h.scroll ? ReadingMode::Scroll : ReadingMode::Pages;
+    r.setReadingMode(mode);
     fuzz::InputMetrics metrics(h.page);
     fuzz::applyLayoutHeader(r, h.page, metrics);
     const bool room = r.linesPerPage >= 1 && r.lineWidth >= PageRenderer::MinLineWidth;
@@ -350,7 +382,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int beforeEnd = r.pageEnd;
         const int from = forwardFrom;
         forwardFrom = -1;
-        switch (move & ((1 << fuzz::kTypesetMoveBits) - 1)) {
+        const int kind = move & ((1 << fuzz::kTypesetMoveBits) - 1);
+        if (r.scrolling && (kind == fuzz::TypesetNext || kind == fuzz::TypesetPrevious)) {
+            const int64_t pixels = int64_t(parameter + 1) * 37;
+            const int64_t moved = r.scrollBy(kind == fuzz::TypesetNext ? pixels : -pixels);
+            fuzz::check(kind == fuzz::TypesetNext ? moved >= 0 && moved <= pixels : moved <= 0,
+                        "the view moves the way asked, no further down than asked");
+            check.run();
+            r.paint(&metrics);
+            continue;
+        }
+        switch (kind) {
         case fuzz::TypesetNext:
             r.layoutPage(true);
             fuzz::checkNextPage(r, before, beforeEnd, length);

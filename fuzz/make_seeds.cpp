@@ -270,6 +270,8 @@ void typesetSeeds(const fs::path& books)
     TypesetHeader two = page; // two pages side by side, as wide as two narrow ones
     two.page.clientWidth = 700;
     two.twoPages = true;
+    TypesetHeader scroll = page; // scrolled down and up by the moves
+    scroll.scroll = true;
     for (const char* name : kBooks) {
         if (!loadBook(books / name))
             continue;
@@ -280,6 +282,7 @@ void typesetSeeds(const fs::path& books)
         seed("fuzz_typeset", stem + "-narrow", typesetHeaderBytes(narrow) + text);
         seed("fuzz_typeset", stem + "-as-file", typesetHeaderBytes(asFile) + text);
         seed("fuzz_typeset", stem + "-two-pages", typesetHeaderBytes(two) + text);
+        seed("fuzz_typeset", stem + "-scroll", typesetHeaderBytes(scroll) + text);
     }
     // 紅樓夢 is hard-wrapped at about 36 characters, commas at line starts:
     // judged so on a longer stretch, and shown simplified.

@@ -174,7 +174,6 @@ void PageLayout::forgetText()
     regionWrapped_.clear();
     snappedFrom_ = snappedTo_ = -1;
     scrolledFrom_ = -1;
-    laidEnd_ = 0;
 }
 
 namespace {

@@ -577,8 +577,8 @@ void CPaivoView::addReadingModeChoices(QMenu* menu)
 {
     auto* group = new QActionGroup(menu);
     for (int i = ReadingMode::Pages; i <= ReadingMode::Scroll; ++i) {
-        QAction* a =
-            menu->addAction(QString::fromUtf8(texts::kReadingModeNames[i]), this, [this, i] { showReadingMode(i); });
+        QAction* a = menu->addAction(QString::fromUtf8(texts::kReadingModeNames[i]), this,
+                                     [this, i] { showReadingMode(i); });
         a->setCheckable(true);
         a->setChecked(reader_.renderer().readingMode().mode == i);
         a->setData(int(cmd::ReadingPages) + i);

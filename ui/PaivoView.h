@@ -153,6 +153,6 @@ private:
     QTimer positionSaveTimer_;
     QTimer scrollTimer_;        // the frames of a smooth scroll
     int64_t scrollPending_ = 0; // pixels it still has to go
-    QString announcedPage_; // the page's text as last announced
+    QString announcedPage_;     // the page's text as last announced
     PageSelection selection_;
 };

@@ -257,8 +257,8 @@ TEST_F(RenderBooks, CliScrollMovesTheViewByRows)
 {
     const std::string book = testutil::copyBook(dir, "xiyouji_gb18030.txt");
     for (const char* at : {"0", "20000", "700000"}) {
-        const std::string common =
-            "page " + book + " --rows 12 --cols 30 --typeset recommended --mode scroll --at " + std::string(at);
+        const std::string common = "page " + book + " --rows 12 --cols 30 --typeset recommended --mode scroll --at " +
+                                   std::string(at);
         const std::vector<std::string> view = linesOf(runCli(common));
         const std::vector<std::string> twice = linesOf(runCli(common + " --rows 24"));
         const std::vector<std::string> down = linesOf(runCli(common + " --next 5"));

@@ -36,8 +36,7 @@ TEST_F(DisplayPrefsFile, BytesAndRoundTrip)
 
     // Two pages and the reading mode out of range: by the view's width,
     // from the least width, paging.
-    writeNew(root.file("display.cfg"),
-             FileBytes().i32(1).i32(10).i32(7).i32(11).i32(3).i32(12).i32(9).i32(-1).bytes);
+    writeNew(root.file("display.cfg"), FileBytes().i32(1).i32(10).i32(7).i32(11).i32(3).i32(12).i32(9).i32(-1).bytes);
     loadDisplayPrefs(loaded);
     EXPECT_EQ(loaded.readingMode.mode, ReadingMode::Pages);
     EXPECT_EQ(loaded.twoPages.mode, TwoPages::Auto);

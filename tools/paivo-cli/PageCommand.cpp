@@ -46,8 +46,9 @@ constexpr int kDefaultRows = 24;
 
 int pageUsage()
 {
-    std::fprintf(stderr, "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
-                         " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS " [--rules-file FILE] [--mode page|two|scroll]\n");
+    std::fprintf(stderr,
+                 "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
+                 " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS " [--rules-file FILE] [--mode page|two|scroll]\n");
     return 2;
 }
 
