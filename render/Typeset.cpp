@@ -536,7 +536,9 @@ void PageLayout::typesetPage(int pagedFrom)
                     // one goes over with its text.
                     ++column;
                     const uint32_t moved = headingLine > int(columnFirst) ? uint32_t(headingLine) : page_.lines.count();
-                    top = shiftToNextColumn(moved);
+                    // The lines moved over keep the spacing owed below them.
+                    const int64_t below = shiftToNextColumn(moved);
+                    top = below > 0 ? below + pending : 0;
                     columnFirst = moved;
                 }
                 if (!heading)

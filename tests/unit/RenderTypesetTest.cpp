@@ -439,6 +439,24 @@ TEST_F(RenderTypeset, JoiningAcrossBlankLinesAndHeadingsKeptWithTheirText)
     EXPECT_EQ(lineTexts(), (std::vector<std::string>{"第二章 结束", "丙。"}));
     r.previousPage();
     EXPECT_EQ(r.pageStart, 0);
+
+    // Two pages side by side: the heading at the foot of the left page goes
+    // over with its text, and keeps the spacing below it there.
+    setBook(u"第一章 开端\n甲。\n第二章 结束\n丙。\n丁。\n");
+    o.paragraphSpacing = 10; // a whole line
+    r.setTypeset(o);
+    r.linesPerPage = 5;
+    r.columns = 2;
+    r.columnStep = 500;
+    r.pageStart = 0;
+    r.layoutPage(false);
+    ASSERT_EQ(lineTexts(), (std::vector<std::string>{"第一章 开端", "甲。", "第二章 结束", "丙。", "丁。"}));
+    EXPECT_EQ(r.lines[2].x, 500);
+    EXPECT_EQ(r.lines[2].y, 0);
+    EXPECT_EQ(r.lines[3].y, 60) << "a line and the spacing below the heading";
+    EXPECT_EQ(r.lines[4].y, 120);
+    r.columns = 1;
+    r.columnStep = 0;
 }
 
 // Joining is judged by chapter: a hard-wrapped chapter is joined, and a
