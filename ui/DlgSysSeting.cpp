@@ -298,6 +298,14 @@ QGroupBox* CDlgSysSeting::makeTypesetGroup()
     grid->addWidget(recommended, 4, 1, Qt::AlignLeft);
     addLabel(grid, "双页:", 5);
     grid->addLayout(makeTwoPagesRow(), 5, 1);
+    addLabel(grid, "阅读方式:", 6);
+    readingMode_ = new QComboBox;
+    readingMode_->setObjectName("readingModeBox");
+    for (const char* name : texts::kReadingModeNames)
+        readingMode_->addItem(u8(name));
+    readingMode_->setCurrentIndex(reader_.renderer().readingMode().mode);
+    readingMode_->setToolTip(u8("翻页：一次一页；滚动：文字连成一列，跨章节连续滚动"));
+    grid->addWidget(readingMode_, 6, 1, Qt::AlignLeft);
     return typeset;
 }
 
@@ -447,8 +455,12 @@ void CDlgSysSeting::applyAndClose()
     two.mode = twoPages_->currentIndex();
     two.minWidth = twoPagesWidth_->value();
     two.clamp();
-    const bool twoChanged = two != reader_.renderer().twoPages();
+    ReadingMode mode;
+    mode.mode = readingMode_->currentIndex();
+    mode.clamp();
+    const bool twoChanged = two != reader_.renderer().twoPages() || mode != reader_.renderer().readingMode();
     reader_.renderer().setTwoPages(two);
+    reader_.renderer().setReadingMode(mode);
     settings::applyTo(values_, reader_.renderer());
     reader_.events().settingsChanged(); // laid out again with the metrics
     applied_ = true;

@@ -128,6 +128,7 @@ public:
     QCheckBox* reopenLastBookBox() const { return reopenLastBook_; }
     QComboBox* twoPagesBox() const { return twoPages_; }
     QSpinBox* twoPagesWidthBox() const { return twoPagesWidth_; }
+    QComboBox* readingModeBox() const { return readingMode_; }
 
 public slots:
     void chooseFont();
@@ -186,6 +187,7 @@ private:
     QCheckBox* justify_;
     QCheckBox* reopenLastBook_;
     QComboBox* twoPages_;
+    QComboBox* readingMode_;
     QSpinBox* twoPagesWidth_;
     TypesetOptions typesetBefore_; // the options when the dialog opened
     int pageStartBefore_ = 0;      // and the page's start, which setting a page can move up to its line

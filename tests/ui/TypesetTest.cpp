@@ -403,4 +403,16 @@ TEST(Typeset, ScrollFromTheMenuMovesByLinesScreensAndTheWheelAndIsKept)
     uitest::actionWithId(again.frame(), cmd::ReadingPages)->trigger();
     EXPECT_FALSE(renderer.scrolling);
     EXPECT_EQ(renderer.pageStart, top);
+
+    // The settings dialog chooses too.
+    CDlgSysSeting* dialog = openSettings(again.frame());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->readingModeBox()->currentIndex(), int(ReadingMode::Pages));
+    dialog->readingModeBox()->setCurrentIndex(ReadingMode::Scroll);
+    QTest::mouseClick(dialog->button("applyButton"), Qt::LeftButton);
+    EXPECT_TRUE(renderer.scrolling);
+    EXPECT_EQ(renderer.pageStart, top);
+    DisplayPrefs prefs;
+    loadDisplayPrefs(prefs);
+    EXPECT_EQ(prefs.readingMode.mode, ReadingMode::Scroll);
 }
