@@ -67,6 +67,27 @@ public:
             k += units;
         }
     }
+    // Draws n units turned a quarter clockwise (Latin in a vertical column):
+    // the run reads downwards from y, its cell [x, x + its height) wide with
+    // the glyphs' tops to the right. This default draws the units upright,
+    // one below the other by their advances.
+    virtual void textOutTurned(int x, int y, const char16_t* text, uint32_t n)
+    {
+        for (uint32_t k = 0; k < n; ++k) {
+            textOut(x, y, text + k, 1);
+            y += textExtent(text + k, 1).cx;
+        }
+    }
+    // Whether the selected font draws unit itself (rather than a fallback
+    // face or nothing); this default says it does.
+    virtual bool hasGlyph(char16_t unit)
+    {
+        (void)unit;
+        return true;
+    }
+    // Whether text calls fill the cell behind their glyphs (on at first);
+    // off, only the glyphs are drawn.
+    virtual void setOpaque(bool opaque) { (void)opaque; }
     // Fills a rectangle with a colour (FillSolidRect).
     virtual void fillRect(const Rect& rect, ColorRef color) = 0;
     // Colour of the glyphs drawn by textOut (SetTextColor).

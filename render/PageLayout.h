@@ -117,11 +117,11 @@ public:
     HitContext shownContext(const SearchHit& hit) const;
     // True when pages are set by the typeset layout: any option on, a
     // script other than the book's own, replacement rules in force, pages
-    // side by side, or scrolling.
+    // side by side, scrolling or vertical text.
     bool typesetActive() const
     {
         return typeset_.anyOn() || script_ != Script::Original || rulesActive() || metrics_.columns > 1 ||
-               metrics_.scrolling;
+               metrics_.scrolling || metrics_.vertical;
     }
     // Whether lines joined under the automatic choice are joined in the
     // attached text: most lines nearly the same length, few of them ending a

@@ -28,6 +28,9 @@ struct PageMetrics {
     // viewHeight pixels of it shown from the page's text origin down.
     bool scrolling = false;
     int viewHeight = 0;
+    // Vertical text (竖排): each line is a column set top to bottom,
+    // lineWidth long, the columns lineHeight apart from right to left.
+    bool vertical = false;
     int lineHeight = 0;
     int margin = 8;                     // pixels free on each side; a closing mark may hang into it
     bool widthsMeasured = false;        // widths and metrics belong to the body font

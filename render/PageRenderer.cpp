@@ -98,7 +98,8 @@ void PageRenderer::computeMetrics()
     // keep one page: a line's x must hold the page's offset in an int.)
     const bool sane = gutter > 0 && half + gutter <= INT_MAX / 4;
     scrolling = readingMode_.scrolling();
-    if (!scrolling && twoPages_.at(int64_t(clientRect.right) - clientRect.left) && sane &&
+    vertical = readingMode_.vertical();
+    if (!scrolling && !vertical && twoPages_.at(int64_t(clientRect.right) - clientRect.left) && sane &&
         half >= int64_t(MinLineWidth) + wideGlyphWidth) {
         columns = 2;
         lineWidth = saturate(half);
@@ -112,6 +113,14 @@ void PageRenderer::computeMetrics()
     // Scrolling shows the text down to the progress figure's line.
     const int64_t shown = int64_t(clientRect.bottom) - 2 * int64_t(margin) - clientRect.top - lineHeight;
     viewHeight = shown > 0 ? saturate(shown) : 0;
+    if (vertical) {
+        // Columns as long as the text runs down to the progress figure's
+        // line, as many side by side as the width holds.
+        lineWidth = viewHeight;
+        linesPerPage = lineHeight < 1
+                           ? 0
+                           : saturate((int64_t(clientRect.right) - 2 * int64_t(margin) - clientRect.left) / lineHeight);
+    }
 }
 
 bool PageRenderer::chooseFont(platform::FontPicker& picker)

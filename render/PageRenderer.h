@@ -173,6 +173,16 @@ public:
     // The unit of a line of the page drawn at client x: -1 left of the
     // line, its length right of it.
     int unitAtX(const CLine& line, int x) const;
+    // Vertical text: a point of the view in the coordinates the page's lines
+    // are laid out in (x down a column, y across the columns from the right
+    // edge), so that the line and the unit under it are found as on a page
+    // of horizontal lines; and a rectangle of those coordinates in the
+    // view's. Both leave horizontal pages as they are.
+    void toLineSpace(int& x, int& y) const;
+    platform::Rect toViewSpace(const platform::Rect& rect) const;
+    // The vertical presentation form of a unit of punctuation (U+FE10 to
+    // U+FE4F), or 0 for a unit without one.
+    static char16_t verticalForm(char16_t unit);
     // Tells the observer that a page was laid out.
     void publishStatus();
     // "进度:…,  书名:…,  章节名:…" for the page laid out, the chapter taken at
@@ -201,6 +211,14 @@ private:
     // cursors[d] is the first mark of layers[d] that may meet the line.
     void paintMarkedLine(platform::DeviceContext& dc, const CLine& line, int y,
                          const std::vector<std::vector<TextMark>>& layers, std::vector<size_t>& cursors);
+    // Draws line (the index-th of the page) as a column of vertical text
+    // (Vertical.cpp), each unit on the colour of the marks over it.
+    void paintVerticalLine(platform::DeviceContext& dc, const CLine& line, uint32_t index,
+                           const std::vector<std::vector<TextMark>>& layers, std::vector<size_t>& cursors);
+    // The cell colour of text offset p under the marks (offsets asked for
+    // in increasing order).
+    platform::ColorRef markCell(const std::vector<std::vector<TextMark>>& layers, std::vector<size_t>& cursors,
+                                int64_t p) const;
     // Draws a line in one run, placed or not.
     void drawLine(platform::DeviceContext& dc, const CLine& line, int y) const;
     const BookText* book_ = nullptr;

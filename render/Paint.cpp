@@ -126,6 +126,12 @@ private:
 
 } // namespace
 
+platform::ColorRef PageRenderer::markCell(const std::vector<std::vector<TextMark>>& layers,
+                                          std::vector<size_t>& cursors, int64_t p) const
+{
+    return cellAt(layers, cursors, p, backColor);
+}
+
 int PageRenderer::lineX(const CLine& line) const { return saturate(int64_t(margin) + line.x); }
 
 int PageRenderer::columnOf(const CLine& line) const
@@ -232,7 +238,9 @@ void PageRenderer::paint(platform::DeviceContext* dc)
             const int y = lineY(line, i);
             if (scrolling && (y <= viewTop || y >= viewFoot))
                 continue; // scrolled out of the view
-            if (layers.empty())
+            if (vertical)
+                paintVerticalLine(*dc, line, i, layers, cursors);
+            else if (layers.empty())
                 drawLine(*dc, line, y);
             else
                 paintMarkedLine(*dc, line, y, layers, cursors);

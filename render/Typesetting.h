@@ -104,19 +104,22 @@ struct TwoPages {
     bool operator!=(const TwoPages& o) const { return !(*this == o); }
 };
 
-// How the text moves on (阅读方式): a page at a time, or scrolled by pixels
-// as one column that runs on across chapters to the end (滚动模式).
+// How the text moves on (阅读方式): a page at a time, scrolled by pixels as
+// one column that runs on across chapters to the end (滚动模式), or a page at
+// a time in columns set top to bottom, right to left (竖排).
 struct ReadingMode {
     enum Mode : int32_t {
         Pages = 0,
         Scroll = 1,
+        Vertical = 2,
     };
     int32_t mode = Pages;
 
     bool scrolling() const { return mode == Scroll; }
+    bool vertical() const { return mode == Vertical; }
     void clamp()
     {
-        if (mode != Scroll)
+        if (mode != Scroll && mode != Vertical)
             mode = Pages;
     }
     bool operator==(const ReadingMode& o) const { return mode == o.mode; }

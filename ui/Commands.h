@@ -40,8 +40,9 @@ enum Id : int {
     TwoPagesAuto = 32860,    // 双页: by the view's width; the next two follow TwoPages::Mode
     TwoPagesAlways = 32861,
     TwoPagesNever = 32862,
-    ReadingPages = 32863,  // 阅读方式: 翻页; the next follows ReadingMode::Mode
-    ReadingScroll = 32864, // 滚动
+    ReadingPages = 32863,    // 阅读方式: 翻页; the next follows ReadingMode::Mode
+    ReadingScroll = 32864,   // 滚动
+    ReadingVertical = 32865, // 竖排
 };
 
 } // namespace cmd
@@ -62,6 +63,6 @@ inline constexpr const char* kScriptNames[] = {"原文", "简体", "繁體(台�
 // The choices of 双页, in TwoPages::Mode's order.
 inline constexpr const char* kTwoPagesNames[] = {"窗口够宽时双页", "总是双页", "总是单页"};
 // The reading modes, in ReadingMode::Mode's order.
-inline constexpr const char* kReadingModeNames[] = {"翻页", "滚动"};
+inline constexpr const char* kReadingModeNames[] = {"翻页", "滚动", "竖排"};
 
 } // namespace texts

@@ -38,20 +38,22 @@ PageSelection::Unit PageSelection::unitAt(const QPoint& point) const
 {
     const bs::array<CLine>& lines = renderer_.lines;
     Unit u;
-    const int column = renderer_.columnAtX(point.x()); // on two pages, the lines of the page under the point
+    int x = point.x(), y = point.y();
+    renderer_.toLineSpace(x, y);               // vertical columns as lines across the page
+    const int column = renderer_.columnAtX(x); // on two pages, the lines of the page under the point
     for (uint32_t i = 0; i < lines.count(); ++i) {
         if (lines[i].text.empty() || renderer_.columnOf(lines[i]) != column)
             continue;
         const int top = renderer_.lineY(lines[i], i);
-        if (u.line < 0 || point.y() >= top)
+        if (u.line < 0 || y >= top)
             u.line = int(i);
-        if (point.y() < top + renderer_.lineHeight)
+        if (y < top + renderer_.lineHeight)
             break;
     }
     if (u.line < 0)
         return u;
     const CLine& line = lines[uint32_t(u.line)];
-    const int at = renderer_.unitAtX(line, point.x());
+    const int at = renderer_.unitAtX(line, x);
     u.index = at < 0 ? 0 : std::min(at, int(line.text.length()) - 1);
     return u;
 }

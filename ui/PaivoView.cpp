@@ -250,7 +250,11 @@ void CPaivoView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    switch (event->key()) {
+    // Vertical columns run from right to left: Left is the next page.
+    int key = event->key();
+    if (renderer.vertical && (key == Qt::Key_Left || key == Qt::Key_Right))
+        key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+    switch (key) {
     case Qt::Key_Space:
     case Qt::Key_Right:
     case Qt::Key_Down:
@@ -576,7 +580,7 @@ void CPaivoView::showReadingMode(int mode)
 void CPaivoView::addReadingModeChoices(QMenu* menu)
 {
     auto* group = new QActionGroup(menu);
-    for (int i = ReadingMode::Pages; i <= ReadingMode::Scroll; ++i) {
+    for (int i = ReadingMode::Pages; i <= ReadingMode::Vertical; ++i) {
         QAction* a = menu->addAction(QString::fromUtf8(texts::kReadingModeNames[i]), this,
                                      [this, i] { showReadingMode(i); });
         a->setCheckable(true);

@@ -173,14 +173,18 @@ QRect PaivoViewAccessible::characterRect(int offset) const
     const uint32_t k = column < int(units.length()) ? uint32_t(column) : units.length();
     const int x = renderer.unitX(shown, k);
     const int width = k < units.length() ? renderer.unitX(shown, k + 1) - x : 0;
-    const QPoint topLeft(x, renderer.lineY(shown, uint32_t(line)));
-    return QRect(widget()->mapToGlobal(topLeft), QSize(width, renderer.lineHeight));
+    const int top = renderer.lineY(shown, uint32_t(line));
+    const platform::Rect r = renderer.toViewSpace(platform::Rect{x, top, x + width, top + renderer.lineHeight});
+    return QRect(widget()->mapToGlobal(QPoint(r.left, r.top)), QSize(r.right - r.left, r.bottom - r.top));
 }
 
 int PaivoViewAccessible::offsetAtPoint(const QPoint& point) const
 {
     const PageRenderer& renderer = shownPage();
-    const QPoint local = widget()->mapFromGlobal(point);
+    QPoint local = widget()->mapFromGlobal(point);
+    int lx = local.x(), ly = local.y();
+    renderer.toLineSpace(lx, ly); // vertical columns as lines across the page
+    local = QPoint(lx, ly);
     if (renderer.lines.empty() || renderer.lineHeight <= 0 || local.y() < renderer.margin)
         return -1;
     // The line whose band holds the point (typeset lines may stand apart).

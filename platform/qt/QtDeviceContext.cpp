@@ -67,6 +67,7 @@ void QtDeviceContext::selectFont(const LogFont& font)
     hasSelection_ = true;
     font_ = toQFont(font);
     metrics_ = painter_ ? QFontMetrics(font_, painter_->device()) : QFontMetrics(font_);
+    hasGlyph_.clear();
     if (painter_)
         painter_->setFont(font_);
 }
@@ -95,9 +96,41 @@ void QtDeviceContext::textOut(int x, int y, const char16_t* text, uint32_t n)
     const QTextLine line = singleLine(layout);
     if (!line.isValid())
         return;
-    painter_->fillRect(QRectF(x, y, line.horizontalAdvance(), metrics_.height()), backColor_);
+    if (opaque_)
+        painter_->fillRect(QRectF(x, y, line.horizontalAdvance(), metrics_.height()), backColor_);
     painter_->setPen(textColor_);
     layout.draw(painter_, QPointF(x, y + metrics_.ascent() - line.ascent()));
+}
+
+void QtDeviceContext::textOutTurned(int x, int y, const char16_t* text, uint32_t n)
+{
+    if (!painter_ || n == 0)
+        return;
+    painter_->save();
+    painter_->translate(x + metrics_.height(), y);
+    painter_->rotate(90);
+    textOut(0, 0, text, n);
+    painter_->restore();
+}
+
+bool QtDeviceContext::hasGlyph(char16_t unit)
+{
+    // The selected font or one Qt falls back to: a unit no font has is
+    // shaped to glyph 0.
+    if (metrics_.inFontUcs4(unit))
+        return true;
+    const auto known = hasGlyph_.find(unit);
+    if (known != hasGlyph_.end())
+        return known->second;
+    QTextLayout layout(QString(QChar(unit)), font_);
+    const QTextLine line = singleLine(layout);
+    bool has = false;
+    if (line.isValid())
+        for (const QGlyphRun& run : layout.glyphRuns())
+            for (quint32 glyph : run.glyphIndexes())
+                has = has || glyph != 0;
+    hasGlyph_.emplace(unit, has);
+    return has;
 }
 
 namespace {
@@ -162,7 +195,8 @@ void QtDeviceContext::textOutPlaced(int x, int y, const char16_t* text, uint32_t
     const QTextLine line = singleLine(layout);
     if (!line.isValid())
         return;
-    painter_->fillRect(QRectF(x + xs[0], y, xs[n] - xs[0], metrics_.height()), backColor_);
+    if (opaque_)
+        painter_->fillRect(QRectF(x + xs[0], y, xs[n] - xs[0], metrics_.height()), backColor_);
     painter_->setPen(textColor_);
     GlyphPlacer placer(shown, line, xs);
     const QPointF origin(x, y + metrics_.ascent() - line.ascent());

@@ -13,6 +13,8 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include <unordered_map>
+
 class QPainter;
 class QPaintDevice;
 
@@ -29,6 +31,9 @@ public:
     Size textExtent(const char16_t* text, uint32_t n) override;
     void textOut(int x, int y, const char16_t* text, uint32_t n) override;
     void textOutPlaced(int x, int y, const char16_t* text, uint32_t n, const int* xs) override;
+    void textOutTurned(int x, int y, const char16_t* text, uint32_t n) override;
+    bool hasGlyph(char16_t unit) override;
+    void setOpaque(bool opaque) override { opaque_ = opaque; }
     void fillRect(const Rect& rect, ColorRef color) override;
     void setTextColor(ColorRef color) override;
     void setBackgroundColor(ColorRef color) override;
@@ -47,6 +52,8 @@ private:
     QFontMetrics metrics_;
     QColor textColor_ = Qt::black;
     QColor backColor_ = Qt::white;
+    bool opaque_ = true;
+    std::unordered_map<char16_t, bool> hasGlyph_; // units the selected font lacks: whether a fallback has them
 };
 
 } // namespace platform

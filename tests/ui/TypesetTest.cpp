@@ -416,3 +416,54 @@ TEST(Typeset, ScrollFromTheMenuMovesByLinesScreensAndTheWheelAndIsKept)
     loadDisplayPrefs(prefs);
     EXPECT_EQ(prefs.readingMode.mode, ReadingMode::Scroll);
 }
+
+// 竖排 from the page's menu: columns from the right, Left turns to the next
+// page and Right back, a drag down a column selects what it passes, and the
+// place is kept when the reader goes back to horizontal pages.
+TEST(Typeset, VerticalFromTheMenuTurnsLeftAndSelectsDownAColumn)
+{
+    TempDir data, books;
+    const std::string path = testutil::copyBook(books, "hongloumeng_pg24264.txt");
+    ReaderOn r(data, {QString::fromStdString(path)});
+    ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
+    r.frame()->resize(900, 700);
+    QApplication::processEvents();
+    CPaivoView* view = r.frame()->view();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(view, Qt::Key_Space);
+    PageRenderer& renderer = theReader().renderer();
+    const int start = renderer.pageStart;
+    uitest::actionWithId(r.frame(), cmd::ReadingVertical)->trigger();
+    ASSERT_TRUE(renderer.vertical);
+    EXPECT_EQ(renderer.pageStart, renderer.lineStartAt(start));
+    const int first = renderer.pageStart;
+
+    const int end = renderer.pageEnd;
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(renderer.pageStart, end);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(renderer.pageStart, first);
+
+    // Down the first column with text, from its first unit to its third.
+    int column = 0;
+    while (renderer.lines[uint32_t(column)].text.length() < 3)
+        ++column;
+    const CLine& line = renderer.lines[uint32_t(column)];
+    const auto centre = [&](uint32_t k) {
+        const int top = renderer.unitX(line, k), bottom = renderer.unitX(line, k + 1);
+        const platform::Rect cell = renderer.toViewSpace(
+            platform::Rect{top, renderer.lineY(line, uint32_t(column)), bottom,
+                           renderer.lineY(line, uint32_t(column)) + renderer.lineHeight});
+        return QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    };
+    EXPECT_GT(centre(0).x(), view->width() / 2) << "the first column on the right";
+    QTest::mousePress(view, Qt::LeftButton, {}, centre(0));
+    QTest::mouseMove(view, centre(2));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, centre(2));
+    EXPECT_EQ(U(view->selection().shownText()), U(line.text.substr(0, 3)));
+
+    uitest::actionWithId(r.frame(), cmd::ReadingPages)->trigger();
+    EXPECT_FALSE(renderer.vertical);
+    EXPECT_LE(renderer.pageStart, first);
+    EXPECT_GT(renderer.pageEnd, first);
+}

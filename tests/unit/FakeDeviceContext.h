@@ -9,6 +9,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/LogFont.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ namespace testutil {
 class FakeDeviceContext : public platform::DeviceContext {
 public:
     struct Call {
-        std::string op; // "font", "extent", "text", "fill", "textColor", "backColor"
+        std::string op; // "font", "extent", "text", "turned", "fill", "textColor", "backColor"
         int x = 0;
         int y = 0;
         std::string text; // text drawn, as UTF-8
@@ -68,6 +69,18 @@ public:
         c.text = U(bs::wstring(text, n));
         calls.push_back(c);
     }
+    void textOutTurned(int x, int y, const char16_t* text, uint32_t n) override
+    {
+        Call c;
+        c.op = "turned";
+        c.x = x;
+        c.y = y;
+        c.text = U(bs::wstring(text, n));
+        calls.push_back(c);
+    }
+    // Units the font lacks (hasGlyph answers false for them).
+    std::vector<char16_t> lacking;
+    bool hasGlyph(char16_t unit) override { return std::find(lacking.begin(), lacking.end(), unit) == lacking.end(); }
     void fillRect(const platform::Rect& rect, platform::ColorRef color) override
     {
         Call c;

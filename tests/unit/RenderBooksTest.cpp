@@ -281,6 +281,23 @@ TEST_F(RenderBooks, CliScrollMovesTheViewByRows)
     EXPECT_EQ(back, here);
 }
 
+// Vertical pages print their columns in reading order: R characters each,
+// C of them, and the next page goes on where the last column ended.
+TEST_F(RenderBooks, CliVerticalPrintsTheColumnsInReadingOrder)
+{
+    const std::string book = testutil::copyBook(dir, "xiyouji_gb18030.txt");
+    const std::string common = "page " + book + " --cols 8 --rows 10 --mode vertical --at 20000";
+    const std::vector<std::string> first = linesOf(runCli(common));
+    const std::vector<std::string> next = linesOf(runCli(common + " --next 1"));
+    ASSERT_EQ(first.size(), 2u + 8u);
+    for (size_t i = 2; i < first.size(); ++i) {
+        EXPECT_GE(first[i].size(), 8u * 3) << first[i];
+        EXPECT_LE(first[i].size(), 10u * 3) << first[i];
+    }
+    const std::string end = first[0].substr(first[0].find("pageEnd=") + 8);
+    EXPECT_EQ(next[0].rfind("pageStart=" + end.substr(0, end.find(' ')) + " ", 0), 0u) << next[0];
+}
+
 // `text` as shown is the pages' text: one line per paragraph with its indent,
 // and the lines of every page of the book, joined, give the same units (the
 // window's layout, paged from start to end with the same options).

@@ -410,3 +410,58 @@ TEST_F(RenderPaint, TextBeingReadAloudOnItsHighlight)
     EXPECT_NE(SpokenMark::colorFor(r.backColor), HitMarks::hitColorFor(r.backColor));
     EXPECT_EQ(SpokenMark::colorFor(0x00000000), platform::makeColorRef(32, 56, 112)) << "night pages";
 }
+
+// Vertical text: the first column at the right edge, the next to its left;
+// units down the column from the top margin, Han upright and centred across
+// the column; punctuation in its vertical form, or without one in the font
+// the small marks moved into the middle of their place and the brackets
+// turned; a Latin word turned, two digits upright side by side; a search hit
+// a cell across the column behind its unit.
+TEST_F(RenderPaint, VerticalColumnsRunRightToLeftWithVerticalFormsAndTurnedLatin)
+{
+    setBook(u"甲，乙ab12丙。\n「丁」\n");
+    PageRenderer& r = theReader().renderer();
+    r.measureGlyphs(dc); // narrow 8, wide 16, fontHeight 20, lineHeight 30
+    ReadingMode vertical;
+    vertical.mode = ReadingMode::Vertical;
+    r.setReadingMode(vertical);
+    r.updateMetrics({0, 0, 400, 300});
+    ASSERT_TRUE(r.vertical);
+    EXPECT_EQ(r.lineWidth, 300 - 16 - 30);
+    EXPECT_EQ(r.linesPerPage, (400 - 16) / 30);
+    r.pageStart = 0;
+    r.layoutPage(false);
+    ASSERT_EQ(r.lines.count(), 2u);
+    bs::array<SearchHit> hits;
+    hits.append(SearchHit{2, 1}); // 乙
+    HitMarks marks(&hits, nullptr);
+    r.addDecoration(&marks);
+    dc.calls.clear();
+    r.paint(&dc);
+    r.removeDecoration(&marks);
+    // Column 0 spans x 362..392 (400 - 8 - 30), its glyphs at 362 + 7.
+    std::vector<std::string> drawn;
+    for (const auto& c : dc.calls)
+        if (c.op == "text" || c.op == "turned")
+            drawn.push_back(c.op + " " + c.text + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+    const std::vector<std::string> expected = {
+        "text 甲 369,6",   "text ︐ 369,22", "text 乙 369,38", "turned ab 367,56", "text 12 369,70",   "text 丙 369,86",
+        "text ︒ 369,102", "text ﹁ 339,6",  "text 丁 339,22", "text ﹂ 339,38",   "text 0.00% 8,272",
+    };
+    EXPECT_EQ(drawn, expected);
+    const auto fills = dc.callsOf("fill");
+    ASSERT_GE(fills.size(), 2u);
+    EXPECT_EQ(fills[1].rect, (platform::Rect{367, 40, 387, 56})) << "乙's cell across the column";
+
+    // A font without the vertical forms.
+    dc.lacking = {0xFE10, 0xFE12, 0xFE41, 0xFE42};
+    dc.calls.clear();
+    r.paint(&dc);
+    drawn.clear();
+    for (const auto& c : dc.calls)
+        if (c.op == "text" || c.op == "turned")
+            drawn.push_back(c.op + " " + c.text + " " + std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_EQ(drawn[1], "text ， 373,18") << "moved a quarter right and up";
+    EXPECT_EQ(drawn[7], "turned 「 337,8");
+    r.setReadingMode(ReadingMode());
+}

@@ -1144,3 +1144,42 @@ TEST_P(RenderTypesetBooks, ScrollDownAndUpOverEveryLineAndKeepThePlace)
         r.setReadingMode(ReadingMode());
     }
 }
+
+// Vertical text on the real books: columns page forward and back over the
+// same pages without losing or repeating a character, each column no longer
+// than the page is high and the columns no wider together than the page;
+// and a place is kept through a switch to horizontal pages and back.
+TEST_P(RenderTypesetBooks, VerticalPagesForwardAndBackAndKeepThePlace)
+{
+    open();
+    const int L = int(theReader().book().text.length());
+    for (const TypesetOptions& o : {TypesetOptions(), TypesetOptions::recommended()}) {
+        PageRenderer& r = page(480, 20, o);
+        ReadingMode vertical;
+        vertical.mode = ReadingMode::Vertical;
+        r.setReadingMode(vertical);
+        r.updateMetrics(platform::Rect{0, 0, 700, 500});
+        ASSERT_TRUE(r.vertical);
+        ASSERT_EQ(r.columns, 1);
+        const std::string what = describe(o);
+        for (int from : {0, L / 3, L - L / 50})
+            pageForwardAndBack(r, from, what + " from " + std::to_string(from), true, [&] {
+                for (const CLine& line : r.lines) {
+                    ASSERT_LE(int64_t(line.y) + r.lineHeight, int64_t(r.linesPerPage) * r.lineHeight) << what;
+                    // (A closing mark may hang below the column.)
+                    ASSERT_LE(r.unitX(line, line.text.length()) - r.margin, r.lineWidth + r.wideGlyphWidth) << what;
+                }
+            });
+        r.pageStart = r.lineStartAt(L / 2);
+        r.layoutPage(false);
+        const int place = r.pageStart;
+        r.setReadingMode(ReadingMode());
+        r.layoutPage(false);
+        EXPECT_LE(r.pageStart, place) << what;
+        EXPECT_GT(r.pageEnd, place) << what;
+        r.setReadingMode(vertical);
+        r.layoutPage(false);
+        EXPECT_EQ(r.pageStart, place) << what;
+        r.setReadingMode(ReadingMode());
+    }
+}

@@ -1,7 +1,7 @@
 // paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]
 //                     [--encoding gb18030|big5|utf8|utf16|utf16be] [--rules-file FILE]
 //                     [--typeset off|recommended] [--script original|simplified|tw|hk]
-//                     [--mode page|two|scroll]
+//                     [--mode page|two|scroll|vertical]
 //
 // Lays out the page at text offset N (default 0) with PageRenderer on a
 // terminal-cell metric (units below U+0100 one cell, the rest two; one cell
@@ -23,6 +23,9 @@
 // pages and chapters (滚动模式): --next K and --prev K scroll it K rows down
 // or up, stopping at the text's start and with its last line at the foot;
 // the rows in the view are printed.
+// With --mode vertical, the page is set in C columns of R wide characters
+// each (竖排), read right to left: each column is printed as a line, in
+// reading order, its units as they are in the text (not their vertical forms).
 
 #include "tools/paivo-cli/PageCommand.h"
 
@@ -34,6 +37,7 @@
 #include "render/ShownParagraph.h"
 #include "tools/paivo-cli/RulesFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -46,9 +50,9 @@ constexpr int kDefaultRows = 24;
 
 int pageUsage()
 {
-    std::fprintf(stderr,
-                 "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
-                 " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS " [--rules-file FILE] [--mode page|two|scroll]\n");
+    std::fprintf(stderr, "usage: paivo-cli page BOOK [--at N] [--cols C] [--rows R] [--next K | --prev K]"
+                         " " PAIVO_ENCODING_OPTION " " PAIVO_SHOWN_OPTIONS
+                         " [--rules-file FILE] [--mode page|two|scroll|vertical]\n");
     return 2;
 }
 
@@ -219,6 +223,7 @@ struct PageArgs {
     std::string rulesFile; // replacement rules; empty: none
     bool twoPages = false; // --mode two
     bool scroll = false;   // --mode scroll
+    bool vertical = false; // --mode vertical
 };
 
 // The value of one option that takes one; false when it is not valid.
@@ -243,7 +248,8 @@ bool parseOption(const std::string& option, const std::string& value, PageArgs& 
     if (option == "--mode") {
         out.twoPages = value == "two";
         out.scroll = value == "scroll";
-        return value == "two" || value == "page" || value == "scroll";
+        out.vertical = value == "vertical";
+        return value == "two" || value == "page" || value == "scroll" || value == "vertical";
     }
     return parseEncodingName(value, out.encoding);
 }
@@ -309,11 +315,13 @@ int runPageCommand(const std::vector<std::string>& args)
         renderer.setTwoPages(two);
     }
 
-    if (page.scroll) {
-        ReadingMode scroll;
-        scroll.mode = ReadingMode::Scroll;
-        renderer.setReadingMode(scroll);
+    if (page.scroll || page.vertical) {
+        ReadingMode mode;
+        mode.mode = page.scroll ? ReadingMode::Scroll : ReadingMode::Vertical;
+        renderer.setReadingMode(mode);
     }
+    if (page.vertical) // C columns one cell wide, each R wide characters long
+        renderer.updateMetrics({0, 0, page.cols, int(std::min<int64_t>(INT_MAX, 2 * int64_t(page.rows) + 1))});
 
     renderer.pageStart = page.at;
     renderer.layoutPage(false);
