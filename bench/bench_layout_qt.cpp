@@ -189,3 +189,31 @@ void ScrollFrame(benchmark::State& state)
     state.counters["lines"] = double(r.lines.count());
 }
 BENCHMARK(ScrollFrame)->Args({4, 1})->Args({4, 0})->Args({646, 1})->Args({646, 0})->Unit(benchmark::kMicrosecond);
+
+// One vertical page (竖排) under 推荐排版 on a 100 MB book: turned to and
+// painted, each unit placed down its column. For scale beside PaintPage.
+void VerticalPage(benchmark::State& state)
+{
+    setUpBook(50000000);
+    PageRenderer& r = theReader().renderer();
+    QImage image(1000, 800, QImage::Format_RGB32);
+    {
+        platform::QtDeviceContext dc;
+        r.measureGlyphs(dc);
+    }
+    r.setTypeset(TypesetOptions::recommended());
+    ReadingMode vertical;
+    vertical.mode = ReadingMode::Vertical;
+    r.setReadingMode(vertical);
+    r.layoutPage(false);
+    if (r.lines.empty())
+        state.SkipWithError("no page to paint");
+    for (auto _ : state) {
+        r.layoutPage(true);
+        QPainter painter(&image);
+        platform::QtDeviceContext dc(&painter);
+        r.paint(&dc);
+    }
+    state.counters["columns"] = double(r.lines.count());
+}
+BENCHMARK(VerticalPage)->Unit(benchmark::kMicrosecond);

@@ -340,8 +340,10 @@ QMenu* CPaivoView::buildContextMenu()
     add("查找", cmd::Find, &CPaivoView::findCommand, true);
     add("简繁例外…", cmd::ScriptException, &CPaivoView::addScriptExceptionCommand, true);
     menu->actions().constLast()->setEnabled(!selection_.empty() && reader_.renderer().script() != Script::Original);
-    add("上一页 ←", cmd::PreviousPage, &CPaivoView::previousPage, true);
-    add("下一页 →", cmd::NextPage, &CPaivoView::nextPage, true);
+    // Vertical pages turn to the left.
+    const bool vertical = reader_.renderer().vertical;
+    add(vertical ? "上一页 →" : "上一页 ←", cmd::PreviousPage, &CPaivoView::previousPage, true);
+    add(vertical ? "下一页 ←" : "下一页 →", cmd::NextPage, &CPaivoView::nextPage, true);
     add("朗读 (F5)", cmd::ReadAloud, &CPaivoView::readAloud, true);
     if (peers_.speech) {
         QAction* read = menu->actions().constLast();
