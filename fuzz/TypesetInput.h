@@ -1,14 +1,15 @@
 #pragma once
 // The input of fuzz_typeset, shared with the seed maker: fuzz_layout's header
 // (LayoutInput.h: geometry, glyph metrics, starting position, moves, here
-// TypesetMove), four bytes of typesetting options, then the text as UTF-16
-// little-endian.
+// TypesetMove), four bytes of typesetting options, a byte of reading modes,
+// then the text as UTF-16 little-endian.
 //
 //   byte 0  bit 0 normalised indent, bits 1-2 indentEms - 1
 //   byte 1  paragraph spacing in tenths of a line, modulo 21
 //   byte 2  joining, modulo 3 (off, automatic, on)
 //   byte 3  bit 0 line-start punctuation; bits 1-2 the script (Script.h), only
 //           when bits 4-7 are kScriptKey; else the original; bit 3 justified
+//   byte 4  bit 0 two pages, bit 1 scrolling, bit 2 vertical text
 //
 // The script needs a key because OpenCC's dictionaries take long to load and
 // convert: most inputs stay in the book's own script, and a mutation of a
@@ -44,6 +45,7 @@ struct TypesetHeader {
     Script script = Script::Original;
     bool twoPages = false; // two pages side by side, whatever the width
     bool scroll = false;   // scrolling: next and previous scroll the view instead
+    bool vertical = false; // vertical text (not with scrolling): the page's lines are its columns
 };
 
 inline std::string typesetHeaderBytes(const TypesetHeader& h)
@@ -56,7 +58,7 @@ inline std::string typesetHeaderBytes(const TypesetHeader& h)
     const int script = int(h.script);
     out += char(
         uint8_t((o.lineStartPunctuation ? 1 : 0) | (o.justify ? 8 : 0) | (script ? kScriptKey | script << 1 : 0)));
-    out += char(uint8_t((h.twoPages ? 1 : 0) | (h.scroll ? 2 : 0)));
+    out += char(uint8_t((h.twoPages ? 1 : 0) | (h.scroll ? 2 : 0) | (h.vertical ? 4 : 0)));
     return out;
 }
 
@@ -79,6 +81,7 @@ inline TypesetHeader readTypesetHeader(InputReader& in)
     const uint8_t modes = in.byte();
     h.twoPages = (modes & 1) != 0;
     h.scroll = (modes & 2) != 0;
+    h.vertical = (modes & 4) != 0;
     return h;
 }
 

@@ -364,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     two.mode = h.twoPages ? TwoPages::Always : TwoPages::Never;
     r.setTwoPages(two);
     ReadingMode mode;
-    mode.mode = h.scroll ? ReadingMode::Scroll : ReadingMode::Pages;
+    mode.mode = h.scroll ? ReadingMode::Scroll : h.vertical ? ReadingMode::Vertical : ReadingMode::Pages;
     r.setReadingMode(mode);
     fuzz::InputMetrics metrics(h.page);
     fuzz::applyLayoutHeader(r, h.page, metrics);

@@ -272,6 +272,8 @@ void typesetSeeds(const fs::path& books)
     two.twoPages = true;
     TypesetHeader scroll = page; // scrolled down and up by the moves
     scroll.scroll = true;
+    TypesetHeader vertical = page; // columns right to left
+    vertical.vertical = true;
     for (const char* name : kBooks) {
         if (!loadBook(books / name))
             continue;
@@ -283,6 +285,7 @@ void typesetSeeds(const fs::path& books)
         seed("fuzz_typeset", stem + "-as-file", typesetHeaderBytes(asFile) + text);
         seed("fuzz_typeset", stem + "-two-pages", typesetHeaderBytes(two) + text);
         seed("fuzz_typeset", stem + "-scroll", typesetHeaderBytes(scroll) + text);
+        seed("fuzz_typeset", stem + "-vertical", typesetHeaderBytes(vertical) + text);
     }
     // 紅樓夢 is hard-wrapped at about 36 characters, commas at line starts:
     // judged so on a longer stretch, and shown simplified.

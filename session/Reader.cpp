@@ -1,5 +1,6 @@
 #include "session/Reader.h"
 
+#include "store/BookDisplayFile.h"
 #include "store/DataFiles.h"
 #include "store/DisplayPrefs.h"
 #include "store/ReadingState.h"
@@ -67,6 +68,44 @@ void Reader::loadDisplayChoices()
     renderer_.setReadingMode(prefs.readingMode);
 }
 
+void Reader::chooseReadingMode(const ReadingMode& mode)
+{
+    renderer_.setReadingMode(mode);
+    BookDisplay own;
+    loadBookDisplay(book_.path, own);
+    if (own.ownMode) {
+        own.mode = renderer_.readingMode();
+        saveBookDisplay(book_.path, own);
+        return;
+    }
+    saveDisplayChoices();
+}
+
+bool Reader::bookHasOwnMode() const
+{
+    BookDisplay own;
+    loadBookDisplay(book_.path, own);
+    return own.ownMode;
+}
+
+bool Reader::setBookHasOwnMode(bool own)
+{
+    if (book_.path.empty())
+        return false;
+    BookDisplay display;
+    loadBookDisplay(book_.path, display);
+    display.ownMode = own;
+    display.mode = renderer_.readingMode();
+    if (!saveBookDisplay(book_.path, display))
+        return false;
+    if (!own) {
+        DisplayPrefs prefs;
+        loadDisplayPrefs(prefs);
+        renderer_.setReadingMode(prefs.readingMode);
+    }
+    return true;
+}
+
 void Reader::loadReplaceRules()
 {
     std::vector<ReplaceRule> rules;
@@ -83,7 +122,8 @@ bool Reader::saveDisplayChoices()
     prefs.typeset = renderer_.typesetOptions();
     prefs.script = renderer_.script();
     prefs.twoPages = renderer_.twoPages();
-    prefs.readingMode = renderer_.readingMode();
+    if (!bookHasOwnMode()) // the book's own mode is not every book's
+        prefs.readingMode = renderer_.readingMode();
     return saveDisplayPrefs(prefs);
 }
 

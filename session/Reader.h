@@ -72,6 +72,17 @@ public:
     // its other records (the page-turning interval) as they are.
     void loadDisplayChoices();
     bool saveDisplayChoices();
+    // 阅读方式: the mode chosen goes into the renderer and is kept, for the
+    // book on screen alone when it has a mode of its own (store/
+    // BookDisplayFile.h), else for every book. The caller lays the page out
+    // again.
+    void chooseReadingMode(const ReadingMode& mode);
+    // Whether the book on screen has a reading mode of its own. Giving it one
+    // keeps the mode in force for it; taking it away brings back the mode
+    // for every book (the caller lays the page out again). False without a
+    // book or when the choice could not be kept.
+    bool bookHasOwnMode() const;
+    bool setBookHasOwnMode(bool own);
     // phrases.cfg: the reader's own script exceptions go into the renderer,
     // before the built-in ones, at start. Adding one stores it (in place of
     // one for the same phrase and script) and gives the renderer the new

@@ -7,7 +7,9 @@
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
 #include "session/ReaderEvents.h"
+#include "store/BookDisplayFile.h"
 #include "store/BookList.h"
+#include "store/DisplayPrefs.h"
 #include "store/ReadingState.h"
 #include "store/SettingsStore.h"
 
@@ -34,6 +36,15 @@ void ReadingSession::bookLoaded(BookText& book)
     installChapterRules(book);
     PageRenderer& renderer = parts_.renderer;
     renderer.resetPosition();
+    // The book's own reading mode, else the one for every book.
+    BookDisplay own;
+    loadBookDisplay(book.path, own);
+    if (!own.ownMode) {
+        DisplayPrefs prefs;
+        loadDisplayPrefs(prefs);
+        own.mode = prefs.readingMode;
+    }
+    renderer.setReadingMode(own.mode);
     loadReadingState(book.path, renderer.pageStart);
     renderer.layoutPage(false);
     parts_.bookList.addToHistory(book.title, book.fileName, book.path);

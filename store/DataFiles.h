@@ -32,6 +32,8 @@ inline constexpr char16_t kStateFileExtension[] = u".bst";            // reading
 inline constexpr char16_t kBookFileExtension[] = u".bkf";             // per-book files (store/BookFile.h), beside them
 inline constexpr char16_t kFamilyChoiceExtension[] =
     u".chf"; // heading families chosen per book (store/FamilyChoiceFile.h)
+inline constexpr char16_t kBookDisplayExtension[] =
+    u".bdp"; // how one book is shown when it has its own choice (store/BookDisplayFile.h)
 
 // Every data file of the reader, in one list: the clean-up after kills goes
 // through it, so a new file is added here with its name above.
@@ -44,7 +46,7 @@ inline constexpr DataFileKind kDataFiles[] = {
     {kBookListFileName, true, false},     {kReadingStatsFileName, true, false},  {kDisplayPrefsFileName, true, false},
     {kSettingsFileName, false, false},    {kReaderPrefsFileName, false, false},  {kStateFileExtension, false, true},
     {kBookFileExtension, false, true},    {kFamilyChoiceExtension, false, true}, {kPhrasesFileName, true, false},
-    {kReplaceRulesFileName, true, false},
+    {kReplaceRulesFileName, true, false}, {kBookDisplayExtension, false, true},
 };
 
 // What reading a data file found.

@@ -40,9 +40,10 @@ enum Id : int {
     TwoPagesAuto = 32860,    // 双页: by the view's width; the next two follow TwoPages::Mode
     TwoPagesAlways = 32861,
     TwoPagesNever = 32862,
-    ReadingPages = 32863,    // 阅读方式: 翻页; the next follows ReadingMode::Mode
-    ReadingScroll = 32864,   // 滚动
-    ReadingVertical = 32865, // 竖排
+    ReadingPages = 32863,        // 阅读方式: 翻页; the next follows ReadingMode::Mode
+    ReadingScroll = 32864,       // 滚动
+    ReadingVertical = 32865,     // 竖排
+    ReadingModeThisBook = 32866, // 仅用于本书: the mode for the book on screen alone
 };
 
 } // namespace cmd

@@ -458,9 +458,10 @@ void CDlgSysSeting::applyAndClose()
     ReadingMode mode;
     mode.mode = readingMode_->currentIndex();
     mode.clamp();
-    const bool twoChanged = two != reader_.renderer().twoPages() || mode != reader_.renderer().readingMode();
+    const bool twoChanged = two != reader_.renderer().twoPages();
     reader_.renderer().setTwoPages(two);
-    reader_.renderer().setReadingMode(mode);
+    if (mode != reader_.renderer().readingMode())
+        reader_.chooseReadingMode(mode); // for the book alone when it has a mode of its own
     settings::applyTo(values_, reader_.renderer());
     reader_.events().settingsChanged(); // laid out again with the metrics
     applied_ = true;

@@ -201,8 +201,14 @@ void CMainFrame::addReadingModeMenu(QMenu* options)
     QMenu* menu = options->addMenu(u8("阅读方式(&M)"));
     view_->addReadingModeChoices(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        for (QAction* a : menu->actions())
-            a->setChecked(a->data().toInt() == int(cmd::ReadingPages) + reader_.renderer().readingMode().mode);
+        for (QAction* a : menu->actions()) {
+            if (a->data().toInt() == int(cmd::ReadingModeThisBook)) {
+                a->setChecked(reader_.bookHasOwnMode());
+                a->setEnabled(!reader_.book().path.empty());
+            } else if (a->isCheckable()) {
+                a->setChecked(a->data().toInt() == int(cmd::ReadingPages) + reader_.renderer().readingMode().mode);
+            }
+        }
     });
 }
 

@@ -254,6 +254,9 @@ void CPaivoView::keyPressEvent(QKeyEvent* event)
     int key = event->key();
     if (renderer.vertical && (key == Qt::Key_Left || key == Qt::Key_Right))
         key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
+    // The page keys move a screen while scrolling; pages keep their keys.
+    if (!renderer.scrolling && (key == Qt::Key_PageDown || key == Qt::Key_PageUp))
+        key = 0;
     switch (key) {
     case Qt::Key_Space:
     case Qt::Key_Right:
@@ -573,10 +576,24 @@ void CPaivoView::showReadingMode(int mode)
     if (choice == renderer.readingMode())
         return;
     scrollPending_ = 0;
-    renderer.setReadingMode(choice);
+    reader_.chooseReadingMode(choice);
     remeasureAndLayout();
     requestRepaint();
-    reader_.saveDisplayChoices();
+}
+
+void CPaivoView::setReadingModeForBook(bool own)
+{
+    const ReadingMode before = reader_.renderer().readingMode();
+    if (!reader_.setBookHasOwnMode(own)) {
+        QMessageBox::warning(this, QString::fromUtf8("阅读方式"),
+                             QString::fromUtf8("无法保存本书的阅读方式（数据文件不能写入）。"));
+        return;
+    }
+    if (reader_.renderer().readingMode() != before) {
+        scrollPending_ = 0;
+        remeasureAndLayout();
+        requestRepaint();
+    }
 }
 
 void CPaivoView::addReadingModeChoices(QMenu* menu)
@@ -590,6 +607,13 @@ void CPaivoView::addReadingModeChoices(QMenu* menu)
         a->setData(int(cmd::ReadingPages) + i);
         group->addAction(a);
     }
+    menu->addSeparator();
+    QAction* own = menu->addAction(QString::fromUtf8("仅用于本书"), this,
+                                   [this](bool on) { setReadingModeForBook(on); });
+    own->setCheckable(true);
+    own->setChecked(reader_.bookHasOwnMode());
+    own->setEnabled(!reader_.book().path.empty());
+    own->setData(int(cmd::ReadingModeThisBook));
 }
 
 void CPaivoView::pageKeyFromPane(int step)

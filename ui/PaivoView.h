@@ -80,6 +80,10 @@ public slots:
     // 阅读方式: paging or scrolling (ReadingMode::Mode), kept; the line at
     // the top stays the first shown.
     void showReadingMode(int mode);
+    // 仅用于本书: the book on screen keeps a reading mode of its own, or
+    // goes back to the one for every book.
+    void setReadingModeForBook(bool own);
+    // The three modes, checkable, and 仅用于本书, into menu.
     void addReadingModeChoices(QMenu* menu);
     // Scrolling: moves the view by pixels at once; false when it could not
     // move (the text's start or end).

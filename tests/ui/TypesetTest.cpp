@@ -35,6 +35,7 @@
 
 using testutil::TempDir;
 using testutil::U;
+using testutil::W;
 using uitest::ReaderOn;
 
 namespace {
@@ -466,4 +467,44 @@ TEST(Typeset, VerticalFromTheMenuTurnsLeftAndSelectsDownAColumn)
     EXPECT_FALSE(renderer.vertical);
     EXPECT_LE(renderer.pageStart, first);
     EXPECT_GT(renderer.pageEnd, first);
+}
+
+// 仅用于本书: a mode chosen for one book is kept with it, the other books keep
+// the mode for every book, and taking the choice away brings that back.
+TEST(Typeset, AReadingModeForOneBookAloneIsKeptWithIt)
+{
+    TempDir data, books;
+    const std::string mine = testutil::copyBook(books, "hongloumeng_pg24264.txt");
+    const std::string other = testutil::copyBook(books, "xiyouji_gb18030.txt");
+    ReaderOn r(data, {QString::fromStdString(mine)});
+    ASSERT_TRUE(uitest::waitForTitle("hongloumeng_pg24264"));
+    PageRenderer& renderer = theReader().renderer();
+    QAction* own = uitest::actionWithId(r.frame(), cmd::ReadingModeThisBook);
+    ASSERT_NE(own, nullptr);
+    auto* menu = qobject_cast<QMenu*>(own->parent());
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow(); // as the menu opens: a book is open, the choice can be made
+    ASSERT_TRUE(own->isEnabled());
+    own->trigger();
+    uitest::actionWithId(r.frame(), cmd::ReadingVertical)->trigger();
+    ASSERT_TRUE(renderer.vertical);
+
+    ASSERT_TRUE(theReader().book().openBook(W(other.c_str())));
+    EXPECT_FALSE(renderer.vertical) << "every other book pages";
+    EXPECT_FALSE(theReader().bookHasOwnMode());
+    uitest::actionWithId(r.frame(), cmd::ReadingScroll)->trigger();
+    EXPECT_TRUE(renderer.scrolling);
+
+    ASSERT_TRUE(theReader().book().openBook(W(mine.c_str())));
+    EXPECT_TRUE(renderer.vertical) << "its own mode";
+    EXPECT_TRUE(theReader().bookHasOwnMode());
+    // Choosing two pages keeps the book's mode for this book only.
+    uitest::actionWithId(r.frame(), cmd::TwoPagesNever)->trigger();
+    DisplayPrefs prefs;
+    loadDisplayPrefs(prefs);
+    EXPECT_EQ(prefs.readingMode.mode, ReadingMode::Scroll);
+
+    own->trigger(); // taken away: the mode for every book
+    EXPECT_FALSE(theReader().bookHasOwnMode());
+    EXPECT_TRUE(renderer.scrolling);
 }

@@ -1183,3 +1183,44 @@ TEST_P(RenderTypesetBooks, VerticalPagesForwardAndBackAndKeepThePlace)
         r.setReadingMode(ReadingMode());
     }
 }
+
+// A place survives a switch between any two reading modes (one page, two
+// pages, scrolling, vertical text): the page in the other mode holds it, and
+// switched back the page starts where it did.
+TEST_P(RenderTypesetBooks, APlaceSurvivesASwitchBetweenAnyTwoModes)
+{
+    open();
+    const int L = int(theReader().book().text.length());
+    PageRenderer& r = page(480, 20, TypesetOptions::recommended());
+    r.updateMetrics(platform::Rect{0, 0, 1000, 700});
+    const auto setMode = [&](int m) {
+        TwoPages two;
+        two.mode = m == 1 ? TwoPages::Always : TwoPages::Never;
+        r.setTwoPages(two);
+        ReadingMode mode;
+        mode.mode = m == 2 ? ReadingMode::Scroll : m == 3 ? ReadingMode::Vertical : ReadingMode::Pages;
+        r.setReadingMode(mode);
+        r.layoutPage(false);
+    };
+    const char* const names[] = {"one page", "two pages", "scrolling", "vertical"};
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) {
+            if (a == b)
+                continue;
+            const std::string what = std::string(names[a]) + " to " + names[b];
+            // The place asked for: the page starts with the line that
+            // holds it, in either mode.
+            setMode(a);
+            const int asked = L / 2;
+            r.pageStart = asked;
+            r.layoutPage(false);
+            const int place = r.pageStart;
+            setMode(b);
+            EXPECT_LE(r.pageStart, asked) << what;
+            EXPECT_GT(r.pageEnd, asked) << what;
+            setMode(a);
+            EXPECT_EQ(r.pageStart, place) << what << " and back";
+        }
+    setMode(0);
+    r.setTwoPages(TwoPages());
+}

@@ -3,7 +3,9 @@
 
 #include "StoreFixture.h"
 
+#include "store/BookDisplayFile.h"
 #include "store/DisplayPrefs.h"
+#include "store/ReadingState.h"
 
 using DisplayPrefsFile = testutil::StoreTest;
 
@@ -104,4 +106,43 @@ TEST_F(DisplayPrefsFile, MissingDamagedOutOfRangeAndNewerFiles)
         EXPECT_EQ(prefs.turnSeconds, c.seconds) << c.what;
         EXPECT_FALSE(prefs.reopenLastBook) << c.what; // files of earlier versions have no such record
     }
+}
+
+// A book's own reading mode: its bytes beside the book's other files, read
+// back; taken away, an empty file; a mode out of range is paging, a newer
+// record is passed over, and a file cut short gives what it holds whole.
+TEST_F(DisplayPrefsFile, ABooksOwnReadingMode)
+{
+    const bs::wstring path = W("/books/甲.txt");
+    BookDisplay display;
+    EXPECT_EQ(loadBookDisplay(path, display), FileState::Missing);
+    EXPECT_FALSE(display.ownMode);
+
+    display.ownMode = true;
+    display.mode.mode = ReadingMode::Vertical;
+    ASSERT_TRUE(saveBookDisplay(path, display));
+    const std::string file = dataFile(U(cacheFileName(path) + u".bdp"));
+    EXPECT_EQ(readFile(file), FileBytes().i32(1).i32(1).i32(2).i32(-1).bytes);
+    BookDisplay loaded;
+    EXPECT_EQ(loadBookDisplay(path, loaded), FileState::Whole);
+    EXPECT_TRUE(loaded.ownMode);
+    EXPECT_EQ(loaded.mode.mode, ReadingMode::Vertical);
+    BookDisplay other;
+    loadBookDisplay(W("/books/乙.txt"), other);
+    EXPECT_FALSE(other.ownMode) << "another book has none";
+
+    display.ownMode = false;
+    ASSERT_TRUE(saveBookDisplay(path, display));
+    EXPECT_EQ(readFile(file), FileBytes().i32(1).i32(-1).bytes);
+    loadBookDisplay(path, loaded);
+    EXPECT_FALSE(loaded.ownMode);
+
+    writeNew(file, FileBytes().i32(2).i32(9).i32(5).i32(1).i32(7).i32(-1).bytes);
+    EXPECT_EQ(loadBookDisplay(path, loaded), FileState::Whole);
+    EXPECT_TRUE(loaded.ownMode);
+    EXPECT_EQ(loaded.mode.mode, ReadingMode::Pages);
+    writeNew(file, FileBytes().i32(1).i32(1).i32(1).i32(1).bytes);
+    EXPECT_EQ(loadBookDisplay(path, loaded), FileState::Damaged);
+    EXPECT_TRUE(loaded.ownMode);
+    EXPECT_EQ(loaded.mode.mode, ReadingMode::Scroll);
 }
