@@ -140,40 +140,33 @@ void PaintPageMarked(benchmark::State& state)
 }
 BENCHMARK(PaintPageMarked)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
 
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
-// One frame of scrolling (滚动模式) under 推荐排版: the view moved and the page
-// painted into an image. The target is 8 ms at most on a 100 MB book (about
-// 50 million units), so that scrolling holds 60 frames a second.
-// Arg 0: pixels a frame moves (4: a smooth wheel or automatic scrolling;
-// 646: a screen less a line, the page keys); arg 1: 1 down, 0 up.
-void ScrollFrame(benchmark::State& state)
+// The renderer on a 100 MB book (about 50 million units) under 推荐排版 in a
+// reading mode, measured with Qt and laid out in the book's middle.
+PageRenderer& bigBookIn(int32_t mode)
 {
     setUpBook(50000000);
     PageRenderer& r = theReader().renderer();
-    QImage image(1000, 800, QImage::Format_RGB32);
     {
         platform::QtDeviceContext dc;
         r.measureGlyphs(dc);
     }
     r.setTypeset(TypesetOptions::recommended());
-    ReadingMode scroll;
-    scroll.mode = ReadingMode::Scroll;
-    r.setReadingMode(scroll);
+    ReadingMode reading;
+    reading.mode = mode;
+    r.setReadingMode(reading);
     r.layoutPage(false);
+    return r;
+}
+
+// One frame of scrolling (滚动模式): the view moved and the page painted into
+// an image. The target is 8 ms at most on the 100 MB book, so that scrolling
+// holds 60 frames a second.
+// Arg 0: pixels a frame moves (4: a smooth wheel or automatic scrolling;
+// 646: a screen less a line, the page keys); arg 1: 1 down, 0 up.
+void ScrollFrame(benchmark::State& state)
+{
+    PageRenderer& r = bigBookIn(ReadingMode::Scroll);
+    QImage image(1000, 800, QImage::Format_RGB32);
     if (r.lines.empty())
         state.SkipWithError("no page to scroll");
     const int64_t step = state.range(1) ? state.range(0) : -state.range(0);
@@ -190,22 +183,12 @@ void ScrollFrame(benchmark::State& state)
 }
 BENCHMARK(ScrollFrame)->Args({4, 1})->Args({4, 0})->Args({646, 1})->Args({646, 0})->Unit(benchmark::kMicrosecond);
 
-// One vertical page (竖排) under 推荐排版 on a 100 MB book: turned to and
-// painted, each unit placed down its column. For scale beside PaintPage.
+// One vertical page (竖排) on the 100 MB book: turned to and painted, each
+// unit placed down its column. For scale beside PaintPage.
 void VerticalPage(benchmark::State& state)
 {
-    setUpBook(50000000);
-    PageRenderer& r = theReader().renderer();
+    PageRenderer& r = bigBookIn(ReadingMode::Vertical);
     QImage image(1000, 800, QImage::Format_RGB32);
-    {
-        platform::QtDeviceContext dc;
-        r.measureGlyphs(dc);
-    }
-    r.setTypeset(TypesetOptions::recommended());
-    ReadingMode vertical;
-    vertical.mode = ReadingMode::Vertical;
-    r.setReadingMode(vertical);
-    r.layoutPage(false);
     if (r.lines.empty())
         state.SkipWithError("no page to paint");
     for (auto _ : state) {
@@ -217,3 +200,18 @@ void VerticalPage(benchmark::State& state)
     state.counters["columns"] = double(r.lines.count());
 }
 BENCHMARK(VerticalPage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

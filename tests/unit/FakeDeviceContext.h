@@ -60,24 +60,8 @@ public:
         }
         return size;
     }
-    void textOut(int x, int y, const char16_t* text, uint32_t n) override
-    {
-        Call c;
-        c.op = "text";
-        c.x = x;
-        c.y = y;
-        c.text = U(bs::wstring(text, n));
-        calls.push_back(c);
-    }
-    void textOutTurned(int x, int y, const char16_t* text, uint32_t n) override
-    {
-        Call c;
-        c.op = "turned";
-        c.x = x;
-        c.y = y;
-        c.text = U(bs::wstring(text, n));
-        calls.push_back(c);
-    }
+    void textOut(int x, int y, const char16_t* text, uint32_t n) override { recordText("text", x, y, text, n); }
+    void textOutTurned(int x, int y, const char16_t* text, uint32_t n) override { recordText("turned", x, y, text, n); }
     // Units the font lacks (hasGlyph answers false for them).
     std::vector<char16_t> lacking;
     bool hasGlyph(char16_t unit) override { return std::find(lacking.begin(), lacking.end(), unit) == lacking.end(); }
@@ -120,6 +104,17 @@ public:
         for (const Call& c : calls)
             out.push_back(c.op);
         return out;
+    }
+
+private:
+    void recordText(const char* op, int x, int y, const char16_t* text, uint32_t n)
+    {
+        Call c;
+        c.op = op;
+        c.x = x;
+        c.y = y;
+        c.text = U(bs::wstring(text, n));
+        calls.push_back(c);
     }
 };
 
