@@ -464,13 +464,13 @@ void ReplaceRules::linesTouched(const char16_t* text, uint32_t from, uint32_t to
     lookForUnits(text, from, to, at);
     // Expressions without a unit to look for, on each line alone.
     if (!eachLine_.empty()) {
+        std::vector<uint32_t> groups; // scratch of the matches, made once
         uint32_t e = 0;
         for (uint32_t line = from; line < to; line = e + 1) {
             e = line;
             while (e < to && text[e] != u'\n')
                 ++e;
             for (const RuleMatcher* rule : eachLine_) {
-                std::vector<uint32_t> groups;
                 if (rule->find(text + line, e - line, 0, groups) != RuleMatcher::NotFound) {
                     at.push_back(line);
                     break;
