@@ -1,9 +1,11 @@
 // The reader started as a real process (offscreen platform, or the one
 // QT_QPA_PLATFORM names) on a book given on the command line:
 // - from process start to the first painted page of a 10 MB book made of the
-//   test books and of a 100 MB synthetic one, with --report-first-page, which
-//   prints the monotonic clock once the page is painted;
-// - the peak memory of all the reader's processes together on the 10 MB book,
+//   test books and of 100 MB and 1 GB synthetic ones, with
+//   --report-first-page, which prints the monotonic clock once the page is
+//   painted (a big book is still loading then);
+// - the peak memory of all the reader's processes together on the 10 MB book
+//   and on the 1 GB one,
 //   sampled for a few seconds after start (past the first page, the web pane's
 //   refresh and the title timer). The build's book service is the placeholder,
 //   so the web pane starts no engine.
@@ -37,6 +39,13 @@ constexpr uint64_t kMB = 1000 * 1000;
 SyntheticBook& book()
 {
     static SyntheticBook b(100 * kMB);
+    return b;
+}
+
+// The book of the 1 GB targets, made when first asked for.
+SyntheticBook& gigabyteBook()
+{
+    static SyntheticBook b(1000 * kMB);
     return b;
 }
 
@@ -181,11 +190,19 @@ std::vector<pid_t> processTree(pid_t root)
     return tree;
 }
 
+// The argument is the book's size in MB: 10 (the test books) or 1000. The
+// 1 GB book is sampled until well after it has loaded; its reference is its
+// text (two bytes a unit) plus 60 MB.
 void BM_PeakMemoryWithoutService(benchmark::State& state)
 {
-    constexpr int kSampleMs = 4000;
+    const bool gigabyte = state.range(0) == 1000;
+    const int kSampleMs = gigabyte ? 12000 : 4000;
     constexpr int kEveryMs = 10;
-    const std::string& path = tenMegabyteBook();
+    const std::string& path = gigabyte ? gigabyteBook().gb18030 : tenMegabyteBook();
+    if (gigabyte)
+        state.counters["reference_MB"] = double(gigabyteBook().units) * 2.0 / (1024.0 * 1024.0) + 60.0;
+    else
+        state.counters["reference_MB"] = 80.0;
     for (auto _ : state) {
         int fd = -1;
         const pid_t pid = spawnReader({path}, &fd);
@@ -216,7 +233,11 @@ void BM_PeakMemoryWithoutService(benchmark::State& state)
 
 void BM_StartToFirstPage(benchmark::State& state)
 {
-    const std::string path = state.range(0) == 10 ? tenMegabyteBook() : book().gb18030;
+    const std::string path = state.range(0) == 10     ? tenMegabyteBook()
+                             : state.range(0) == 1000 ? gigabyteBook().gb18030
+                                                      : book().gb18030;
+    // The targets: 0.15 s, 0.25 s and 0.5 s.
+    state.counters["reference_ms"] = state.range(0) == 10 ? 150.0 : state.range(0) == 1000 ? 500.0 : 250.0;
     for (auto _ : state) {
         const long long ns = startToFirstPage(path);
         if (ns < 0) {
@@ -233,10 +254,16 @@ void BM_StartToFirstPage(benchmark::State& state)
 BENCHMARK(BM_StartToFirstPage)
     ->Arg(10)
     ->Arg(100)
+    ->Arg(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3);
-BENCHMARK(BM_PeakMemoryWithoutService)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryWithoutService)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -21,6 +21,9 @@ public:
         (void)book;
         (void)path;
     }
+    // While a book loads in the background: its text grew by whole lines
+    // (BookText::startOpening). Not told for a book loaded at once.
+    virtual void bookPartLoaded(BookText& book) { (void)book; }
     // After the new book's text and chapter list are in place.
     virtual void bookLoaded(BookText& book) = 0;
 };

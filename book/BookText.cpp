@@ -5,9 +5,12 @@
 #include "book/EncodingDetect.h"
 #include "foundation/bs/Path.h"
 
-BookText::BookText(ChapterMgr& chapters) : chapters_(&chapters) { chapters.attachText(&text); }
-
-BookText::~BookText() { chapters_->attachText(nullptr); }
+void BookText::setNames(const bs::wstring& newPath)
+{
+    title = bs::fileTitle(newPath);
+    fileName = bs::fileName(newPath);
+    path = newPath;
+}
 
 bool BookText::openFile(const bs::wstring& newPath)
 {
@@ -19,30 +22,15 @@ bool BookText::openFile(const bs::wstring& newPath)
             return false;
         }
     }
-    title = bs::fileTitle(newPath);
-    fileName = bs::fileName(newPath);
-    path = newPath;
+    setNames(newPath);
     return true;
 }
 
 bool BookText::openBook(const bs::wstring& newPath)
 {
-    // The book being left is announced first, also when the same book is
-    // reopened: its saved place is then found again once it is loaded.
-    if (observer_) {
-        observer_->leavingBook(*this);
-        observer_->bookOpening(*this, newPath);
-    }
-    if (!openFile(newPath)) {
-        // A forced encoding was chosen for this book alone.
-        openOptions = OpenOptions();
+    if (!startOpening(newPath))
         return false;
-    }
-    load();
-    file.close();
-    if (observer_)
-        observer_->bookLoaded(*this);
-    openOptions = OpenOptions();
+    finishLoading();
     return true;
 }
 

@@ -12,16 +12,42 @@
 #include "foundation/bs/String.h"
 #include "foundation/io/CFileW.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class BookObserver;
 class ChapterMgr;
 
+// Holds a background load before each block it reads until the bytes it
+// has read with that block are allowed: for tests and tools that act while a
+// book is loading, at a point of their choosing.
+class LoadGate {
+public:
+    // Lets the load read while it has read fewer than bytes.
+    void allow(int64_t bytes);
+    void openFully() { allow(INT64_MAX); }
+    // On the load's thread: waits until from is allowed; false when the
+    // load was cancelled meanwhile.
+    bool pass(int64_t from, const std::atomic<bool>& cancelled);
+    // Wakes a load waiting at the gate to look at its cancel flag.
+    void wake();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable allowed_;
+    int64_t bytes_ = 0;
+};
+
 // How a load reads the book file.
 struct OpenOptions {
     // The encoding to read it in without looking at it; none: detect it.
     std::optional<Encoding> encoding;
+    // A background load waits at it; none: it reads straight through.
+    std::shared_ptr<LoadGate> gate;
 };
 
 class BookText {
@@ -57,10 +83,32 @@ public:
 
     // Makes the book at path the current one: tells the observer that the old
     // book is being left, opens and loads the new one, and tells the observer
-    // it is loaded. False when it cannot be opened (or is 2 GiB or larger):
-    // the current book then stays as it was, and the open options are
-    // cleared either way.
+    // it is loaded. False when it cannot be opened (or is 2 GiB or
+    // larger): the current book then stays as it was, still loading if it
+    // was, and the open options are cleared either way.
     bool openBook(const bs::wstring& newPath);
+
+    // Opening in the background. startOpening does what openBook does up to
+    // the load, which a worker thread then runs: the text grows by whole
+    // lines each time pollLoad is called on this (the window's) thread, which
+    // then tells the observer bookPartLoaded, and once the file is read it
+    // completes the book (the chapter list) and tells bookLoaded. Until then
+    // the text is not terminated, the chapter list is empty and file is
+    // closed; the worker writes only past text.length(). Opening another book
+    // cancels the load.
+    // A file smaller than kBackgroundLoadBytes is read at once all the same.
+    bool startOpening(const bs::wstring& newPath);
+    static constexpr int64_t kBackgroundLoadBytes = 4 << 20;
+    // Takes what the worker decoded; true while the book is still loading.
+    bool pollLoad();
+    // Waits for the load to end and completes it.
+    void finishLoading();
+    // Stops the load and forgets the book it was loading (text, names and
+    // chapter candidates); the observer is not told.
+    void cancelLoad();
+    bool loading() const { return job_ != nullptr; }
+    // The share of the file read so far: 1 when no load runs.
+    double loadedShare() const;
     // Opens the file for reading and sets the names.
     bool openFile(const bs::wstring& newPath);
     // Reads the open file into the text buffer and builds the chapter list.
@@ -80,7 +128,14 @@ public:
     // without a single replacement character.
     bool looksMisread() const;
 
+    struct LoadJob;
+
 private:
+    void setNames(const bs::wstring& newPath);
+    void prepareLoad(LoadJob& job);
+    void completeLoad(LoadJob& job);
+
+    std::unique_ptr<LoadJob> job_;
     ChapterMgr* chapters_;
     BookObserver* observer_ = nullptr;
     Encoding loadedEncoding_ = Encoding::Gb18030;

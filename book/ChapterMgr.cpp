@@ -81,6 +81,14 @@ void ChapterMgr::resetKindCounts()
         kindCounts.set(kind, 0);
 }
 
+void ChapterMgr::discardLoad()
+{
+    resetKindCounts();
+    candidates.clear();
+    chapters.clear();
+    listIsParts = false;
+}
+
 void ChapterMgr::examineLine(const char16_t* line, uint32_t n, int offset)
 {
     if (n == 0)

@@ -62,6 +62,9 @@ public:
 
     // Every kind's counter to 0.
     void resetKindCounts();
+    // Forgets the candidates of a load and the chapter list: nothing of a
+    // book is left.
+    void discardLoad();
     // Looks at one line (n units) that starts at a text offset.
     void examineLine(const char16_t* line, uint32_t n, int offset);
     void examineLine(const bs::wstring& line, int offset) { examineLine(line.data(), line.length(), offset); }

@@ -4,6 +4,7 @@
 // first (book/EncodingDetect.h), with positioned reads that leave the file's
 // position at its start.
 
+#include "book/BookObserver.h"
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "book/EncodingDetect.h"
@@ -11,9 +12,11 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -45,7 +48,7 @@ void adviseLargePages(void* buffer, uint64_t bytes)
 // sized once from the file (one unit per byte is always enough).
 class LineSink {
 public:
-    LineSink(bs::wstring& text, ChapterMgr& chapters) : text_(text), chapters_(chapters), base_(text.data()) {}
+    LineSink(char16_t* base, ChapterMgr& chapters) : chapters_(chapters), base_(base) {}
 
     char16_t* cursor() { return base_ + length_; }
     uint32_t length() const { return length_; }
@@ -64,10 +67,11 @@ public:
         lineStart_ = length_;
     }
 
-    void finish() { text_.setLength(length_); }
+    // Where the line being decoded starts: the units before it are whole
+    // lines.
+    uint32_t lineStart() const { return lineStart_; }
 
 private:
-    bs::wstring& text_;
     ChapterMgr& chapters_;
     char16_t* base_;
     uint32_t length_ = 0;
@@ -112,37 +116,47 @@ uint32_t scanUnits(bool bigEndian, const uint8_t* p, const uint8_t* end, LineSin
 
 } // namespace
 
-bool BookText::load()
-{
-    if (!file.isOpen())
-        return false;
-    ChapterMgr& chapters = *chapters_;
-    chapters.resetKindCounts();
-
-    int64_t size = file.size();
-    if (size < 0 || size >= kMaxFileSize)
-        size = 0;
-    // One unit per byte, one more for a last line without a break, and the
-    // terminator.
-    // Emptied first, so that resizing copies nothing of the previous book.
-    text.clear();
-    text.setCapacity(uint32_t(size) + 2);
-    adviseLargePages(text.data(), (uint64_t(size) + 2) * sizeof(char16_t));
-
-    std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockSize + 4]);
-    LineSink sink(text, chapters);
-    // A forced code holds even for an empty file.
+// What one load decodes: the file, the encoding, where the units go. The
+// window's thread prepares it; decodeFile runs it on the worker (or at once).
+struct BookText::LoadJob {
+    io::CFileW ownFile; // the file of a background load
+    io::CFileW* file = &ownFile;
     Encoding encoding = Encoding::Gb18030;
-    if (openOptions.encoding)
-        encoding = *openOptions.encoding;
-    else if (size > 0)
-        encoding = book::detectFileEncoding(file);
+    int64_t size = 0;
+    char16_t* base = nullptr;
+    ChapterMgr* chapters = nullptr;
+
+    std::shared_ptr<LoadGate> gate;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> ended{false};
+    // Units of whole lines in the buffer; the units before it are final.
+    std::atomic<uint32_t> lines{0};
+    std::atomic<int64_t> bytesRead{0};
+    // Set before ended.
+    uint32_t length = 0;
+    uint64_t replacements = 0;
+    std::thread worker;
+};
+
+namespace {
+
+// Reads the job's file block by block into its buffer. Publishes the whole
+// lines decoded after each block, and stops early when cancelled.
+void decodeFile(BookText::LoadJob& job)
+{
+    std::unique_ptr<uint8_t[]> block(new uint8_t[kBlockSize + 4]);
+    LineSink sink(job.base, *job.chapters);
+    const Encoding encoding = job.encoding;
     uint64_t replacements = 0;
     uint32_t carry = 0;
-    int64_t left = size;
+    int64_t left = job.size;
     while (left > 0) {
+        if (job.cancelled.load(std::memory_order_relaxed))
+            break;
+        if (job.gate && !job.gate->pass(job.size - left, job.cancelled))
+            break;
         const uint32_t want = left < kBlockSize ? uint32_t(left) : kBlockSize;
-        const uint32_t got = file.read(block.get() + carry, want);
+        const uint32_t got = job.file->read(block.get() + carry, want);
         left -= want;
         const uint32_t before = sink.length();
         // A short read means the file ended early: nothing more will come.
@@ -155,17 +169,197 @@ bool BookText::load()
         else
             rest = scanBytes(encoding, begin, end, final, sink);
         // Counted while the block's units are still in the cache.
-        replacements += io::countReplacements(text.data() + before, sink.length() - before);
+        replacements += io::countReplacements(job.base + before, sink.length() - before);
         std::memmove(block.get(), end - rest, rest);
         carry = rest;
+        job.bytesRead.store(job.size - left, std::memory_order_relaxed);
+        job.lines.store(sink.lineStart(), std::memory_order_release);
         if (got < want)
             break;
     }
     // The last line of a file without a final line break is a line too.
     sink.lineBreak();
-    sink.finish();
-    loadedEncoding_ = encoding;
-    replacementCount_ = uint32_t(replacements);
-    chapters.buildChapterList();
+    job.length = sink.length();
+    job.replacements = replacements;
+    job.lines.store(sink.length(), std::memory_order_release);
+    job.ended.store(true, std::memory_order_release);
+}
+
+} // namespace
+
+// Here, where a load job is a whole type.
+BookText::BookText(ChapterMgr& chapters) : chapters_(&chapters) { chapters.attachText(&text); }
+
+BookText::~BookText()
+{
+    cancelLoad();
+    chapters_->attachText(nullptr);
+}
+
+void BookText::prepareLoad(LoadJob& job)
+{
+    ChapterMgr& chapters = *chapters_;
+    // The list of the book being left names spans of the text replaced now.
+    chapters.discardLoad();
+
+    int64_t size = job.file->size();
+    if (size < 0 || size >= kMaxFileSize)
+        size = 0;
+    // One unit per byte, one more for a last line without a break, and the
+    // terminator.
+    // Emptied first, so that resizing copies nothing of the previous book.
+    text.clear();
+    text.setCapacity(uint32_t(size) + 2);
+    adviseLargePages(text.data(), (uint64_t(size) + 2) * sizeof(char16_t));
+    // A forced code holds even for an empty file.
+    job.encoding = Encoding::Gb18030;
+    if (openOptions.encoding)
+        job.encoding = *openOptions.encoding;
+    else if (size > 0)
+        job.encoding = book::detectFileEncoding(*job.file);
+    // Known before the first page.
+    loadedEncoding_ = job.encoding;
+    job.size = size;
+    job.base = text.data();
+    job.chapters = &chapters;
+}
+
+void BookText::completeLoad(LoadJob& job)
+{
+    text.setLength(job.length);
+    replacementCount_ = uint32_t(job.replacements);
+    chapters_->buildChapterList();
+}
+
+bool BookText::load()
+{
+    if (!file.isOpen())
+        return false;
+    LoadJob job;
+    job.file = &file;
+    prepareLoad(job);
+    decodeFile(job);
+    completeLoad(job);
     return true;
+}
+
+bool BookText::startOpening(const bs::wstring& newPath)
+{
+    // The book being left is announced first, also when the same book is
+    // reopened (its saved place is then found again once it is loaded) and
+    // when the new one cannot be opened (its place is saved all the same).
+    if (observer_)
+        observer_->leavingBook(*this);
+    auto job = std::make_unique<LoadJob>();
+    // The book on screen stays as it is, still loading if it was, when the
+    // new one cannot be opened.
+    if (!job->ownFile.open(io::CFileW::ModeRead, newPath) || job->ownFile.size() >= kMaxFileSize) {
+        // A forced encoding was chosen for this book alone.
+        openOptions = OpenOptions();
+        return false;
+    }
+    const OpenOptions options = openOptions;
+    cancelLoad();
+    openOptions = options;
+    if (observer_)
+        observer_->bookOpening(*this, newPath);
+    setNames(newPath);
+    prepareLoad(*job);
+    std::shared_ptr<LoadGate> gate = std::move(openOptions.gate);
+    // They held for this book alone.
+    openOptions = OpenOptions();
+    job_ = std::move(job);
+    if (job_->size < kBackgroundLoadBytes) {
+        // Read in the time of a frame: loaded here and now.
+        decodeFile(*job_);
+        pollLoad();
+    } else {
+        job_->gate = std::move(gate);
+        job_->worker = std::thread(decodeFile, std::ref(*job_));
+    }
+    return true;
+}
+
+bool BookText::pollLoad()
+{
+    if (!job_)
+        return false;
+    LoadJob& job = *job_;
+    if (job.ended.load(std::memory_order_acquire)) {
+        if (job.worker.joinable())
+            job.worker.join();
+        completeLoad(job);
+        job_.reset();
+        if (observer_)
+            observer_->bookLoaded(*this);
+        return false;
+    }
+    const uint32_t lines = job.lines.load(std::memory_order_acquire);
+    if (lines > text.length()) {
+        // The worker writes past this point meanwhile: no terminator here.
+        text.showPrefix(lines);
+        if (observer_)
+            observer_->bookPartLoaded(*this);
+    }
+    return true;
+}
+
+void BookText::finishLoading()
+{
+    if (!job_)
+        return;
+    if (job_->worker.joinable())
+        job_->worker.join();
+    pollLoad();
+}
+
+void LoadGate::allow(int64_t bytes)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        bytes_ = bytes;
+    }
+    allowed_.notify_all();
+}
+
+bool LoadGate::pass(int64_t from, const std::atomic<bool>& cancelled)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    allowed_.wait(lock, [&] { return from < bytes_ || cancelled.load(std::memory_order_relaxed); });
+    return !cancelled.load(std::memory_order_relaxed);
+}
+
+void LoadGate::wake()
+{
+    // Under the lock: a load about to wait cannot miss it.
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+    }
+    allowed_.notify_all();
+}
+
+void BookText::cancelLoad()
+{
+    if (!job_)
+        return;
+    job_->cancelled.store(true, std::memory_order_relaxed);
+    if (job_->gate)
+        job_->gate->wake();
+    if (job_->worker.joinable())
+        job_->worker.join();
+    job_.reset();
+    // What the cancelled load found and decoded goes with it.
+    chapters_->discardLoad();
+    text.clear();
+    title.clear();
+    fileName.clear();
+    path.clear();
+    openOptions = OpenOptions();
+}
+
+double BookText::loadedShare() const
+{
+    if (!job_ || job_->size <= 0)
+        return 1.0;
+    return double(job_->bytesRead.load(std::memory_order_relaxed)) / double(job_->size);
 }

@@ -62,6 +62,16 @@ const bs::wstring& PageLayout::text() const
     return book_ ? book_->text : kNoText;
 }
 
+float PageLayout::progressAt(int offset) const
+{
+    // While the book loads, its length is guessed from the share of the file
+    // read so far.
+    double length = double(text().length());
+    if (book_ && book_->loading() && book_->loadedShare() > 0.0)
+        length /= book_->loadedShare();
+    return length > 0.0 ? float(double(offset) * 100.0 / length) : 0.0f;
+}
+
 void PageLayout::pageLaidOut() const
 {
     if (laidOut_)
@@ -164,7 +174,7 @@ void PageLayout::layoutPage(bool advance)
         if (!layoutLine(p))
             break;
     page_.pageEnd = p;
-    page_.progress = float(double(page_.pageStart) * 100.0 / double(length));
+    page_.progress = progressAt(page_.pageStart);
     pageLaidOut();
 }
 

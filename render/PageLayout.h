@@ -150,6 +150,8 @@ public:
 private:
     // The attached book's text, or an empty one.
     const bs::wstring& text() const;
+    // The progress figure of a page starting at offset, in percent.
+    float progressAt(int offset) const;
     void pageLaidOut() const;
 
     // The typeset layout (Typeset.cpp), taking over layoutPage (once it has

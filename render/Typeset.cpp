@@ -581,7 +581,7 @@ void PageLayout::typesetPage(int pagedFrom)
         page_.scrollY = std::max(0, std::min(page_.scrollY, first - 1));
         setVisibleEnd();
     }
-    page_.progress = float(double(page_.pageStart) * 100.0 / double(length));
+    page_.progress = progressAt(page_.pageStart);
     pageLaidOut();
 }
 

@@ -11,6 +11,7 @@
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/ReaderEvents.h"
+#include "store/ReadingState.h"
 
 #include <algorithm>
 #include <ctime>
@@ -56,6 +57,12 @@ bool buildChapterList(BookText& book, const ChapterRules& rules, bs::wstring& me
 
 void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
 {
+    shown_ = false;
+    waitingAt_ = -1;
+    // What waited for the book being left is dropped with it.
+    whenLoaded_.clear();
+    openingPlace_ = 0;
+    loadReadingState(path, openingPlace_);
     loadBookFile(path, openingFile_);
     loadFamilyChoices(path, openingChoices_);
     if (!book.openOptions.encoding)
@@ -63,6 +70,9 @@ void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
     const ChapterRules rules = rulesOfFile(openingFile_);
     // Only the smart rules need the loader's second collection.
     book.chapters().setSecondStage(rules.kind == ChapterRules::Smart);
+    // Nothing of the page left stays on screen over the new text.
+    parts_.renderer.resetPosition();
+    parts_.events.loadProgressed();
 }
 
 ChapterRules ReadingSession::defaultChapterRules()

@@ -16,6 +16,9 @@ public:
     virtual void bookClosing() {}
     // A book was loaded, its place restored and its page laid out.
     virtual void bookOpened() {}
+    // The book on screen loads in the background: more of it arrived, the
+    // load ended, or something began to wait for it.
+    virtual void loadProgressed() {}
     // A page was laid out: a turn, a jump, a new size or font (the status
     // line and the chapter selection follow it). Not told for the end page.
     virtual void positionChanged() {}
@@ -55,6 +58,7 @@ public:
     void bookClosing() { tell(&ReaderListener::bookClosing); }
     void bookOpened() { tell(&ReaderListener::bookOpened); }
     void positionChanged() { tell(&ReaderListener::positionChanged); }
+    void loadProgressed() { tell(&ReaderListener::loadProgressed); }
     void pageUpdated() { tell(&ReaderListener::pageUpdated); }
     void bookmarksChanged() { tell(&ReaderListener::bookmarksChanged); }
     void chaptersChanged() { tell(&ReaderListener::chaptersChanged); }

@@ -16,24 +16,48 @@
 #include <ctime>
 #include <string>
 
-void ReadingSession::leavingBook(const BookText& book)
+void ReadingSession::leavingBook(const BookText& /*book*/)
 {
     // Reading aloud and whatever else works on the text stops.
     parts_.events.bookClosing();
     // The search reads the text that is about to be replaced.
     parts_.search.stop();
-    ::saveReadingState(book.path, parts_.renderer.pageStart, parts_.renderer.pageEnd != 0);
+    saveReadingState();
     endPage(platform::tickCount());
     pageBook_ = bs::wstring();
     saveReadingTime();
 }
 
-void ReadingSession::bookLoaded(BookText& book)
+namespace {
+void appendNumber(bs::wstring& s, int64_t n);
+} // namespace
+
+bool ReadingSession::textReaches(int offset) const
 {
+    const BookText& book = parts_.book;
+    return !book.loading() || int64_t(offset) + kLoadedAhead <= int64_t(book.text.length());
+}
+
+void ReadingSession::bookPartLoaded(BookText& book)
+{
+    if (!shown_) {
+        if (textReaches(openingPlace_))
+            showBook(book);
+    } else if (waitingAt_ >= 0 && textReaches(waitingAt_)) {
+        const int place = waitingAt_;
+        waitingAt_ = -1;
+        moveTo(place);
+    }
+    parts_.events.loadProgressed();
+}
+
+void ReadingSession::showBook(BookText& book)
+{
+    shown_ = true;
+    waitingAt_ = -1;
     back_.clear();
     forward_.clear();
     parts_.search.clear(); // the hits were the last book's
-    installChapterRules(book);
     PageRenderer& renderer = parts_.renderer;
     renderer.resetPosition();
     // The book's own reading mode, else the one for every book.
@@ -45,14 +69,45 @@ void ReadingSession::bookLoaded(BookText& book)
         own.mode = prefs.readingMode;
     }
     renderer.setReadingMode(own.mode);
-    loadReadingState(book.path, renderer.pageStart);
+    renderer.pageStart = openingPlace_;
     renderer.layoutPage(false);
     parts_.bookList.addToHistory(book.title, book.fileName, book.path);
     parts_.events.pageUpdated();
     parts_.events.bookOpened();
+}
+
+void ReadingSession::bookLoaded(BookText& book)
+{
+    installChapterRules(book);
+    if (!shown_) {
+        showBook(book);
+    } else {
+        // The page shown while the book loaded is laid out again with the
+        // chapter list (headings are set apart), and a jump that waited goes
+        // through.
+        const int place = waitingAt_ >= 0 ? waitingAt_ : parts_.renderer.pageStart;
+        waitingAt_ = -1;
+        parts_.events.chaptersChanged();
+        moveTo(place);
+        parts_.events.loadProgressed();
+    }
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(whenLoaded_);
+    for (const auto& run : waiting)
+        run();
     // Detected or forced, a book read in the wrong encoding is told.
     if (book.looksMisread())
         parts_.events.notice(u"这本书有不少字无法识别，可能不是这种编码：请在页面右键菜单的“编码”中另选一种。");
+}
+
+void ReadingSession::whenLoaded(std::function<void()> run)
+{
+    if (!parts_.book.loading()) {
+        run();
+        return;
+    }
+    whenLoaded_.push_back(std::move(run));
+    parts_.events.loadProgressed();
 }
 
 void ReadingSession::pageLaidOut(const PageRenderer& renderer)
@@ -67,6 +122,12 @@ bs::wstring ReadingSession::statusLine() const
 {
     bs::wstring status = parts_.renderer.statusText();
     status.append(timeLeftText(parts_.renderer));
+    const BookText& book = parts_.book;
+    if (book.loading()) {
+        status.append(waitingAt_ >= 0 || !whenLoaded_.empty() ? u"    正在载入，请稍候… " : u"    正在载入 ");
+        appendNumber(status, int64_t(book.loadedShare() * 100.0));
+        status.append(u"%");
+    }
     return status;
 }
 
@@ -245,7 +306,13 @@ void ReadingSession::fontChosen(const PageRenderer& renderer)
 
 bool ReadingSession::saveReadingState() const
 {
+    // A book still loading keeps the place it has on file until its page is
+    // shown; a jump that waits for the load is where the reader wants to be.
+    if (!shown_)
+        return true;
     const PageRenderer& renderer = parts_.renderer;
+    if (waitingAt_ >= 0)
+        return ::saveReadingState(parts_.book.path, waitingAt_, true);
     return ::saveReadingState(parts_.book.path, renderer.pageStart, renderer.pageEnd != 0);
 }
 
@@ -296,6 +363,13 @@ bool ReadingSession::goForward()
 
 void ReadingSession::moveTo(int offset)
 {
+    // A place past what has loaded is shown once the load reaches it.
+    if (!textReaches(offset)) {
+        waitingAt_ = offset;
+        parts_.events.loadProgressed();
+        return;
+    }
+    waitingAt_ = -1;
     PageRenderer& renderer = parts_.renderer;
     renderer.pageStart = offset;
     renderer.scrollY = 0; // scrolling: the line jumped to stands at the view's top

@@ -36,7 +36,17 @@ public:
     // Restores the new book's place and shows it: the page, the history, the
     // panes, the caption, the web-refresh timer, the focus, the chapter
     // selection, in this order.
+    void bookPartLoaded(BookText& book) override;
     void bookLoaded(BookText& book) override;
+    // While a book loads: runs run once it is loaded (a search, a dialog that
+    // reads the whole text); at once otherwise.
+    void whenLoaded(std::function<void()> run);
+    // Whether a page is waiting for the load to reach it (a jump past what
+    // has loaded) or something waits for the load to end.
+    bool waitingForLoad() const { return waitingAt_ >= 0 || !whenLoaded_.empty(); }
+    // The units loaded past a place before its page is shown while the book
+    // loads: far more than any page holds, and decoded in a millisecond.
+    static constexpr uint32_t kLoadedAhead = 65536;
     // The page's reading time starts; the window hears of the new page.
     void pageLaidOut(const PageRenderer& renderer) override;
     // "进度:…,  书名:…,  章节名:…" of the page laid out with the reading time
@@ -138,6 +148,11 @@ public:
     bs::wstring timeLeftText(const PageRenderer& renderer) const;
 
 private:
+    // Whether the text holds offset and a page's worth after it (always,
+    // once the book is loaded).
+    bool textReaches(int offset) const;
+    // Shows the book being opened at its saved place.
+    void showBook(BookText& book);
     // Ends the page on screen at now: its time (when it counts) goes to the
     // book's statistics.
     void endPage(uint32_t now);
@@ -179,6 +194,14 @@ private:
         int32_t day;
     };
     std::vector<TimeRead> unsavedTime_;
+
+    // The book being opened: its saved place, and whether its page has been
+    // shown (at once for a book loaded whole; once its place has loaded for
+    // one loading in the background).
+    int openingPlace_ = 0;
+    bool shown_ = true;
+    int waitingAt_ = -1; // a jump waiting for the load to reach it
+    std::vector<std::function<void()>> whenLoaded_;
 
     ReaderParts parts_;
     std::vector<int> back_;

@@ -1,4 +1,5 @@
 #include "ui/Dialogs.h"
+#include "ui/WhenLoaded.h"
 
 #include "ui/DlgChapterRules.h"
 #include "ui/DlgFileInfo.h"
@@ -29,6 +30,10 @@ void showSingle(Reader& reader, QWidget* parent)
 
 void showFileInfoDialog(Reader& reader, QWidget* parent, const bs::wstring& presetPath)
 {
+    if (presetPath.empty() && reader.book().loading()) {
+        whenBookLoaded(reader, parent, [&reader, parent] { showFileInfoDialog(reader, parent, bs::wstring()); });
+        return;
+    }
     const FileInfoTexts texts = presetPath.empty() ? fileInfoOfCurrentBook(reader) : fileInfoOf(reader, presetPath);
     CDlgFileInfo dialog(texts, mainWindowOf(parent));
     dialog.exec();
@@ -36,16 +41,27 @@ void showFileInfoDialog(Reader& reader, QWidget* parent, const bs::wstring& pres
 
 void showChapterRulesDialog(Reader& reader, QWidget* parent)
 {
+    if (reader.book().loading()) {
+        whenBookLoaded(reader, parent, [&reader, parent] { showChapterRulesDialog(reader, parent); });
+        return;
+    }
     CDlgChapterRules dialog(reader, mainWindowOf(parent));
     dialog.exec();
 }
 
 void showReplaceRulesDialog(Reader& reader, QWidget* parent)
 {
+    if (reader.book().loading()) {
+        whenBookLoaded(reader, parent, [&reader, parent] { showReplaceRulesDialog(reader, parent); });
+        return;
+    }
     CDlgReplaceRules dialog(reader, mainWindowOf(parent));
     dialog.exec();
 }
 
-void showProgressDialog(Reader& reader, QWidget* parent) { showSingle<CDlgProcCtrl>(reader, parent); }
+void showProgressDialog(Reader& reader, QWidget* parent)
+{
+    whenBookLoaded(reader, parent, [&reader, parent] { showSingle<CDlgProcCtrl>(reader, parent); });
+}
 
 void showSettingsDialog(Reader& reader, QWidget* parent) { showSingle<CDlgSysSeting>(reader, parent); }

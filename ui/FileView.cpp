@@ -90,7 +90,7 @@ void CFileView::openEntry(QTreeWidgetItem* item)
         return;
     // Opened once the tree has finished with the selection: a successful open
     // rebuilds this tree, which must not happen under the tree's own feet.
-    QTimer::singleShot(0, this, [this, path] { reader_.book().openBook(path); });
+    QTimer::singleShot(0, this, [this, path] { reader_.book().startOpening(path); });
 }
 
 // ---- Context menu -----------------------------------------------------------------
@@ -137,7 +137,7 @@ void CFileView::addBookCommand()
     const QString path = QFileDialog::getOpenFileName(this, u8("打开书籍"), QString(), QStringLiteral("(*.txt *.btx)"),
                                                       nullptr, QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty())
-        reader_.book().openBook(toWide(path));
+        reader_.book().startOpening(toWide(path));
 }
 
 void CFileView::favouriteCommand()

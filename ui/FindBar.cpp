@@ -1,4 +1,5 @@
 #include "ui/FindBar.h"
+#include "ui/WhenLoaded.h"
 
 #include "book/BookText.h"
 #include "platform/qt/QtText.h"
@@ -249,6 +250,13 @@ void FindBar::runSearch(const QString& query, const SearchOptions& searchOptions
     searchedOptions_ = searchOptions;
     showMessage(QString());
     BookSearch& search = reader_.search();
+    if (!query.isEmpty() && reader_.book().loading()) {
+        // The whole book is searched once it has loaded.
+        search.clear();
+        showMessage(u8("正在载入全书，载完即搜索…"));
+        whenBookLoaded(reader_, this, [this, query, searchOptions] { runSearch(query, searchOptions); });
+        return;
+    }
     if (query.isEmpty() || reader_.book().text.empty()) {
         search.clear();
         if (!query.isEmpty())

@@ -399,6 +399,17 @@ void CMainFrame::bookOpened()
 
 void CMainFrame::positionChanged() { setStatusText(reader_.session().statusLine()); }
 
+void CMainFrame::loadProgressed()
+{
+    const BookText& book = reader_.book();
+    const int percent = book.loading() ? int(book.loadedShare() * 100.0) : -1;
+    const int shown = reader_.session().waitingForLoad() ? percent + 1000 : percent;
+    if (shown != loadPercent_) {
+        loadPercent_ = shown;
+        positionChanged();
+    }
+}
+
 void CMainFrame::showInScript(Script script)
 {
     PageRenderer& renderer = reader_.renderer();

@@ -85,6 +85,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    int loadPercent_ = -1; // in the status line while a book loads
     Reader& reader_;
 
     // The caption and the find bar follow the book; the status line follows
@@ -93,6 +94,7 @@ private:
     void shownTextChanged() override;
     void chaptersChanged() override { searchOrChapters(); }
     void positionChanged() override;
+    void loadProgressed() override;
     void notice(const bs::wstring& text) override { showNotice(text); }
     // The search of the last book or list is gone: the find bar starts over
     // and the chapter pane comes to the front unless there are hits.

@@ -145,7 +145,7 @@ bool CPaivoApp::initInstance(const QStringList& arguments)
 
 void CPaivoApp::openFromCommandLine(const bs::wstring& path)
 {
-    if (reader_->book().openBook(path))
+    if (reader_->book().startOpening(path))
         return;
     const BookProblem problem = bookProblem(path);
     std::fprintf(stderr, "paivo: cannot open %s: %s\n", io::wideToPath(path).c_str(), problem.english);
@@ -159,7 +159,7 @@ void CPaivoApp::openFromCommandLine(const bs::wstring& path)
 
 void CPaivoApp::openLastBook(const bs::wstring& path)
 {
-    if (reader_->book().openBook(path))
+    if (reader_->book().startOpening(path))
         return;
     // Told once in the status bar: a box at every start would be in the way
     // until the choice is turned off.

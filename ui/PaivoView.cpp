@@ -66,7 +66,11 @@ QString askForBook(QWidget* parent, const QString& title, const QString& filter)
     return chosen;
 }
 
-bool openPath(BookText& book, const QString& path) { return !path.isEmpty() && book.openBook(toWide(path)); }
+// How often a background load is polled, and the height of its line.
+constexpr int kLoadPollMs = 8;
+constexpr int kLoadLineHeight = 2;
+
+bool openPath(BookText& book, const QString& path) { return !path.isEmpty() && book.startOpening(toWide(path)); }
 
 // The encoding commands of the page menu: 转码UTF-8 and the 编码 submenu,
 // where the encoding chosen for the book (or 自动检测) is checked. Each is the
@@ -122,6 +126,7 @@ CPaivoView::CPaivoView(Reader& reader, QWidget* parent)
     connect(&webRefreshTimer_, &QTimer::timeout, this, &CPaivoView::onWebRefreshTimer);
     connect(&positionSaveTimer_, &QTimer::timeout, this, &CPaivoView::savePositionIfChanged);
     connect(&scrollTimer_, &QTimer::timeout, this, &CPaivoView::onScrollFrame);
+    connect(&loadTimer_, &QTimer::timeout, this, &CPaivoView::onLoadTimer);
     titleTimer_.start(kTimerDelayMs);
     // A screen reader reads the page (see PaivoViewAccessible) and hears of
     // every page change.
@@ -196,6 +201,30 @@ void CPaivoView::paintEvent(QPaintEvent*)
     PageRenderer& renderer = reader_.renderer();
     renderer.measureGlyphs(dc);
     renderer.paint(&dc);
+    const BookText& book = reader_.book();
+    if (book.loading())
+        painter.fillRect(QRect(0, 0, int(width() * book.loadedShare()), kLoadLineHeight),
+                         palette().color(QPalette::Highlight));
+}
+
+void CPaivoView::loadProgressed()
+{
+    if (!loadTimer_.isActive())
+        loadTimer_.start(kLoadPollMs);
+    const BookText& book = reader_.book();
+    const int percent = book.loading() ? int(book.loadedShare() * 100.0) : -1;
+    if (percent != loadPercent_) {
+        loadPercent_ = percent;
+        update(QRect(0, 0, width(), kLoadLineHeight));
+    }
+}
+
+void CPaivoView::onLoadTimer()
+{
+    if (!reader_.book().pollLoad()) {
+        loadTimer_.stop();
+        loadProgressed();
+    }
 }
 
 void CPaivoView::resizeEvent(QResizeEvent* event)
@@ -428,7 +457,7 @@ void CPaivoView::reopen()
         openPath(reader_.book(), askForBook(this, QString::fromUtf8("打开书籍"), QStringLiteral("(*.txt *.btx)")));
         return;
     }
-    book.openBook(path);
+    book.startOpening(path);
 }
 
 void CPaivoView::favourite()

@@ -139,6 +139,10 @@ private:
     void hitsChanged() override { update(); }
     void bookOpened() override;
     void settingsChanged() override { applySettings(); }
+    // A book loading in the background: the load is polled, and a thin line
+    // along the top shows how far it has come.
+    void loadProgressed() override;
+    void onLoadTimer();
 
     void onTitleTimer();
     void onScrollFrame();
@@ -156,6 +160,8 @@ private:
     QTimer webRefreshTimer_;
     QTimer positionSaveTimer_;
     QTimer scrollTimer_;        // the frames of a smooth scroll
+    QTimer loadTimer_;          // takes what a background load decoded
+    int loadPercent_ = -1;      // as the line last showed it
     int64_t scrollPending_ = 0; // pixels it still has to go
     QString announcedPage_;     // the page's text as last announced
     PageSelection selection_;

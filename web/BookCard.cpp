@@ -65,7 +65,9 @@ BookFacts currentBookFacts(const Reader& reader)
         facts.size = fileSizeText(info.size());
     facts.encoding = QString::fromUtf8(encodingName(book.loadedEncoding()));
     const uint32_t count = book.chapters().chapterList().count();
-    if (count == 0) {
+    if (book.loading()) {
+        facts.chapters = u8("载入全书后列出");
+    } else if (count == 0) {
         facts.chapters = u8("未识别出章节");
     } else {
         facts.chapters = u8("共 %1 章").arg(count);

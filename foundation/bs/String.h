@@ -181,6 +181,13 @@ public:
         used_ = n + 1;
         buffer_[n] = T(0);
     }
+    // The first n units of the buffer become the string, without a
+    // terminator: for a buffer that another thread fills past them.
+    void showPrefix(uint32_t n)
+    {
+        assert(n < capacity_ && "showPrefix past the capacity");
+        used_ = n + 1;
+    }
 
     // ---- Queries -----------------------------------------------------------
 

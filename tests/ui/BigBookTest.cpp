@@ -1,0 +1,172 @@
+// A big book loading in the background: the window shows its page as soon as
+// that part is read, and pages, lists chapters, closes and opens another book
+// while the rest loads. The load is held at a gate, so that each step happens
+// at a known point of it.
+
+#include "UiTestSupport.h"
+
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+#include "render/PageRenderer.h"
+#include "session/Reader.h"
+#include "session/ReadingSession.h"
+#include "ui/ChapterView.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using testutil::TempDir;
+using uitest::ReaderOn;
+
+namespace {
+
+// About 6 MB of GB18030 in 700 chapters: loaded in the background.
+std::string bigBook()
+{
+    std::string utf8;
+    for (int c = 1; c <= 700; ++c) {
+        utf8 += "第" + std::to_string(c) + "章 风起\n";
+        for (int line = 0; line < 40; ++line) {
+            utf8 += "　　";
+            for (int k = 0; k < 5 + (line * 7 + c) % 23; ++k)
+                utf8 += "他走过长长的街道，";
+            utf8 += "夜色渐深。\n";
+        }
+    }
+    return testutil::toGb18030(utf8);
+}
+
+QString status(CMainFrame* frame) { return frame->statusLabel()->text(); }
+QTreeWidget* chapterTree(CMainFrame* frame) { return frame->chapterTree(); }
+int chaptersListed(CMainFrame* frame)
+{
+    QTreeWidgetItem* root = chapterTree(frame)->topLevelItem(0);
+    return root ? root->childCount() : 0;
+}
+
+class BigBookLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        big = books.file("big.txt");
+        testutil::writeFile(big, bigBook());
+        small = books.file("small.txt");
+        testutil::writeFile(small, "\xEF\xBB\xBF第一章 开始\n短短的一本书。\n第二章 结束\n完。\n");
+    }
+    // Starts loading the big book, held after its first bytes.
+    std::shared_ptr<LoadGate> openHeld(int64_t allowed)
+    {
+        auto gate = std::make_shared<LoadGate>();
+        gate->allow(allowed);
+        theReader().book().openOptions.gate = gate;
+        EXPECT_TRUE(theReader().book().startOpening(testutil::W(big.c_str())));
+        return gate;
+    }
+
+    TempDir books;
+    TempDir data;
+    std::string big;
+    std::string small;
+};
+
+} // namespace
+
+TEST_F(BigBookLoad, PagesChaptersAndAJumpWorkWhileItLoadsAndThePlaceIsKept)
+{
+    int turnedTo = 0;
+    {
+        ReaderOn reader(data);
+        PageRenderer& renderer = theReader().renderer();
+        BookText& book = theReader().book();
+        auto gate = openHeld(1 << 20);
+        // The first page is shown from the first megabyte, the rest still to
+        // come: the thin line and the status line say so.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.lines.empty(); }, 5000));
+        EXPECT_TRUE(book.loading());
+        EXPECT_EQ(renderer.pageStart, 0);
+        EXPECT_TRUE(status(reader.frame()).contains(QString::fromUtf8("正在载入")));
+        EXPECT_EQ(chaptersListed(reader.frame()), 0);
+
+        // Pages turn at once.
+        CPaivoView* view = reader.frame()->view();
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_Space);
+        EXPECT_GT(renderer.pageStart, 0);
+        EXPECT_TRUE(book.loading());
+        turnedTo = renderer.pageStart;
+
+        // A jump past what has loaded waits for it, and says so.
+        const int far = int(book.text.length()) * 3;
+        theReader().session().goTo(far);
+        EXPECT_EQ(renderer.pageStart, turnedTo);
+        EXPECT_TRUE(theReader().session().waitingForLoad());
+        QTest::qWait(30);
+        EXPECT_TRUE(status(reader.frame()).contains(QString::fromUtf8("请稍候")));
+        gate->allow(int64_t(4) << 20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pageStart != turnedTo; }, 5000));
+        EXPECT_LE(renderer.pageStart, far);
+        EXPECT_GT(renderer.pageEnd, far);
+        EXPECT_TRUE(book.loading());
+        theReader().session().goBack();
+        EXPECT_EQ(renderer.pageStart, turnedTo);
+
+        // Once loaded the chapters are listed and the page stays.
+        gate->openFully();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !book.loading(); }, 10000));
+        QTest::qWait(30);
+        EXPECT_EQ(book.chapters().chapterList().count(), 700u);
+        EXPECT_GT(chaptersListed(reader.frame()), 0);
+        EXPECT_EQ(renderer.pageStart, turnedTo);
+        EXPECT_FALSE(status(reader.frame()).contains(QString::fromUtf8("正在载入")));
+        reader.quit();
+    }
+    // Reopened, it shows the page it was left at, held or not.
+    ReaderOn reader(data);
+    auto gate = openHeld(1 << 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !theReader().renderer().lines.empty(); }, 5000));
+    EXPECT_EQ(theReader().renderer().pageStart, turnedTo);
+    gate->openFully();
+    reader.quit();
+}
+
+TEST_F(BigBookLoad, AnotherBookOrClosingCancelsTheLoadAndKeepsTheShownPlace)
+{
+    int turnedTo = 0;
+    {
+        ReaderOn reader(data);
+        PageRenderer& renderer = theReader().renderer();
+        BookText& book = theReader().book();
+        openHeld(1 << 20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.lines.empty(); }, 5000));
+        QTest::keyClick(reader.frame()->view(), Qt::Key_Space);
+        turnedTo = renderer.pageStart;
+        ASSERT_GT(turnedTo, 0);
+        ASSERT_TRUE(book.startOpening(testutil::W(small.c_str())));
+        EXPECT_FALSE(book.loading());
+        EXPECT_EQ(book.title, testutil::W("small"));
+        EXPECT_EQ(book.chapters().chapterList().count(), 2u);
+        EXPECT_EQ(renderer.pageStart, 0);
+        QTest::qWait(30);
+        EXPECT_EQ(chaptersListed(reader.frame()), 2);
+
+        // Back to the big book, held at its start: closing the window while
+        // it loads ends the load and keeps the place it was left at.
+        openHeld(1 << 20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.lines.empty() && book.title == testutil::W("big"); }, 5000));
+        EXPECT_EQ(renderer.pageStart, turnedTo);
+        QTest::keyClick(reader.frame()->view(), Qt::Key_Space);
+        turnedTo = renderer.pageStart;
+        EXPECT_TRUE(book.loading());
+        reader.quit();
+    }
+    ReaderOn reader(data);
+    auto gate = openHeld(int64_t(1) << 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !theReader().book().loading(); }, 10000));
+    EXPECT_EQ(theReader().renderer().pageStart, turnedTo);
+    reader.quit();
+}

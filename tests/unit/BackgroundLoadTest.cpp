@@ -1,0 +1,175 @@
+// Loading a book on a worker thread: the text grows by whole lines on the
+// caller's thread, the result is the one a load at once gives, and a load
+// cancelled at any point leaves nothing of its book behind.
+
+#include "TestUtil.h"
+
+#include "book/BookObserver.h"
+#include "book/BookText.h"
+#include "book/ChapterMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using testutil::TempDir;
+using testutil::toGb18030;
+using testutil::writeFile;
+
+namespace {
+
+// A GB18030 book of about 6 MB: chapters of lines of differing lengths, so
+// that blocks end inside characters and lines.
+std::string bigBook(int chapters)
+{
+    std::string utf8;
+    for (int c = 1; c <= chapters; ++c) {
+        utf8 += "第" + std::to_string(c) + "章 风起\r\n";
+        for (int line = 0; line < 40; ++line) {
+            utf8 += "　　";
+            for (int k = 0; k < 5 + (line * 7 + c) % 23; ++k)
+                utf8 += "他走过长长的街道，";
+            utf8 += "夜色渐深。\r\n";
+        }
+    }
+    return toGb18030(utf8);
+}
+
+struct Recorder : BookObserver {
+    std::vector<uint32_t> parts; // the text's length at each part
+    int left = 0;
+    int loaded = 0;
+    bool partsEndWithLineFeeds = true;
+    void leavingBook(const BookText&) override { ++left; }
+    void bookPartLoaded(BookText& book) override
+    {
+        parts.push_back(book.text.length());
+        partsEndWithLineFeeds = partsEndWithLineFeeds && book.text[book.text.length() - 1] == u'\n';
+    }
+    void bookLoaded(BookText&) override { ++loaded; }
+};
+
+std::u16string textOf(const BookText& book) { return std::u16string(book.text.data(), book.text.length()); }
+
+class BackgroundLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeFile(dir.file("big.txt"), bigBook(700));
+        writeFile(dir.file("other.txt"), bigBook(900));
+        ASSERT_GT(int64_t(bigBook(700).size()), BookText::kBackgroundLoadBytes);
+    }
+    // The book as a load at once reads it.
+    std::u16string wholeText(const char* name, std::vector<int>* offsets = nullptr)
+    {
+        ChapterMgr chapters;
+        BookText book(chapters);
+        EXPECT_TRUE(book.openFile(dir.wfile(name)));
+        EXPECT_TRUE(book.load());
+        if (offsets)
+            for (const ChapterEntry& c : chapters.chapterList())
+                offsets->push_back(c.offset);
+        return textOf(book);
+    }
+
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(BackgroundLoad, GrowsByWholeLinesAndEndsAsALoadAtOnce)
+{
+    std::vector<int> offsets;
+    const std::u16string whole = wholeText("big.txt", &offsets);
+    ASSERT_EQ(offsets.size(), 700u);
+
+    ChapterMgr chapters;
+    BookText book(chapters);
+    Recorder seen;
+    book.setObserver(&seen);
+    auto gate = std::make_shared<LoadGate>();
+    book.openOptions.gate = gate;
+    ASSERT_TRUE(book.startOpening(dir.wfile("big.txt")));
+    EXPECT_TRUE(book.loading());
+    EXPECT_EQ(seen.left, 1);
+    // Held at the gate: nothing comes until it is allowed, and then only
+    // whole lines, each part a prefix of the book.
+    EXPECT_TRUE(book.pollLoad());
+    EXPECT_TRUE(book.text.empty());
+    EXPECT_TRUE(chapters.chapterList().empty());
+    for (int64_t allowed = 1; book.loading(); allowed += 512 * 1024) {
+        gate->allow(allowed);
+        const uint32_t before = book.text.length();
+        while (book.pollLoad() && book.text.length() == before && book.loadedShare() < 1.0)
+            std::this_thread::yield();
+        if (book.loading()) {
+            EXPECT_LT(book.loadedShare(), 1.0);
+            EXPECT_EQ(textOf(book), whole.substr(0, book.text.length()));
+        }
+    }
+    EXPECT_EQ(seen.loaded, 1);
+    EXPECT_GT(seen.parts.size(), 5u);
+    EXPECT_TRUE(seen.partsEndWithLineFeeds);
+    for (size_t i = 1; i < seen.parts.size(); ++i)
+        EXPECT_GT(seen.parts[i], seen.parts[i - 1]);
+    EXPECT_EQ(textOf(book), whole);
+    EXPECT_EQ(book.text.data()[book.text.length()], u'\0');
+    ASSERT_EQ(chapters.chapterList().count(), 700u);
+    for (uint32_t i = 0; i < 700; ++i)
+        EXPECT_EQ(chapters.chapterList()[i].offset, offsets[i]);
+    EXPECT_EQ(book.loadedShare(), 1.0);
+}
+
+TEST_F(BackgroundLoad, ACancelledLoadLeavesNothingAndTheNextBookLoadsWhole)
+{
+    const std::u16string other = wholeText("other.txt");
+    // Held at the start, in the middle, at the end of the file, and not held.
+    for (const int64_t holdAt : {int64_t(0), int64_t(1), int64_t(3) << 20, int64_t(1) << 40, int64_t(-1)}) {
+        SCOPED_TRACE(holdAt);
+        ChapterMgr chapters;
+        BookText book(chapters);
+        Recorder seen;
+        book.setObserver(&seen);
+        if (holdAt >= 0) {
+            book.openOptions.gate = std::make_shared<LoadGate>();
+            book.openOptions.gate->allow(holdAt);
+        }
+        ASSERT_TRUE(book.startOpening(dir.wfile("big.txt")));
+        book.pollLoad();
+        book.cancelLoad();
+        EXPECT_FALSE(book.loading());
+        EXPECT_TRUE(book.text.empty());
+        EXPECT_TRUE(book.path.empty());
+        EXPECT_TRUE(book.title.empty());
+        EXPECT_TRUE(chapters.chapterList().empty());
+        EXPECT_EQ(seen.loaded, 0);
+        EXPECT_FALSE(book.pollLoad());
+
+        // Another book opened over a load cancels it and loads whole.
+        book.openOptions.gate = std::make_shared<LoadGate>();
+        ASSERT_TRUE(book.startOpening(dir.wfile("big.txt")));
+        ASSERT_TRUE(book.openBook(dir.wfile("other.txt")));
+        EXPECT_FALSE(book.loading());
+        EXPECT_EQ(textOf(book), other);
+        EXPECT_EQ(chapters.chapterList().count(), 900u);
+        EXPECT_EQ(seen.loaded, 1);
+    }
+}
+
+TEST_F(BackgroundLoad, ABookThatCannotBeOpenedLeavesTheLoadRunning)
+{
+    ChapterMgr chapters;
+    BookText book(chapters);
+    auto gate = std::make_shared<LoadGate>();
+    book.openOptions.gate = gate;
+    ASSERT_TRUE(book.startOpening(dir.wfile("big.txt")));
+    EXPECT_FALSE(book.startOpening(dir.wfile("missing.txt")));
+    EXPECT_TRUE(book.loading());
+    EXPECT_EQ(book.title, testutil::W("big"));
+    gate->openFully();
+    book.finishLoading();
+    EXPECT_EQ(textOf(book), wholeText("big.txt"));
+}
