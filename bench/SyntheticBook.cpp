@@ -4,10 +4,13 @@
 
 #include "foundation/io/TextCodec.h"
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -110,6 +113,41 @@ SyntheticBook::SyntheticBook(uint64_t bytes, bool withBig5)
 SyntheticBook::~SyntheticBook()
 {
     if (std::system(("rm -rf '" + dir + "'").c_str()) != 0)
+        return;
+}
+
+GigabyteBook::GigabyteBook()
+{
+    constexpr uint64_t kFreeDiskNeeded = uint64_t(3) << 30;
+    constexpr uint64_t kSampleBytes = 1000 * 1000;
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/paivo-bigbook-XXXXXX";
+    dir = ::mkdtemp(&tmpl[0]) ? tmpl : "";
+    struct statvfs vfs;
+    if (dir.empty() || ::statvfs(dir.c_str(), &vfs) != 0 || uint64_t(vfs.f_bavail) * vfs.f_frsize < kFreeDiskNeeded) {
+        error = "needs 3 GiB of free disk in " + (dir.empty() ? std::string("/tmp") : dir);
+        return;
+    }
+    path = dir + "/big-gb18030.txt";
+    const SyntheticBook sample(kSampleBytes);
+    std::ifstream in(sample.gb18030, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        error = "could not make the sample book";
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (uint64_t size = 0; size < kBytes && error.empty(); size += bytes.size()) {
+        const size_t n = size + bytes.size() > kBytes ? size_t(kBytes - size) : bytes.size();
+        if (::write(fd, bytes.data(), n) != ssize_t(n))
+            error = "could not write the book";
+    }
+    ::close(fd);
+}
+
+GigabyteBook::~GigabyteBook()
+{
+    if (!dir.empty() && std::system(("rm -rf '" + dir + "'").c_str()) != 0)
         return;
 }
 

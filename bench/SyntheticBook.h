@@ -25,6 +25,19 @@ struct SyntheticBook {
     uint64_t units = 0;                 // UTF-16 units of the text
 };
 
+// A GB18030 novel of exactly 1 GiB: a 1 MB SyntheticBook written again and
+// again into a temporary folder that goes away with the object. Needs 3 GiB
+// of free disk in $TMPDIR (or /tmp); error says why when it could not be made.
+struct GigabyteBook {
+    static constexpr uint64_t kBytes = uint64_t(1) << 30;
+    GigabyteBook();
+    ~GigabyteBook();
+    GigabyteBook(const GigabyteBook&) = delete;
+    GigabyteBook& operator=(const GigabyteBook&) = delete;
+
+    std::string dir, path, error;
+};
+
 // Writes a phrase into text every stride units from first on, in its
 // simplified and traditional forms in turn (both UTF-8, as many units each),
 // skipping places where it would cover a line feed.

@@ -4,6 +4,9 @@
 // time, the counters give the text buffer's size and the peak resident memory
 // the open added over what the process held before it (targets: 1.5 s, and the
 // UTF-16 text plus 32 MB).
+// Beside it, the reference: iconv's decode of the same file from GB18030 to
+// UTF-16 (read in blocks of 1 MiB, into one buffer), which the full open
+// (text and chapters) is to take at most half the time of.
 // Needs 3 GiB of free disk in $TMPDIR (or /tmp); it reports an error without.
 
 #include "book/BookText.h"
@@ -17,63 +20,69 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <sys/statvfs.h>
+#include <iconv.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr uint64_t kBookBytes = uint64_t(1) << 30;
-constexpr uint64_t kFreeDiskNeeded = uint64_t(3) << 30;
-constexpr uint64_t kSampleBytes = 1000 * 1000;
+constexpr uint64_t kBookBytes = GigabyteBook::kBytes;
 
-struct Book {
-    std::string dir, path, error;
+GigabyteBook& theBook()
+{
+    static GigabyteBook book;
+    if (book.error.empty())
+        platform::setDataRoot(io::utf8ToWideString(book.dir.c_str()));
+    return book;
+}
 
-    Book()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/paivo-bigbook-XXXXXX";
-        dir = ::mkdtemp(&tmpl[0]) ? tmpl : "";
-        struct statvfs vfs;
-        if (dir.empty() || ::statvfs(dir.c_str(), &vfs) != 0 ||
-            uint64_t(vfs.f_bavail) * vfs.f_frsize < kFreeDiskNeeded) {
-            error = "needs 3 GiB of free disk in " + (dir.empty() ? std::string("/tmp") : dir);
-            return;
+void BM_IconvDecodeOneGiBBook(benchmark::State& state)
+{
+    const GigabyteBook& book = theBook();
+    if (!book.error.empty()) {
+        state.SkipWithError(book.error.c_str());
+        return;
+    }
+    constexpr size_t kBlock = size_t(1) << 20;
+    std::vector<char> block(kBlock + 8);
+    std::vector<char16_t> text;
+    size_t units = 0;
+    for (auto _ : state) {
+        const int fd = ::open(book.path.c_str(), O_RDONLY);
+        iconv_t cd = iconv_open("UTF-16LE", "GB18030");
+        text.assign(kBookBytes + 16, u'\0');
+        char* out = reinterpret_cast<char*>(text.data());
+        size_t outLeft = text.size() * sizeof(char16_t);
+        size_t carry = 0;
+        ssize_t got;
+        while ((got = ::read(fd, block.data() + carry, kBlock)) > 0) {
+            char* in = block.data();
+            size_t inLeft = carry + size_t(got);
+            // A sequence cut by the block's end waits for the next block.
+            while (inLeft > 0 && iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) && errno == EILSEQ) {
+                ++in;
+                --inLeft;
+            }
+            std::memmove(block.data(), in, inLeft);
+            carry = inLeft;
         }
-        platform::setDataRoot(io::utf8ToWideString(dir.c_str()));
-        path = dir + "/big-gb18030.txt";
-        const SyntheticBook sample(kSampleBytes);
-        std::ifstream in(sample.gb18030, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.empty()) {
-            error = "could not make the sample book";
-            return;
-        }
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (uint64_t size = 0; size < kBookBytes && error.empty(); size += bytes.size()) {
-            const size_t n = size + bytes.size() > kBookBytes ? size_t(kBookBytes - size) : bytes.size();
-            if (::write(fd, bytes.data(), n) != ssize_t(n))
-                error = "could not write the book";
-        }
+        iconv_close(cd);
         ::close(fd);
+        units = (text.size() * sizeof(char16_t) - outLeft) / sizeof(char16_t);
     }
-
-    ~Book()
-    {
-        if (!dir.empty())
-            std::system(("rm -rf '" + dir + "'").c_str());
-    }
-};
+    state.counters["text_MB"] = double(units) * 2 / 1e6;
+}
 
 void BM_OpenOneGiBBook(benchmark::State& state)
 {
-    static Book book;
+    GigabyteBook& book = theBook();
     if (!book.error.empty()) {
         state.SkipWithError(book.error.c_str());
         return;
@@ -102,5 +111,6 @@ void BM_OpenOneGiBBook(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenOneGiBBook)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_IconvDecodeOneGiBBook)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 BENCHMARK_MAIN();

@@ -43,9 +43,9 @@ SyntheticBook& book()
 }
 
 // The book of the 1 GB targets, made when first asked for.
-SyntheticBook& gigabyteBook()
+GigabyteBook& gigabyteBook()
 {
-    static SyntheticBook b(1000 * kMB);
+    static GigabyteBook b;
     return b;
 }
 
@@ -198,11 +198,10 @@ void BM_PeakMemoryWithoutService(benchmark::State& state)
     const bool gigabyte = state.range(0) == 1000;
     const int kSampleMs = gigabyte ? 12000 : 4000;
     constexpr int kEveryMs = 10;
-    const std::string& path = gigabyte ? gigabyteBook().gb18030 : tenMegabyteBook();
-    if (gigabyte)
-        state.counters["reference_MB"] = double(gigabyteBook().units) * 2.0 / (1024.0 * 1024.0) + 60.0;
-    else
-        state.counters["reference_MB"] = 80.0;
+    const std::string& path = gigabyte ? gigabyteBook().path : tenMegabyteBook();
+    // Two bytes of the synthetic novel's GB18030 make one unit of two bytes:
+    // its text takes about the file's size.
+    state.counters["reference_MB"] = gigabyte ? double(GigabyteBook::kBytes) / (1024.0 * 1024.0) + 60.0 : 80.0;
     for (auto _ : state) {
         int fd = -1;
         const pid_t pid = spawnReader({path}, &fd);
@@ -234,7 +233,7 @@ void BM_PeakMemoryWithoutService(benchmark::State& state)
 void BM_StartToFirstPage(benchmark::State& state)
 {
     const std::string path = state.range(0) == 10     ? tenMegabyteBook()
-                             : state.range(0) == 1000 ? gigabyteBook().gb18030
+                             : state.range(0) == 1000 ? gigabyteBook().path
                                                       : book().gb18030;
     // The targets: 0.15 s, 0.25 s and 0.5 s.
     state.counters["reference_ms"] = state.range(0) == 10 ? 150.0 : state.range(0) == 1000 ? 500.0 : 250.0;

@@ -54,7 +54,9 @@ protected:
     void SetUp() override
     {
         big = books.file("big.txt");
-        testutil::writeFile(big, bigBook());
+        const std::string bytes = bigBook();
+        bigSize = int64_t(bytes.size());
+        testutil::writeFile(big, bytes);
         small = books.file("small.txt");
         testutil::writeFile(small, "\xEF\xBB\xBF第一章 开始\n短短的一本书。\n第二章 结束\n完。\n");
     }
@@ -67,10 +69,21 @@ protected:
         EXPECT_TRUE(theReader().book().startOpening(testutil::W(big.c_str())));
         return gate;
     }
+    // Lets the load go on to allowed bytes and waits until the window has
+    // taken all the text read up to there.
+    void loadUpTo(LoadGate& gate, int64_t allowed)
+    {
+        gate.allow(allowed);
+        const BookText& book = theReader().book();
+        const double share = double(allowed) / double(bigSize);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !book.loading() || book.loadedShare() >= share; }, 10000));
+        QTest::qWait(50); // the view's poll takes it
+    }
 
     TempDir books;
     TempDir data;
     std::string big;
+    int64_t bigSize = 0;
     std::string small;
 };
 
@@ -83,10 +96,11 @@ TEST_F(BigBookLoad, PagesChaptersAndAJumpWorkWhileItLoadsAndThePlaceIsKept)
         ReaderOn reader(data);
         PageRenderer& renderer = theReader().renderer();
         BookText& book = theReader().book();
-        auto gate = openHeld(1 << 20);
+        auto gate = openHeld(0);
+        loadUpTo(*gate, 1 << 20);
         // The first page is shown from the first megabyte, the rest still to
         // come: the thin line and the status line say so.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.lines.empty(); }, 5000));
+        ASSERT_FALSE(renderer.lines.empty());
         EXPECT_TRUE(book.loading());
         EXPECT_EQ(renderer.pageStart, 0);
         EXPECT_TRUE(status(reader.frame()).contains(QString::fromUtf8("正在载入")));
@@ -107,8 +121,8 @@ TEST_F(BigBookLoad, PagesChaptersAndAJumpWorkWhileItLoadsAndThePlaceIsKept)
         EXPECT_TRUE(theReader().session().waitingForLoad());
         QTest::qWait(30);
         EXPECT_TRUE(status(reader.frame()).contains(QString::fromUtf8("请稍候")));
-        gate->allow(int64_t(4) << 20);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pageStart != turnedTo; }, 5000));
+        loadUpTo(*gate, int64_t(4) << 20);
+        ASSERT_NE(renderer.pageStart, turnedTo);
         EXPECT_LE(renderer.pageStart, far);
         EXPECT_GT(renderer.pageEnd, far);
         EXPECT_TRUE(book.loading());
