@@ -133,13 +133,14 @@ std::optional<int> answerEarly(int argc, char** argv)
     return std::nullopt;
 }
 
-// Without a book service nothing in the reader draws with OpenGL, yet the
-// web engine's library, linked in all the same, makes an OpenGL context
-// while the application starts, which loads the GPU driver: tens of
-// megabytes and a quarter of a second on X11. Made before QApplication, this
-// tells Qt's X11 plugin to leave OpenGL out; applicationMade takes the
-// setting back once the plugin has read it, so that programs started from
-// the reader (the browser) do not inherit it.
+// Without a book service nothing in the reader draws with OpenGL, yet Qt's
+// X11 plugin would set up OpenGL while the application starts, which loads
+// the GPU driver: tens of megabytes and a quarter of a second on X11. Made
+// before QApplication, this tells the plugin to leave OpenGL out;
+// applicationMade takes the setting back once the plugin has read it, so that
+// programs started from the reader (the browser) do not inherit it. With a
+// service, the web engine (loaded when the pane first needs it) shares the
+// application's OpenGL contexts, which must be asked for before QApplication.
 class OpenGlLeftOut {
 public:
     OpenGlLeftOut() : on_(!serviceConfigured(AppConfig()) && !qEnvironmentVariableIsSet(kGlIntegration))
@@ -147,6 +148,8 @@ public:
         if (on_) {
             qputenv(kGlIntegration, "none");
             quiet_.emplace();
+        } else {
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         }
     }
 

@@ -1,12 +1,13 @@
 #include "web/RightWebView.h"
 
 #include "book/BookText.h"
+#include "platform/qt/QtText.h"
 #include "session/AppConfig.h"
 #include "session/Reader.h"
 #include "web/BookCard.h"
 #include "web/EngineCheck.h"
 #include "web/ServiceAddress.h"
-#include "web/ViewWeb.h"
+#include "web/WebEngineModule.h"
 
 #include <QContextMenuEvent>
 #include <QOpenGLWidget>
@@ -54,6 +55,8 @@ void CRightWebView::showCard(const QString& note)
             web_->hide();
     }
 }
+
+void CRightWebView::pageFailed(const QString& reason) { showCard(QString::fromUtf8(kFailedNote).arg(reason)); }
 
 void CRightWebView::showPage()
 {
@@ -113,20 +116,24 @@ bool CRightWebView::startEngine()
         return true;
     if (!serviceConfigured(reader_.config()) || !webEngineCanRun())
         return false;
+    WebPage* page = makeWebPage();
+    if (!page)
+        return false;
     QWidget* placeholder = child();
     QWidget* top = window();
     const bool maximised = top && top->isMaximized();
-    web_ = new CViewWeb;
-    connect(web_, &CViewWeb::loadSucceeded, this, &CRightWebView::showPage);
-    connect(web_, &CViewWeb::loadFailed, this,
-            [this](const QString& reason) { showCard(QString::fromUtf8(kFailedNote).arg(reason)); });
+    page_ = page;
+    web_ = page->widget();
+    // By name: the view's class is the module's own.
+    connect(web_, SIGNAL(loadSucceeded()), this, SLOT(showPage()));
+    connect(web_, SIGNAL(loadFailed(QString)), this, SLOT(pageFailed(QString)));
     setChild(web_);
     delete placeholder;
     // Some window managers map a window made anew unmaximised: should the
     // window be made anew after all, its state is asked again.
     if (maximised)
         QTimer::singleShot(0, top, [top] { top->showMaximized(); });
-    web_->navigate(indexAddress(reader_.config()));
+    page_->navigate(toQString(indexAddress(reader_.config())));
     return true;
 }
 
@@ -142,5 +149,5 @@ void CRightWebView::refreshForCurrentBook()
     // A refresh before the first paint (a hidden pane) starts the engine now.
     if (!startEngine())
         return;
-    web_->navigate(searchAddress(reader_.config(), title, width(), reader_.config().nightMode != 0));
+    page_->navigate(toQString(searchAddress(reader_.config(), title, width(), reader_.config().nightMode != 0)));
 }

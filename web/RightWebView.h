@@ -24,8 +24,8 @@
 
 #include "web/BookCard.h"
 
-class CViewWeb;
 class Reader;
+class WebPage;
 
 class CRightWebView : public PaneFrame {
     Q_OBJECT
@@ -44,8 +44,9 @@ public:
     // The card's colours for night or day (the page's own follow the service).
     void applyColours(bool night);
 
-    // The engine's view, null until the engine started (or when it cannot).
-    CViewWeb* webView() const { return web_; }
+    // The engine's view (a QWebEngineView), null until the engine started
+    // (or when it cannot).
+    QWidget* webView() const { return web_; }
     // The card, null until it was first shown.
     CBookCard* card() const { return card_; }
 
@@ -63,11 +64,16 @@ private:
     BookFacts facts() const;
     // The card's facts and note brought up to date.
     void fillCard();
+private slots:
     // The engine's view back in the child's place.
     void showPage();
+    // The card with why the page did not load.
+    void pageFailed(const QString& reason);
 
+private:
     Reader& reader_;
-    CViewWeb* web_ = nullptr;
+    QWidget* web_ = nullptr;
+    WebPage* page_ = nullptr; // the same view
     CBookCard* card_ = nullptr;
     QString cardNote_; // what showCard was last told
     std::function<QString()> readingTime_;

@@ -1,7 +1,5 @@
 #include "web/ViewWeb.h"
 
-#include "platform/qt/QtText.h"
-
 #include <QDesktopServices>
 #include <QEvent>
 #include <QUrl>
@@ -82,7 +80,7 @@ CViewWeb::CViewWeb(QWidget* parent) : QWebEngineView(parent)
     });
 }
 
-void CViewWeb::navigate(const bs::wstring& address) { load(QUrl(toQString(address))); }
+void CViewWeb::navigate(const QString& address) { load(QUrl(address)); }
 
 bool CViewWeb::event(QEvent* event)
 {
@@ -94,3 +92,6 @@ bool CViewWeb::event(QEvent* event)
     }
     return QWebEngineView::event(event);
 }
+
+// The module's entry point (web/WebEngineModule.h).
+extern "C" Q_DECL_EXPORT WebPage* paivoMakeWebPage() { return new CViewWeb; }

@@ -30,6 +30,7 @@ done
 # Exactly these files.
 expected="./usr/bin/paivo
 ./usr/bin/paivo-cli
+./usr/lib/x86_64-linux-gnu/paivo/libpaivo-web-engine.so
 ./usr/share/applications/paivo.desktop
 ./usr/share/man/man1/paivo-cli.1.gz
 ./usr/share/man/man1/paivo.1.gz
@@ -82,6 +83,15 @@ out="$("$usr/bin/paivo-cli" --version)"
 [ "$out" = "paivo-cli $version" ] || fail "paivo-cli --version said: $out"
 book="$root/tests/data/books/xiyouji_gb18030.txt"
 "$usr/bin/paivo-cli" info "$book" | grep -q "^encoding=0 " || fail "paivo-cli info"
+
+# The reader links no part of the web engine: its view is a module, loaded
+# from beside the program's folder when a book service first needs a page.
+module="$usr/lib/x86_64-linux-gnu/paivo/libpaivo-web-engine.so"
+if readelf -d "$usr/bin/paivo" | grep -q "NEEDED.*WebEngine"; then fail "paivo links the web engine"; fi
+readelf -d "$module" | grep -q "NEEDED.*libQt6WebEngineWidgets" || fail "the module does not link the web engine"
+nm -D --defined-only "$module" | grep -q " paivoMakeWebPage$" || fail "the module has no entry point"
+strings -e l "$usr/bin/paivo" | grep -qx "/../lib/x86_64-linux-gnu/paivo/libpaivo-web-engine.so" \
+  || fail "paivo does not look for the module where the package puts it"
 
 # The installed reader opens a book and keeps its data in the per-user
 # folder, never beside the program (which here is writable).

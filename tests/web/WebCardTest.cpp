@@ -4,14 +4,15 @@
 // engine's error page when the service stops answering.
 
 #include "ServiceServer.h"
+#include "web/WebEngineModule.h"
 #include "WebReader.h"
 
 #include "book/BookText.h"
 #include "session/Reader.h"
 #include "web/BookCard.h"
-#include "web/ViewWeb.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QPlatformSurfaceEvent>
 #include <QTest>
 #include <QUrl>
@@ -28,9 +29,16 @@ const QString kIndex = QStringLiteral("web/softindex");
 const QString kSearch = QStringLiteral("web/sschbooks");
 const QString kPlaceholder = QStringLiteral("http://books.paivo.invalid/novel/");
 
-bool waitForPage(CViewWeb* web)
+// The files mapped into this process.
+QString mappedLibraries()
 {
-    return QTest::qWaitFor([&] { return web->title() == QString::fromUtf8("书城"); }, 10000);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
+}
+
+bool waitForPage(QWidget* web)
+{
+    return QTest::qWaitFor([&] { return web->property("title").toString() == QString::fromUtf8("书城"); }, 10000);
 }
 
 // Takes the addresses the reader hands to the system's browser.
@@ -73,6 +81,10 @@ TEST(NoService, TheCardShowsAndNoEngineProcessStarts)
     EXPECT_TRUE(r.pane()->card()->isVisible());
     EXPECT_EQ(r.pane()->card()->value("title"), "aqzhengzhuan_pg25332");
     EXPECT_EQ(WebReader::engineProcessCount(), 0);
+    // Nor are the engine's libraries ever loaded.
+    EXPECT_FALSE(webEngineModuleLoaded());
+    for (const char* library : {"libQt6WebEngineCore", "libQt6Quick"})
+        EXPECT_EQ(mappedLibraries().indexOf(QLatin1String(library)), -1) << library;
 }
 
 TEST(WebPane, TheWindowIsNotMadeAnewWhenTheEngineArrives)
@@ -109,9 +121,9 @@ TEST(WebPane, LinksOpenInTheSystemBrowser)
     BrowserStandIn browser;
     WebReader r(server.base());
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.pane()->webView() != nullptr; }, 5000));
-    CViewWeb* web = r.pane()->webView();
+    QWidget* web = r.pane()->webView();
     ASSERT_TRUE(waitForPage(web));
-    const QUrl index = web->url();
+    const QUrl index = web->property("url").toUrl();
 
     // The page is one link from edge to edge.
     QWidget* surface = web->focusProxy() ? web->focusProxy() : web;
@@ -119,7 +131,7 @@ TEST(WebPane, LinksOpenInTheSystemBrowser)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.opened.empty(); }, 5000));
     EXPECT_EQ(browser.opened[0].path(), "/novel/web/link");
     QTest::qWait(500);
-    EXPECT_EQ(web->url(), index);
+    EXPECT_EQ(web->property("url").toUrl(), index);
     EXPECT_TRUE(server.requestsFor("web/link").empty());
 }
 
@@ -129,7 +141,7 @@ TEST(WebPane, WhenTheServiceStopsAnsweringTheCardTellsWhyUntilItAnswersAgain)
     TempDir books;
     WebReader r(server.base());
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.pane()->webView() != nullptr; }, 5000));
-    CViewWeb* web = r.pane()->webView();
+    QWidget* web = r.pane()->webView();
     ASSERT_TRUE(waitForPage(web));
 
     server.stop();

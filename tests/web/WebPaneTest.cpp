@@ -12,7 +12,6 @@
 #include "session/Reader.h"
 #include "ui/Commands.h"
 #include "web/ServiceAddress.h"
-#include "web/ViewWeb.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -103,7 +102,8 @@ TEST(WebPane, TheEngineStartsAfterTheFirstPaintAndLoadsTheIndexOnce)
         {
             if (!seen && event->type() == QEvent::Paint && watched->objectName() == "readingView") {
                 seen = true;
-                engineThere = static_cast<QWidget*>(watched)->window()->findChild<CViewWeb*>() != nullptr;
+                engineThere = static_cast<QWidget*>(watched)->window()->findChild<QWidget*>(
+                                  QStringLiteral("webView")) != nullptr;
             }
             return false;
         }
@@ -115,12 +115,12 @@ TEST(WebPane, TheEngineStartsAfterTheFirstPaintAndLoadsTheIndexOnce)
     EXPECT_FALSE(firstPaint.engineThere);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.pane()->webView() != nullptr; }, 5000));
-    CViewWeb* web = r.pane()->webView();
+    QWidget* web = r.pane()->webView();
     EXPECT_EQ(r.pane()->child(), web);
     EXPECT_EQ(web->geometry(), QRect(1, 1, r.pane()->width() - 2, r.pane()->height() - 2));
     ASSERT_TRUE(server.waitForRequests(kIndex, 1));
     EXPECT_EQ(server.requestsFor(kIndex)[0].target, "/novel/web/softindex");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return web->title() == QString::fromUtf8("书城"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return web->property("title").toString() == QString::fromUtf8("书城"); }, 10000));
 
     // Giving the pane the focus puts it into the engine's view.
     r.pane()->setFocus();
@@ -195,8 +195,9 @@ TEST(WebPane, ARefreshWithoutABookRequestsNothingAndStops)
     ServiceServer server;
     WebReader r(server.base());
     ASSERT_TRUE(server.waitForRequests(kIndex, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.pane()->webView() && !r.pane()->webView()->url().isEmpty(); }));
-    const QUrl index = r.pane()->webView()->url();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return r.pane()->webView() && !r.pane()->webView()->property("url").toUrl().isEmpty(); }));
+    const QUrl index = r.pane()->webView()->property("url").toUrl();
 
     ASSERT_TRUE(r.setPaneWidth(340)); // resizes the view: the refresh timer starts
     ASSERT_TRUE(r.view()->webRefreshTimer().isActive());
@@ -205,7 +206,7 @@ TEST(WebPane, ARefreshWithoutABookRequestsNothingAndStops)
     EXPECT_FALSE(r.view()->webRefreshTimer().isActive());
     EXPECT_TRUE(server.requestsFor(kSearch).empty());
     EXPECT_EQ(server.requestsFor(kIndex).size(), 1u);
-    EXPECT_EQ(r.pane()->webView()->url(), index);
+    EXPECT_EQ(r.pane()->webView()->property("url").toUrl(), index);
 }
 
 TEST(WebPane, StatusTextsOfThePageStayOutOfTheStatusBar)
@@ -215,8 +216,8 @@ TEST(WebPane, StatusTextsOfThePageStayOutOfTheStatusBar)
     WebReader r(server.base(), {{QString::fromStdString(writeBook(books, "abc.txt"))}, {}});
     ASSERT_TRUE(waitForTitle("abc"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.pane()->webView() != nullptr; }, 5000));
-    CViewWeb* web = r.pane()->webView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return web->title() == QString::fromUtf8("书城"); }, 10000));
+    QWidget* web = r.pane()->webView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web->property("title").toString() == QString::fromUtf8("书城"); }, 10000));
     const QString reading = r.frame()->statusLabel()->text();
     ASSERT_FALSE(reading.isEmpty());
 

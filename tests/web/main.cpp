@@ -6,6 +6,7 @@
 // whose only network is the loopback.
 
 #include "TestUtil.h"
+#include "web/WebEngineModule.h"
 
 #include <QApplication>
 
@@ -99,6 +100,10 @@ int main(int argc, char** argv)
     testutil::TempDir home;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         qputenv(name, home.path().c_str());
+    // As the reader does with a book service: the engine, loaded later, shares
+    // the application's OpenGL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    setWebEngineModule(QStringLiteral(PAIVO_WEB_ENGINE_MODULE));
     return RUN_ALL_TESTS();
 }
