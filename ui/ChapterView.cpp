@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -79,6 +80,9 @@ void CChapterView::FillChapters()
     std::vector<std::pair<int, QTreeWidgetItem*>>().swap(chapterItems_);
     // A rebuild is no selection: the tree's signals stay quiet meanwhile.
     const QSignalBlocker quiet(tree_);
+    // The old list leaves the tree at once; its items are freed in steps.
+    while (tree_->topLevelItemCount() > 0)
+        disposeInSteps(tree_->takeTopLevelItem(0));
     tree_->clear();
 
     const bs::wstring title = reader_.book().title;
@@ -97,6 +101,40 @@ void CChapterView::FillChapters()
     // responsive meanwhile, and the follow selection waits for its chapter.
     if (chapterItems_.size() < reader_.chapters().chapterList().count())
         QTimer::singleShot(0, this, [this, generation = fillGeneration_] { continueFill(generation); });
+}
+
+namespace {
+
+// Items taken out of a tree, freed a slice at a time; what is left when the
+// last step is dropped (the application ends first) goes with it.
+struct Disposal {
+    QList<QTreeWidgetItem*> items;
+    Disposal() = default;
+    Disposal(const Disposal&) = delete;
+    Disposal& operator=(const Disposal&) = delete;
+    ~Disposal() { qDeleteAll(items); }
+};
+
+void disposeSome(const std::shared_ptr<Disposal>& disposal)
+{
+    QList<QTreeWidgetItem*>& items = disposal->items;
+    const qsizetype slice = qsizetype(CChapterView::kFillStep) * 4;
+    const qsizetype from = items.size() > slice ? items.size() - slice : 0;
+    for (qsizetype i = from; i < items.size(); ++i)
+        delete items[i];
+    items.resize(from);
+    if (from > 0)
+        QTimer::singleShot(0, [disposal] { disposeSome(disposal); });
+}
+
+} // namespace
+
+void CChapterView::disposeInSteps(QTreeWidgetItem* root)
+{
+    auto disposal = std::make_shared<Disposal>();
+    disposal->items = root->takeChildren();
+    delete root;
+    disposeSome(disposal);
 }
 
 void CChapterView::addChapterItems(QTreeWidgetItem* root, uint32_t count)

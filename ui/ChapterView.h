@@ -71,6 +71,9 @@ private:
     void addChapterItems(QTreeWidgetItem* root, uint32_t count);
     // The next step of a fill in steps, unless a newer fill replaced it.
     void continueFill(uint64_t generation);
+    // Frees a list taken out of the tree a slice per pass of the event loop:
+    // a hundred thousand items take tens of milliseconds.
+    static void disposeInSteps(QTreeWidgetItem* root);
 
     CViewTree* tree_ = nullptr;
     // One entry per chapter item in chapter order: (start offset, item), so

@@ -560,7 +560,7 @@ TEST_F(PanesChapters, TitlesShowWithoutTheirIndent)
 
 TEST_F(PanesChapters, AGreatManyHeadingsFillInStepsAndTheFollowWaitsForItsChapter)
 {
-    const int count = 4 * int(CChapterView::kFillStep);
+    const int count = 5 * int(CChapterView::kFillStep);
     std::string text = "\xEF\xBB\xBF";
     for (int i = 1; i <= count; ++i)
         text += "第" + std::to_string(i) + "章\n正文\n";
@@ -573,10 +573,14 @@ TEST_F(PanesChapters, AGreatManyHeadingsFillInStepsAndTheFollowWaitsForItsChapte
     r.frame()->selectChapterAt(last); // the page ends where the last chapter starts
     EXPECT_TRUE(QTest::qWaitFor([&] { return root()->childCount() == count; }, 20000));
     EXPECT_EQ(tree()->currentItem(), chapter(count - 2));
-    // A new book ends the fill of the old one.
+    // A new book ends the fill of the old one; the old list leaves the tree
+    // at once and is freed in later events.
     ASSERT_TRUE(openBook(writeBook("many2.txt", text)));
+    EXPECT_EQ(tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(root()->childCount(), int(CChapterView::kFillStep));
     ASSERT_TRUE(openBook(writeBook("three.txt", bookWithChapters({0, 500, 1200}, 3000))));
     QTest::qWait(50);
+    EXPECT_EQ(tree()->topLevelItemCount(), 1);
     EXPECT_EQ(root()->childCount(), 3);
 }
 
