@@ -127,6 +127,53 @@ void FindInTheWindow(benchmark::State& state)
 }
 BENCHMARK(FindInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A character found every ten units, as 之 is in a long classical novel:
+// about four million hits in the 100 MB novel, every one a row of the
+// results list (laid out in batches). The target: no pass of the event loop
+// over 50 ms.
+void FindAMassOfHitsInTheWindow(benchmark::State& state)
+{
+    Window& w = window();
+    static const bool planted = [] {
+        plantPhrase(theReader().book().text, "之", "之", 10, 3);
+        return true;
+    }();
+    (void)planted;
+    BookSearch& search = theReader().search();
+    double maxBlockMs = 0;
+    double maxBlockCpuMs = 0;
+    double hits = 0;
+    for (auto _ : state) {
+        w.bar.edit()->setText(QString::fromUtf8("之"));
+        w.bar.findNext();
+        while (search.running()) {
+            QElapsedTimer pass;
+            pass.start();
+            const double cpu = threadCpuMs();
+            QApplication::processEvents();
+            maxBlockMs = std::max(maxBlockMs, double(pass.nsecsElapsed()) / 1e6);
+            maxBlockCpuMs = std::max(maxBlockCpuMs, threadCpuMs() - cpu);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        for (int i = 0; i < 10; ++i) {
+            QElapsedTimer pass;
+            pass.start();
+            QApplication::processEvents(); // the list's last layout and paint
+            maxBlockMs = std::max(maxBlockMs, double(pass.nsecsElapsed()) / 1e6);
+        }
+        hits = double(search.hits().count());
+        // Another query lets go of the hits.
+        w.bar.edit()->setText(QString());
+        w.bar.findNext();
+        QApplication::processEvents();
+    }
+    state.counters["hits"] = hits;
+    state.counters["max_block_ms"] = maxBlockMs;
+    state.counters["max_block_cpu_ms"] = maxBlockCpuMs;
+    state.counters["reference_ms"] = 50;
+}
+BENCHMARK(FindAMassOfHitsInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 } // namespace
 
 BENCHMARK_MAIN();

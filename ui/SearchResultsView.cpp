@@ -212,6 +212,12 @@ void SearchHitDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 // ---- Pane ----------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kLayoutBatch = 20000;
+
+} // namespace
+
 SearchResultsView::SearchResultsView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
     list_ = new QListView;
@@ -219,6 +225,10 @@ SearchResultsView::SearchResultsView(Reader& reader, QWidget* parent) : PaneFram
     // Every row one line of the same height: a hundred thousand rows lay out
     // and scroll without measuring each.
     list_->setUniformItemSizes(true);
+    // Millions of rows (a character found everywhere) are laid out a batch
+    // per pass of the event loop, not in one pass that holds the window.
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(kLayoutBatch);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
