@@ -15,6 +15,7 @@
 #include "ui/DlgChapterRules.h"
 
 #include "SyntheticBook.h"
+#include "UiBenchSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -36,12 +37,7 @@ constexpr uint64_t kTargetBytes = 100u * 1000 * 1000;
 CDlgChapterRules& shownDialog()
 {
     static CDlgChapterRules* dialog = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_chapter_rules_ui";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives as long as the process
+        bench::startApplication("bench_chapter_rules_ui");
         static SyntheticBook book(kTargetBytes);
         platform::setDataRoot(io::utf8ToWideString(book.dir.c_str()));
         theReader().book().openBook(io::utf8ToWideString(book.gb18030.c_str()));

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QTreeWidget>
 
+#include "UiBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -50,12 +52,7 @@ void setUpBook()
 CChapterView& shownPane()
 {
     static CChapterView* pane = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_chapters_ui";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives as long as the process
+        bench::startApplication("bench_chapters_ui");
         auto* p = new CChapterView(theReader());
         p->resize(300, 700);
         p->show();

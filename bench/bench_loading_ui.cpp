@@ -20,23 +20,14 @@
 #include "ui/PaivoView.h"
 
 #include "SyntheticBook.h"
+#include "UiBenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <ctime>
-
 namespace {
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 struct Window {
     CPaivoView view{theReader()};
@@ -46,12 +37,7 @@ struct Window {
 Window& window()
 {
     static Window* w = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_loading_ui";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives as long as the process
+        bench::startApplication("bench_loading_ui");
         auto* made = new Window;
         made->view.resize(1000, 800);
         made->view.show();
@@ -74,8 +60,7 @@ void LoadOneGiBBookInTheWindow(benchmark::State& state)
     window();
     BookText& text = theReader().book();
     const bs::wstring path = io::utf8ToWideString(book.path.c_str());
-    double maxBlockMs = 0;
-    double maxBlockCpuMs = 0;
+    bench::LongestPass longest;
     double firstPageMs = 0;
     double loadedMs = 0;
     for (auto _ : state) {
@@ -89,12 +74,7 @@ void LoadOneGiBBookInTheWindow(benchmark::State& state)
         // Until loaded, then as long again for the chapter pane to fill.
         double until = -1;
         while (until < 0 || clock.nsecsElapsed() / 1e6 < until) {
-            QElapsedTimer pass;
-            pass.start();
-            const double cpu = threadCpuMs();
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            maxBlockMs = std::max(maxBlockMs, double(pass.nsecsElapsed()) / 1e6);
-            maxBlockCpuMs = std::max(maxBlockCpuMs, threadCpuMs() - cpu);
+            longest.run(5);
             const double now = double(clock.nsecsElapsed()) / 1e6;
             if (firstPageMs < 0 && !theReader().renderer().lines.empty())
                 firstPageMs = now;
@@ -108,8 +88,8 @@ void LoadOneGiBBookInTheWindow(benchmark::State& state)
         state.SkipWithError("the chapters were not found");
     state.counters["first_page_ms"] = firstPageMs;
     state.counters["loaded_ms"] = loadedMs;
-    state.counters["max_block_ms"] = maxBlockMs;
-    state.counters["max_block_cpu_ms"] = maxBlockCpuMs;
+    state.counters["max_block_ms"] = longest.ms;
+    state.counters["max_block_cpu_ms"] = longest.cpuMs;
     state.counters["reference_ms"] = 50;
 }
 BENCHMARK(LoadOneGiBBookInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);

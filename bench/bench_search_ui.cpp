@@ -20,6 +20,7 @@
 #include "ui/SearchResultsView.h"
 
 #include "SyntheticBook.h"
+#include "UiBenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,15 +39,6 @@ namespace {
 constexpr uint64_t kBookBytes = 100u * 1000 * 1000;
 constexpr uint32_t kWordStride = 500; // about 100,000 hits
 
-// CPU time of the calling thread: a pass of the event loop can take longer
-// on the clock when other processes share the cores.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 struct Window {
     QWidget page;
     FindBar bar{theReader(), &page};
@@ -58,12 +50,7 @@ struct Window {
 Window& window()
 {
     static Window* w = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_search_ui";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives as long as the process
+        bench::startApplication("bench_search_ui");
         {
             // Loaded as the reader loads it, without the session's steps
             // (which would save a reading place).
@@ -91,8 +78,7 @@ void FindInTheWindow(benchmark::State& state)
 {
     Window& w = window();
     BookSearch& search = theReader().search();
-    double maxBlockMs = 0;
-    double maxBlockCpuMs = 0;
+    bench::LongestPass longest;
     double firstHitMs = 0;
     int turn = 0;
     for (auto _ : state) {
@@ -103,12 +89,7 @@ void FindInTheWindow(benchmark::State& state)
         w.bar.findNext(); // searches the query first, then steps
         bool atFirst = false;
         while (search.running() || !atFirst) {
-            QElapsedTimer pass;
-            pass.start();
-            const double cpu = threadCpuMs();
-            QApplication::processEvents();
-            maxBlockMs = std::max(maxBlockMs, double(pass.nsecsElapsed()) / 1e6);
-            maxBlockCpuMs = std::max(maxBlockCpuMs, threadCpuMs() - cpu);
+            longest.run();
             if (!atFirst && search.current() >= 0) {
                 atFirst = true;
                 firstHitMs = double(clock.nsecsElapsed()) / 1e6;
@@ -122,8 +103,8 @@ void FindInTheWindow(benchmark::State& state)
         state.SkipWithError("the results pane does not list every hit");
     state.counters["hits"] = double(rows);
     state.counters["first_hit_ms"] = firstHitMs;
-    state.counters["max_block_ms"] = maxBlockMs;
-    state.counters["max_block_cpu_ms"] = maxBlockCpuMs;
+    state.counters["max_block_ms"] = longest.ms;
+    state.counters["max_block_cpu_ms"] = longest.cpuMs;
 }
 BENCHMARK(FindInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -140,27 +121,17 @@ void FindAMassOfHitsInTheWindow(benchmark::State& state)
     }();
     (void)planted;
     BookSearch& search = theReader().search();
-    double maxBlockMs = 0;
-    double maxBlockCpuMs = 0;
+    bench::LongestPass longest;
     double hits = 0;
     for (auto _ : state) {
         w.bar.edit()->setText(QString::fromUtf8("之"));
         w.bar.findNext();
         while (search.running()) {
-            QElapsedTimer pass;
-            pass.start();
-            const double cpu = threadCpuMs();
-            QApplication::processEvents();
-            maxBlockMs = std::max(maxBlockMs, double(pass.nsecsElapsed()) / 1e6);
-            maxBlockCpuMs = std::max(maxBlockCpuMs, threadCpuMs() - cpu);
+            longest.run();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        for (int i = 0; i < 10; ++i) {
-            QElapsedTimer pass;
-            pass.start();
-            QApplication::processEvents(); // the list's last layout and paint
-            maxBlockMs = std::max(maxBlockMs, double(pass.nsecsElapsed()) / 1e6);
-        }
+        for (int i = 0; i < 10; ++i)
+            longest.run(); // the list's last layout and paint
         hits = double(search.hits().count());
         // Another query lets go of the hits.
         w.bar.edit()->setText(QString());
@@ -168,8 +139,8 @@ void FindAMassOfHitsInTheWindow(benchmark::State& state)
         QApplication::processEvents();
     }
     state.counters["hits"] = hits;
-    state.counters["max_block_ms"] = maxBlockMs;
-    state.counters["max_block_cpu_ms"] = maxBlockCpuMs;
+    state.counters["max_block_ms"] = longest.ms;
+    state.counters["max_block_cpu_ms"] = longest.cpuMs;
     state.counters["reference_ms"] = 50;
 }
 BENCHMARK(FindAMassOfHitsInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

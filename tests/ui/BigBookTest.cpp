@@ -26,20 +26,7 @@ using uitest::ReaderOn;
 namespace {
 
 // About 6 MB of GB18030 in 700 chapters: loaded in the background.
-std::string bigBook()
-{
-    std::string utf8;
-    for (int c = 1; c <= 700; ++c) {
-        utf8 += "第" + std::to_string(c) + "章 风起\n";
-        for (int line = 0; line < 40; ++line) {
-            utf8 += "　　";
-            for (int k = 0; k < 5 + (line * 7 + c) % 23; ++k)
-                utf8 += "他走过长长的街道，";
-            utf8 += "夜色渐深。\n";
-        }
-    }
-    return testutil::toGb18030(utf8);
-}
+std::string bigBook() { return testutil::chapteredGb18030Book(700); }
 
 QString status(CMainFrame* frame) { return frame->statusLabel()->text(); }
 QTreeWidget* chapterTree(CMainFrame* frame) { return frame->chapterTree(); }

@@ -16,27 +16,11 @@
 #include <vector>
 
 using testutil::TempDir;
-using testutil::toGb18030;
 using testutil::writeFile;
 
 namespace {
 
-// A GB18030 book of about 6 MB: chapters of lines of differing lengths, so
-// that blocks end inside characters and lines.
-std::string bigBook(int chapters)
-{
-    std::string utf8;
-    for (int c = 1; c <= chapters; ++c) {
-        utf8 += "第" + std::to_string(c) + "章 风起\r\n";
-        for (int line = 0; line < 40; ++line) {
-            utf8 += "　　";
-            for (int k = 0; k < 5 + (line * 7 + c) % 23; ++k)
-                utf8 += "他走过长长的街道，";
-            utf8 += "夜色渐深。\r\n";
-        }
-    }
-    return toGb18030(utf8);
-}
+std::string bigBook(int chapters) { return testutil::chapteredGb18030Book(chapters, "\r\n"); }
 
 struct Recorder : BookObserver {
     std::vector<uint32_t> parts; // the text's length at each part

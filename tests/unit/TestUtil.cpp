@@ -129,6 +129,22 @@ std::string toGb18030(const std::string& utf8) { return convertText("GB18030", "
 
 std::string fromGb18030(const std::string& gb18030) { return convertText("UTF-8", "GB18030", gb18030); }
 
+std::string chapteredGb18030Book(int chapters, const char* lineBreak)
+{
+    std::string utf8;
+    for (int c = 1; c <= chapters; ++c) {
+        utf8 += "第" + std::to_string(c) + "章 风起" + lineBreak;
+        for (int line = 0; line < 40; ++line) {
+            utf8 += "　　";
+            for (int k = 0; k < 5 + (line * 7 + c) % 23; ++k)
+                utf8 += "他走过长长的街道，";
+            utf8 += "夜色渐深。";
+            utf8 += lineBreak;
+        }
+    }
+    return toGb18030(utf8);
+}
+
 std::string toUtf16(const std::string& utf8, bool bigEndian)
 {
     return convertText(bigEndian ? "UTF-16BE" : "UTF-16LE", "UTF-8", utf8);

@@ -55,6 +55,10 @@ std::string convertText(const char* to, const char* from, const std::string& byt
 // Encodes UTF-8 text as GB18030, and back.
 std::string toGb18030(const std::string& utf8);
 std::string fromGb18030(const std::string& gb18030);
+// A GB18030 novel of `chapters` chapters "第N章 风起" of 40 paragraphs each,
+// of differing lengths (so that read blocks end inside characters and
+// lines); 700 chapters make about 6 MB, a book loaded in the background.
+std::string chapteredGb18030Book(int chapters, const char* lineBreak = "\n");
 // Encodes UTF-8 text as UTF-16 (little- or big-endian), without a mark.
 std::string toUtf16(const std::string& utf8, bool bigEndian = false);
 
