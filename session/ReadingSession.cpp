@@ -28,10 +28,6 @@ void ReadingSession::leavingBook(const BookText& /*book*/)
     saveReadingTime();
 }
 
-namespace {
-void appendNumber(bs::wstring& s, int64_t n);
-} // namespace
-
 bool ReadingSession::textReaches(int offset) const
 {
     const BookText& book = parts_.book;
@@ -118,19 +114,6 @@ void ReadingSession::pageLaidOut(const PageRenderer& renderer)
     parts_.events.positionChanged();
 }
 
-bs::wstring ReadingSession::statusLine() const
-{
-    bs::wstring status = parts_.renderer.statusText();
-    status.append(timeLeftText(parts_.renderer));
-    const BookText& book = parts_.book;
-    if (book.loading()) {
-        status.append(waitingAt_ >= 0 || !whenLoaded_.empty() ? u"    正在载入，请稍候… " : u"    正在载入 ");
-        appendNumber(status, int64_t(book.loadedShare() * 100.0));
-        status.append(u"%");
-    }
-    return status;
-}
-
 namespace {
 
 const char16_t kSlogan[] = u"墨舟TXT阅读器  -  开心墨舟每一天";
@@ -184,6 +167,19 @@ void appendDuration(bs::wstring& s, int64_t minutes)
 }
 
 } // namespace
+
+bs::wstring ReadingSession::statusLine() const
+{
+    bs::wstring status = parts_.renderer.statusText();
+    status.append(timeLeftText(parts_.renderer));
+    const BookText& book = parts_.book;
+    if (book.loading()) {
+        status.append(waitingAt_ >= 0 || !whenLoaded_.empty() ? u"    正在载入，请稍候… " : u"    正在载入 ");
+        appendNumber(status, int64_t(book.loadedShare() * 100.0));
+        status.append(u"%");
+    }
+    return status;
+}
 
 void ReadingSession::startPage(const PageRenderer& renderer, uint32_t now)
 {
@@ -294,6 +290,9 @@ bs::wstring ReadingSession::timeLeftText(const PageRenderer& renderer) const
         text.append(u",  本章约");
         appendDuration(text, (chapters[next].offset - at) / speed);
     }
+    // The rest of a book still loading is not known yet.
+    if (book->loading())
+        return text;
     text.append(u",  全书约");
     appendDuration(text, (length - at) / speed);
     return text;

@@ -36,8 +36,10 @@ public:
     // Restores the new book's place and shows it: the page, the history, the
     // panes, the caption, the web-refresh timer, the focus, the chapter
     // selection, in this order.
-    void bookPartLoaded(BookText& book) override;
     void bookLoaded(BookText& book) override;
+    // While a book loads in the background: shows its saved page once the
+    // text reaches it, and a jump that waits once the text reaches that.
+    void bookPartLoaded(BookText& book) override;
     // While a book loads: runs run once it is loaded (a search, a dialog that
     // reads the whole text); at once otherwise.
     void whenLoaded(std::function<void()> run);

@@ -30,33 +30,32 @@ void showSingle(Reader& reader, QWidget* parent)
 
 void showFileInfoDialog(Reader& reader, QWidget* parent, const bs::wstring& presetPath)
 {
-    if (presetPath.empty() && reader.book().loading()) {
-        whenBookLoaded(reader, parent, [&reader, parent] { showFileInfoDialog(reader, parent, bs::wstring()); });
+    if (!presetPath.empty()) {
+        CDlgFileInfo dialog(fileInfoOf(reader, presetPath), mainWindowOf(parent));
+        dialog.exec();
         return;
     }
-    const FileInfoTexts texts = presetPath.empty() ? fileInfoOfCurrentBook(reader) : fileInfoOf(reader, presetPath);
-    CDlgFileInfo dialog(texts, mainWindowOf(parent));
-    dialog.exec();
+    // The current book's figures count its whole text.
+    whenBookLoaded(reader, parent, [&reader, parent] {
+        CDlgFileInfo dialog(fileInfoOfCurrentBook(reader), mainWindowOf(parent));
+        dialog.exec();
+    });
 }
 
 void showChapterRulesDialog(Reader& reader, QWidget* parent)
 {
-    if (reader.book().loading()) {
-        whenBookLoaded(reader, parent, [&reader, parent] { showChapterRulesDialog(reader, parent); });
-        return;
-    }
-    CDlgChapterRules dialog(reader, mainWindowOf(parent));
-    dialog.exec();
+    whenBookLoaded(reader, parent, [&reader, parent] {
+        CDlgChapterRules dialog(reader, mainWindowOf(parent));
+        dialog.exec();
+    });
 }
 
 void showReplaceRulesDialog(Reader& reader, QWidget* parent)
 {
-    if (reader.book().loading()) {
-        whenBookLoaded(reader, parent, [&reader, parent] { showReplaceRulesDialog(reader, parent); });
-        return;
-    }
-    CDlgReplaceRules dialog(reader, mainWindowOf(parent));
-    dialog.exec();
+    whenBookLoaded(reader, parent, [&reader, parent] {
+        CDlgReplaceRules dialog(reader, mainWindowOf(parent));
+        dialog.exec();
+    });
 }
 
 void showProgressDialog(Reader& reader, QWidget* parent)

@@ -401,11 +401,13 @@ void CMainFrame::positionChanged() { setStatusText(reader_.session().statusLine(
 
 void CMainFrame::loadProgressed()
 {
+    // The status line says it again when its figure or its words change.
     const BookText& book = reader_.book();
     const int percent = book.loading() ? int(book.loadedShare() * 100.0) : -1;
-    const int shown = reader_.session().waitingForLoad() ? percent + 1000 : percent;
-    if (shown != loadPercent_) {
-        loadPercent_ = shown;
+    const bool waiting = reader_.session().waitingForLoad();
+    if (percent != loadPercent_ || waiting != loadWaiting_) {
+        loadPercent_ = percent;
+        loadWaiting_ = waiting;
         positionChanged();
     }
 }

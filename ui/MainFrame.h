@@ -85,7 +85,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    int loadPercent_ = -1; // in the status line while a book loads
     Reader& reader_;
 
     // The caption and the find bar follow the book; the status line follows
@@ -118,6 +117,8 @@ private:
 
     CPaivoView* view_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    int loadPercent_ = -1;     // in the status line while a book loads
+    bool loadWaiting_ = false; // and whether something waits for it
     QDockWidget* bookshelfDock_ = nullptr;
     QDockWidget* chapterDock_ = nullptr;
     QDockWidget* webDock_ = nullptr;

@@ -10,6 +10,7 @@
 #include "render/PageRenderer.h"
 #include "session/Reader.h"
 #include "session/ReadingSession.h"
+#include "store/ReadingStats.h"
 #include "ui/ChapterView.h"
 
 #include <QLabel>
@@ -81,6 +82,8 @@ TEST_F(BigBookLoad, PagesChaptersAndAJumpWorkWhileItLoadsAndThePlaceIsKept)
     int turnedTo = 0;
     {
         ReaderOn reader(data);
+        // A reading speed is known: the status line tells the time left.
+        theReader().session().readingStats().add(testutil::W("OTHER"), 60000, 900, 20000);
         PageRenderer& renderer = theReader().renderer();
         BookText& book = theReader().book();
         auto gate = openHeld(0);
@@ -91,6 +94,8 @@ TEST_F(BigBookLoad, PagesChaptersAndAJumpWorkWhileItLoadsAndThePlaceIsKept)
         EXPECT_TRUE(book.loading());
         EXPECT_EQ(renderer.pageStart, 0);
         EXPECT_TRUE(status(reader.frame()).contains(QString::fromUtf8("正在载入")));
+        // The time left for the whole book waits for its end to be known.
+        EXPECT_FALSE(status(reader.frame()).contains(QString::fromUtf8("全书约")));
         EXPECT_EQ(chaptersListed(reader.frame()), 0);
 
         // Pages turn at once.
@@ -124,6 +129,8 @@ TEST_F(BigBookLoad, PagesChaptersAndAJumpWorkWhileItLoadsAndThePlaceIsKept)
         EXPECT_GT(chaptersListed(reader.frame()), 0);
         EXPECT_EQ(renderer.pageStart, turnedTo);
         EXPECT_FALSE(status(reader.frame()).contains(QString::fromUtf8("正在载入")));
+        EXPECT_TRUE(status(reader.frame()).contains(QString::fromUtf8("全书约")))
+            << status(reader.frame()).toStdString();
         reader.quit();
     }
     // Reopened, it shows the page it was left at, held or not.
