@@ -2,6 +2,7 @@
 
 #include "book/HeadingChars.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -127,9 +128,9 @@ void ChapterMgr::examineLine(const char16_t* line, uint32_t n, int offset)
     }
     if (kinds != 0) {
         TMPCHP candidate;
-        candidate.kinds = kinds;
+        candidate.kinds = uint16_t(kinds);
         candidate.offset = offset;
-        candidate.length = n;
+        candidate.length = uint16_t(std::min<uint32_t>(n, UINT16_MAX));
         candidates.append(candidate);
     }
 }
@@ -153,6 +154,8 @@ void ChapterMgr::buildChapterList()
     }
     kindCounts.clear();
     chapters.clear();
+    // Sized once: a list grown by doubling holds up to twice what it needs.
+    chapters.grow(uint32_t(std::max(best, 1)));
     for (const TMPCHP& c : candidates)
         if (c.kinds & dominant) {
             Chapter chapter;
@@ -167,18 +170,13 @@ void ChapterMgr::buildChapterList()
 void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n, const FamilyChoices* choices,
                                 HeadingFamilyReports* report)
 {
+    // The second stage's list replaces the first's whatever it holds (where
+    // both agree the two are equal), so the first goes before the second is
+    // built: a book of a great many headings never holds both.
+    chapters.clear();
+    listIsParts = false;
     ChapterEntries headings;
     smart.build(text, n, headings, choices, report);
-    // Where both stages agree (a well-kept book) the list stays as it is;
-    // they agree only where the titles do too (the smart stage may show a
-    // number with the title on the lines below it).
-    bool same = headings.count() == chapters.count();
-    for (uint32_t i = 0; same && i < headings.count(); ++i)
-        same = !headings[i].isPart && headings[i].offset == chapters[i].offset &&
-               headings[i].titleStart == chapters[i].titleStart && headings[i].titleLength == chapters[i].titleLength &&
-               headings[i].cut == chapters[i].cut;
-    if (same)
-        return;
     const bool parts = !headings.empty() && headings[0].isPart;
     setChapters(std::move(headings), parts);
 }

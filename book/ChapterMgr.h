@@ -47,11 +47,13 @@ public:
 
     // One candidate heading of the load in progress: its line is
     // text[offset, offset + length).
+    // Eight bytes: a book of a hundred thousand headings holds one for each.
     struct TMPCHP {
-        int kinds = 0;
-        int offset = 0;
-        uint32_t length = 0;
+        int32_t offset = 0;
+        uint16_t kinds = 0;
+        uint16_t length = 0; // the loader's lines are under kBasicLineLimit
     };
+    static_assert(sizeof(TMPCHP) == 8, "a basic candidate stays eight bytes");
 
     using Chapter = ChapterEntry;
 

@@ -49,7 +49,7 @@ void SmartChapters::examineLine(const char16_t* line, uint32_t n, int offset)
     if (c.h.form == HeadingForm::None)
         return;
     c.offset = uint32_t(offset);
-    c.length = uint16_t(n);
+    c.length = uint8_t(n);
     c.words = wordHash(line, n);
     candidates_.append(c);
 }
@@ -66,6 +66,13 @@ void SmartChapters::build(const char16_t* text, uint32_t n, ChapterEntries& out,
     judge.run(choices);
     if (report)
         judge.report(*report);
+    // The list is sized once: a list grown by doubling holds up to twice
+    // what it needs, and the candidates are still held meanwhile.
+    uint32_t chosen = 0;
+    for (const Candidate& c : candidates_)
+        chosen += c.chosen ? 1 : 0;
+    if (chosen > 0)
+        out.grow(chosen);
     for (const Candidate& c : candidates_) {
         if (!c.chosen)
             continue;

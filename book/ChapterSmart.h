@@ -35,6 +35,7 @@
 #include "book/HeadingLine.h"
 
 #include "foundation/bs/Array.h"
+#include "foundation/bs/ChunkedArray.h"
 
 #include <cstdint>
 
@@ -56,7 +57,9 @@ public:
     using Candidate = HeadingCandidate;
 
 private:
-    bs::array<Candidate> candidates_;
+    // In chunks: a book of a hundred thousand headings and more never holds
+    // two copies of its candidates while they grow.
+    bs::chunked_array<Candidate> candidates_;
 };
 
 // Evenly spaced parts, about every kPartSpacing units, each at the start of a

@@ -8,6 +8,7 @@
 #include "book/HeadingFamily.h"
 
 #include "foundation/bs/Array.h"
+#include "foundation/bs/ChunkedArray.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,7 @@ uint64_t wordHash(const char16_t* s, uint32_t n);
 bool endsSentence(char16_t c);
 
 using Candidate = HeadingCandidate;
-using Candidates = bs::array<Candidate>;
+using Candidates = bs::chunked_array<Candidate>;
 
 // Between two candidates further apart than this there is text; a shorter gap
 // is read line by line.

@@ -27,12 +27,19 @@ struct HeadingLine {
     uint32_t shape = 0;  // StemNum: the name's hash; Title: its indent and decoration
     char16_t unit = 0;   // 章, 回, 卷… (Di, UnitNum, NumUnit); '.', '、' or '(' (NumSep); C, P, B, V, S (Latin)
     HeadingForm form = HeadingForm::None;
-    bool volume = false;   // a volume marker (卷, 部, 集, Part, …) rather than a chapter marker
-    bool titled = false;   // a title follows the marker
-    bool attached = false; // the title follows the marker without a space or separator
-    bool prefixed = false; // a volume or other prefix stands before the chapter marker
-    bool weak = false;     // the title after the marker reads like prose (第16章你赢了，我也没有输？)
-    bool wrapped = false;  // Title: the whole line stands in brackets (【致橡树】)
-    bool post = false;     // Section: an author's post (上架感言…), a section wherever it stands
+    // Flags in bits: a book of a hundred thousand headings holds one of these
+    // per candidate.
+    bool volume : 1;   // a volume marker (卷, 部, 集, Part, …) rather than a chapter marker
+    bool titled : 1;   // a title follows the marker
+    bool attached : 1; // the title follows the marker without a space or separator
+    bool prefixed : 1; // a volume or other prefix stands before the chapter marker
+    bool weak : 1;     // the title after the marker reads like prose (第16章你赢了，我也没有输？)
+    bool wrapped : 1;  // Title: the whole line stands in brackets (【致橡树】)
+    bool post : 1;     // Section: an author's post (上架感言…), a section wherever it stands
+
+    HeadingLine()
+        : volume(false), titled(false), attached(false), prefixed(false), weak(false), wrapped(false), post(false)
+    {
+    }
 };
-static_assert(sizeof(HeadingLine) <= 20, "a candidate of a book of millions of headings stays small");
+static_assert(sizeof(HeadingLine) <= 12, "a candidate of a book of millions of headings stays small");

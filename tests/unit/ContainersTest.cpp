@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 
 #include "foundation/bs/Array.h"
+#include "foundation/bs/ChunkedArray.h"
 #include "foundation/bs/ListQ.h"
 #include "foundation/bs/Map.h"
 #include "foundation/bs/Pair.h"
@@ -146,6 +147,35 @@ TEST(Array, ConstructsAndDestroysEveryElementOnce)
         EXPECT_EQ(a.capacity(), 0u);
     }
     EXPECT_EQ(Counted::live, 0);
+}
+
+TEST(ChunkedArray, GrowsByChunksWithoutMovingWhatItHolds)
+{
+    bs::chunked_array<int, 2> a; // chunks of four
+    a.append(0);
+    const int* first = &a[0];
+    for (int i = 1; i < 4; ++i)
+        a.append(i);
+    a.append(a[3]); // at a chunk's end: the element stays where it is while a chunk is added
+    for (int i = 5; i < 11; ++i)
+        a.append(i);
+    EXPECT_EQ(first, &a[0]);
+    ASSERT_EQ(a.count(), 11u);
+    std::vector<int> seen;
+    for (int v : a)
+        seen.push_back(v);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 3, 5, 6, 7, 8, 9, 10}));
+    a[9] = 90;
+    const bs::chunked_array<int, 2>& shown = a;
+    EXPECT_EQ(shown[9], 90);
+
+    bs::chunked_array<int, 2> moved(std::move(a));
+    EXPECT_EQ(moved.count(), 11u);
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(moved.begin(), moved.end());
+    moved.append(7);
+    EXPECT_EQ(moved[0], 7);
 }
 
 TEST(Map, KeepsFirstValueOrdersKeysAndStaysBalanced)
