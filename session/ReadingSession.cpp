@@ -3,6 +3,7 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "platform/Clock.h"
+#include "platform/Memory.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
@@ -87,6 +88,8 @@ void ReadingSession::bookLoaded(BookText& book)
         moveTo(place);
         parts_.events.loadProgressed();
     }
+    // The load's working arrays are gone: their pages go back to the system.
+    platform::releaseFreedMemory();
     std::vector<std::function<void()>> waiting;
     waiting.swap(whenLoaded_);
     for (const auto& run : waiting)
