@@ -12,7 +12,6 @@
 #include "ui/ChapterView.h"
 
 #include <QApplication>
-#include <QTreeWidget>
 
 #include "UiBenchSupport.h"
 
@@ -70,7 +69,7 @@ void FillChapters(benchmark::State& state)
         pane.FillChapters();
         QApplication::processEvents(); // the list's layout and paint
     }
-    if (pane.tree()->topLevelItem(0)->childCount() != kChapters)
+    if (pane.model().chapterCount() != kChapters)
         state.SkipWithError("the pane does not list every chapter");
 }
 BENCHMARK(FillChapters)->Unit(benchmark::kMillisecond);

@@ -210,6 +210,7 @@ void BM_PeakMemoryWithoutService(benchmark::State& state)
             break;
         }
         long long peakKb = 0;
+        long long lastKb = 0;
         size_t processes = 0;
         for (int ms = 0; ms < kSampleMs; ms += kEveryMs) {
             const std::vector<pid_t> tree = processTree(pid);
@@ -218,6 +219,7 @@ void BM_PeakMemoryWithoutService(benchmark::State& state)
                 sum += p == pid ? 0 : statusKb(p, "VmRSS");
             // The reader's own peak as the kernel kept it, the others as sampled.
             peakKb = std::max(peakKb, statusKb(pid, "VmHWM") + sum);
+            lastKb = statusKb(pid, "VmRSS") + sum;
             processes = std::max(processes, tree.size());
             usleep(kEveryMs * 1000);
         }
@@ -226,6 +228,8 @@ void BM_PeakMemoryWithoutService(benchmark::State& state)
         waitpid(pid, &status, 0);
         close(fd);
         state.counters["peak_MB"] = double(peakKb) / 1024.0;
+        // What the processes hold once the book has loaded and settled.
+        state.counters["settled_MB"] = double(lastKb) / 1024.0;
         state.counters["processes"] = double(processes);
     }
 }

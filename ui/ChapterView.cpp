@@ -14,28 +14,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QTimer>
 
 #include <algorithm>
-#include <memory>
+#include <utility>
 
 namespace {
 
-constexpr int kNoBookData = -1;  // item data of the root shown without a book
-constexpr int kBookRootData = 0; // the root of a book jumps to its start
-
 QString u8(const char* s) { return QString::fromUtf8(s); }
-
-QTreeWidgetItem* boldItem(const QString& text, const QIcon& icon, int data)
-{
-    auto* item = new QTreeWidgetItem(QStringList(text));
-    item->setIcon(0, icon);
-    item->setData(0, Qt::UserRole, data);
-    QFont bold = item->font(0);
-    bold.setBold(true);
-    item->setFont(0, bold);
-    return item;
-}
 
 // A one-shot guard: the first event after it was set clears it, and is to be
 // ignored when it came within the guard time. The clock wraps, so the
@@ -50,166 +35,129 @@ bool swallowedBy(bool& guard, uint32_t since)
 
 } // namespace
 
+// ---- The rows -------------------------------------------------------------------------
+
+ChapterListModel::ChapterListModel(Reader& reader, QIcon chapterIcon, QObject* parent)
+    : QAbstractListModel(parent), reader_(reader), chapterIcon_(std::move(chapterIcon)),
+      bookIcon_(QStringLiteral(":/icons/book.png")), noBookIcon_(QStringLiteral(":/icons/branch.png"))
+{
+    bold_.setBold(true); // only the weight: the rest is the tree's font
+    refill();
+}
+
+void ChapterListModel::refill()
+{
+    beginResetModel();
+    const bs::wstring title = reader_.book().title;
+    hasBook_ = !title.empty();
+    rootText_ = hasBook_ ? toQString(reader_.renderer().shownText(title)) : u8("还没有打开书籍");
+    count_ = hasBook_ ? reader_.chapters().chapterList().count() : 0;
+    endResetModel();
+}
+
+int ChapterListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(count_) + 1; }
+
+QVariant ChapterListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() != 0 || index.row() < 0)
+        return {};
+    if (index.row() == 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return rootText_;
+        case Qt::DecorationRole:
+            return hasBook_ ? bookIcon_ : noBookIcon_;
+        case Qt::FontRole:
+            return bold_;
+        case Qt::UserRole:
+            return hasBook_ ? kBookRootData : kNoBookData;
+        default:
+            return {};
+        }
+    }
+    const ChapterMgr& mgr = reader_.chapters();
+    const auto i = uint32_t(index.row() - 1);
+    // A list changed without a refill yet is never read past its end.
+    if (i >= count_ || i >= mgr.chapterList().count())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        // The title in the script pages are shown in.
+        return toQString(reader_.renderer().shownText(trimmedTitle(mgr.title(i))));
+    case Qt::DecorationRole:
+        return chapterIcon_;
+    case Qt::UserRole:
+        return mgr.chapterList()[i].offset;
+    default:
+        return {};
+    }
+}
+
+// ---- The pane -------------------------------------------------------------------------
+
 CChapterView::CChapterView(Reader& reader, QWidget* parent) : PaneFrame(parent), reader_(reader)
 {
     reader_.events().subscribe(this);
-    tree_ = new CViewTree;
+    tree_ = new CChapterList;
     tree_->setObjectName("chapterTree");
     // Every row is one line of text: lets a list of tens of thousands of
     // chapters lay out and scroll without measuring each row.
-    tree_->setUniformRowHeights(true);
+    tree_->setUniformItemSizes(true);
+    model_ = new ChapterListModel(reader_, style()->standardIcon(QStyle::SP_FileIcon), this);
+    tree_->setModel(model_);
     setChild(tree_);
     // Day mode keeps the system colours until the first switch.
     if (reader_.config().nightMode)
         applyColours(true);
-    connect(tree_, &QTreeWidget::currentItemChanged, this, &CChapterView::onCurrentItemChanged);
-    connect(tree_, &CViewTree::contextMenuAsked, this, &CChapterView::showContextMenu);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &CChapterView::onCurrentChanged);
+    connect(tree_, &CChapterList::contextMenuAsked, this, &CChapterView::showContextMenu);
     FillChapters();
 }
 
 CChapterView::~CChapterView() { reader_.events().unsubscribe(this); }
 
-QTreeWidget* CChapterView::tree() const { return tree_; }
+QListView* CChapterView::tree() const { return tree_; }
 
 void CChapterView::applyColours(bool night) { applyTreeColours(tree_, night); }
 
 void CChapterView::FillChapters()
 {
-    ++fillGeneration_;
-    pendingFollow_ = -1;
-    std::vector<std::pair<int, QTreeWidgetItem*>>().swap(chapterItems_);
-    // A rebuild is no selection: the tree's signals stay quiet meanwhile.
-    const QSignalBlocker quiet(tree_);
-    // The old list leaves the tree at once; its items are freed in steps.
-    while (tree_->topLevelItemCount() > 0)
-        disposeInSteps(tree_->takeTopLevelItem(0));
-    tree_->clear();
-
-    const bs::wstring title = reader_.book().title;
-    if (title.empty()) {
-        tree_->addTopLevelItem(
-            boldItem(u8("还没有打开书籍"), QIcon(QStringLiteral(":/icons/branch.png")), kNoBookData));
-        return;
-    }
-    QTreeWidgetItem* root = boldItem(toQString(reader_.renderer().shownText(title)),
-                                     QIcon(QStringLiteral(":/icons/book.png")), kBookRootData);
-    chapterItems_.reserve(reader_.chapters().chapterList().count());
-    addChapterItems(root, kFillStep);
-    tree_->addTopLevelItem(root);
-    root->setExpanded(true);
-    // A book with a great many headings is filled in steps: the window stays
-    // responsive meanwhile, and the follow selection waits for its chapter.
-    if (chapterItems_.size() < reader_.chapters().chapterList().count())
-        QTimer::singleShot(0, this, [this, generation = fillGeneration_] { continueFill(generation); });
-}
-
-namespace {
-
-// Items taken out of a tree, freed a slice at a time; what is left when the
-// last step is dropped (the application ends first) goes with it.
-struct Disposal {
-    QList<QTreeWidgetItem*> items;
-    Disposal() = default;
-    Disposal(const Disposal&) = delete;
-    Disposal& operator=(const Disposal&) = delete;
-    ~Disposal() { qDeleteAll(items); }
-};
-
-void disposeSome(const std::shared_ptr<Disposal>& disposal)
-{
-    QList<QTreeWidgetItem*>& items = disposal->items;
-    const qsizetype slice = qsizetype(CChapterView::kFillStep) * 4;
-    const qsizetype from = items.size() > slice ? items.size() - slice : 0;
-    for (qsizetype i = from; i < items.size(); ++i)
-        delete items[i];
-    items.resize(from);
-    if (from > 0)
-        QTimer::singleShot(0, [disposal] { disposeSome(disposal); });
-}
-
-} // namespace
-
-void CChapterView::disposeInSteps(QTreeWidgetItem* root)
-{
-    auto disposal = std::make_shared<Disposal>();
-    disposal->items = root->takeChildren();
-    delete root;
-    disposeSome(disposal);
-}
-
-void CChapterView::addChapterItems(QTreeWidgetItem* root, uint32_t count)
-{
-    const ChapterMgr& mgr = reader_.chapters();
-    const ChapterEntries& chapters = mgr.chapterList();
-    const PageRenderer& renderer = reader_.renderer(); // titles in the script pages are shown in
-    const QIcon chapterIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    const uint32_t first = uint32_t(chapterItems_.size());
-    const uint32_t end = std::min(chapters.count(), first + count);
-    // The children are attached as one batch: one insertion instead of one
-    // per chapter.
-    QList<QTreeWidgetItem*> children;
-    children.reserve(qsizetype(end - first));
-    for (uint32_t i = first; i < end; ++i) {
-        auto* item = new QTreeWidgetItem(QStringList(toQString(renderer.shownText(trimmedTitle(mgr.title(i))))));
-        item->setIcon(0, chapterIcon);
-        item->setData(0, Qt::UserRole, chapters[i].offset);
-        children.append(item);
-        chapterItems_.emplace_back(chapters[i].offset, item);
-    }
-    const QSignalBlocker quiet(tree_);
-    root->addChildren(children);
-}
-
-void CChapterView::continueFill(uint64_t generation)
-{
-    // A newer fill (another book) started: this one is over.
-    if (generation != fillGeneration_ || tree_->topLevelItemCount() != 1)
-        return;
-    addChapterItems(tree_->topLevelItem(0), kFillStep);
-    if (chapterItems_.size() < reader_.chapters().chapterList().count()) {
-        QTimer::singleShot(0, this, [this, generation] { continueFill(generation); });
-        return;
-    }
-    if (pendingFollow_ >= 0) {
-        const int position = pendingFollow_;
-        pendingFollow_ = -1;
-        SelectChapterAt(position);
-    }
+    // A new list is no selection: the selection's signals stay quiet.
+    const QSignalBlocker quiet(tree_->selectionModel());
+    model_->refill();
+    tree_->selectionModel()->clearCurrentIndex();
 }
 
 void CChapterView::SelectChapterAt(int position)
 {
-    // Keeps the item the user just chose, even when its first page already
+    // Keeps the row the user just chose, even when its first page already
     // ends in the next chapter.
     if (swallowedBy(jumpGuard_, jumpTime_))
         return;
-    if (chapterItems_.empty())
+    const uint32_t count = std::min(model_->chapterCount(), reader_.chapters().chapterList().count());
+    if (count == 0)
         return;
-    // The first chapter from the second on that starts at or after position.
-    const auto next = std::lower_bound(chapterItems_.begin() + 1, chapterItems_.end(), position,
-                                       [](const std::pair<int, QTreeWidgetItem*>& e, int p) { return e.first < p; });
-    if (next == chapterItems_.end()) {
-        // Its chapter may not be filled in yet: tried again once it is.
-        if (chapterItems_.size() < reader_.chapters().chapterList().count())
-            pendingFollow_ = position;
+    // The first chapter from the second on that starts at or after position;
+    // none: the page lies in the last chapter.
+    const uint32_t next = std::max(reader_.chapters().firstChapterAtOrAfter(position), 1u);
+    if (next >= count)
         return;
-    }
-    QTreeWidgetItem* item = std::prev(next)->second;
-    if (tree_->currentItem() == item)
+    const QModelIndex index = model_->chapterIndex(next - 1);
+    if (tree_->currentIndex() == index)
         return;
     followGuard_ = true;
     followTime_ = platform::tickCount();
-    tree_->setCurrentItem(item); // its selection signal meets the fresh guard
+    tree_->setCurrentIndex(index); // its selection signal meets the fresh guard
 }
 
-void CChapterView::onCurrentItemChanged(QTreeWidgetItem* current)
+void CChapterView::onCurrentChanged(const QModelIndex& current)
 {
     // Swallows the signal of the pane's own follow selection.
     if (swallowedBy(followGuard_, followTime_))
         return;
-    if (!current)
+    if (!current.isValid())
         return;
-    const int offset = current->data(0, Qt::UserRole).toInt();
+    const int offset = current.data(Qt::UserRole).toInt();
     if (offset < 0)
         return; // the root shown without a book
     jumpGuard_ = true;
@@ -217,11 +165,11 @@ void CChapterView::onCurrentItemChanged(QTreeWidgetItem* current)
     reader_.session().goTo(offset);
 }
 
-void CChapterView::showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos)
+void CChapterView::showContextMenu(const QModelIndex& index, const QPoint& globalPos)
 {
     // An ordinary selection: the reader moves to that chapter.
-    if (item)
-        tree_->setCurrentItem(item);
+    if (index.isValid())
+        tree_->setCurrentIndex(index);
     tree_->setFocus(Qt::PopupFocusReason);
 
     QMenu menu(this);

@@ -1,21 +1,59 @@
 #pragma once
 // CChapterView: the chapter pane. The current book's title at the root and
-// one item per chapter under it. A selection in the list moves the reader to
+// one row per chapter under it. A selection in the list moves the reader to
 // that chapter; after every page layout the pane selects the chapter that
 // holds the page's end. Each direction would set off the other, so each side
 // ignores the other once, for 200 ms, after it acted.
+//
+// The rows are a model over the book's chapter list (ChapterListModel): a
+// row's title is made when the list shows it, so a book of a hundred
+// thousand headings costs the pane no object per chapter and is listed at
+// once. The list shows the title as its first row and the chapters indented
+// under it.
 
 #include "platform/qt/PaneFrame.h"
 #include "session/ReaderEvents.h"
 
+#include <QAbstractListModel>
+#include <QFont>
+#include <QIcon>
+
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 class Reader;
-class CViewTree;
-class QTreeWidget;
-class QTreeWidgetItem;
+class CChapterList;
+class QListView;
+
+// Row 0 is the root: the book's title, or "还没有打开书籍" without a book; row
+// i + 1 is chapter i.
+class ChapterListModel : public QAbstractListModel {
+public:
+    // The data of the root row (Qt::UserRole): the root shown without a book,
+    // and a book's root, which jumps to its start. A chapter's is its offset.
+    static constexpr int kNoBookData = -1;
+    static constexpr int kBookRootData = 0;
+
+    ChapterListModel(Reader& reader, QIcon chapterIcon, QObject* parent);
+
+    // Takes the current book's title and chapter list: a reset of the model.
+    void refill();
+    uint32_t chapterCount() const { return count_; }
+    QModelIndex rootIndex() const { return index(0); }
+    QModelIndex chapterIndex(uint32_t i) const { return index(int(i) + 1); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    Reader& reader_;
+    QString rootText_;
+    bool hasBook_ = false;
+    uint32_t count_ = 0; // chapters listed: the list's count at the last refill
+    QIcon chapterIcon_;
+    QIcon bookIcon_;
+    QIcon noBookIcon_;
+    QFont bold_;
+};
 
 class CChapterView : public PaneFrame, private ReaderListener {
     Q_OBJECT
@@ -34,24 +72,22 @@ public:
 
     // How long each side ignores the other after it acted.
     static constexpr uint32_t kGuardMs = 200;
-    // Chapter items made at once; a longer list is filled in steps of this
-    // many, each in an event of its own.
-    static constexpr uint32_t kFillStep = 5000;
 
     explicit CChapterView(Reader& reader, QWidget* parent = nullptr);
     ~CChapterView() override;
 
-    // Rebuilds the tree from the current book's title and chapter list; no
-    // item is selected afterwards.
+    // Lists the current book's title and chapters again; no row is selected
+    // afterwards.
     void FillChapters();
     // Selects the last chapter that starts before position while a later one
     // starts at or after it (position is the page's end). Leaves the
     // selection alone when the page lies in the last chapter.
     void SelectChapterAt(int position);
-    // Day or night colours of the tree.
+    // Day or night colours of the list.
     void applyColours(bool night);
 
-    QTreeWidget* tree() const;
+    QListView* tree() const;
+    const ChapterListModel& model() const { return *model_; }
 
 protected:
     // A click on the pane's border around the tree does nothing.
@@ -65,24 +101,13 @@ private:
     void bookOpened() override;
     void chaptersChanged() override { FillChapters(); }
     void positionChanged() override;
-    void onCurrentItemChanged(QTreeWidgetItem* current);
-    void showContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
-    // Appends items for the next count chapters under root.
-    void addChapterItems(QTreeWidgetItem* root, uint32_t count);
-    // The next step of a fill in steps, unless a newer fill replaced it.
-    void continueFill(uint64_t generation);
-    // Frees a list taken out of the tree a slice per pass of the event loop:
-    // a hundred thousand items take tens of milliseconds.
-    static void disposeInSteps(QTreeWidgetItem* root);
+    void onCurrentChanged(const QModelIndex& current);
+    void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
 
-    CViewTree* tree_ = nullptr;
-    // One entry per chapter item in chapter order: (start offset, item), so
-    // the follow step finds its chapter by a binary search.
-    std::vector<std::pair<int, QTreeWidgetItem*>> chapterItems_;
-    bool followGuard_ = false; // the pane selected an item to follow the reader
+    CChapterList* tree_ = nullptr;
+    ChapterListModel* model_ = nullptr;
+    bool followGuard_ = false; // the pane selected a row to follow the reader
     uint32_t followTime_ = 0;
     bool jumpGuard_ = false; // a selection in the list moved the reader
     uint32_t jumpTime_ = 0;
-    uint64_t fillGeneration_ = 0; // counts the fills
-    int pendingFollow_ = -1;      // a follow waiting for its chapter's item
 };

@@ -324,9 +324,10 @@ void CMainFrame::connectView()
     peers.refreshWebPane = [this] { refreshWebPane(); };
     view_->setPeers(std::move(peers));
     // Page keys in the panes' trees turn the page.
-    for (QTreeWidget* tree : {fileView_->tree(), chapterView_->tree()})
-        if (auto* pageKeys = qobject_cast<CViewTree*>(tree))
-            connect(pageKeys, &CViewTree::pageKeyPressed, view_, &CPaivoView::pageKeyFromPane);
+    if (auto* shelf = qobject_cast<CViewTree*>(fileView_->tree()))
+        connect(shelf, &CViewTree::pageKeyPressed, view_, &CPaivoView::pageKeyFromPane);
+    if (auto* chapters = qobject_cast<CChapterList*>(chapterView_->tree()))
+        connect(chapters, &CChapterList::pageKeyPressed, view_, &CPaivoView::pageKeyFromPane);
 }
 
 void CMainFrame::createPanes()
@@ -375,7 +376,7 @@ void CMainFrame::connectSearch()
 
 QTreeWidget* CMainFrame::bookshelfTree() const { return fileView_->tree(); }
 
-QTreeWidget* CMainFrame::chapterTree() const { return chapterView_->tree(); }
+QListView* CMainFrame::chapterTree() const { return chapterView_->tree(); }
 
 // ---- Core window interface -------------------------------------------------------
 

@@ -26,6 +26,7 @@ class SearchResultsView;
 class QLabel;
 class QMenu;
 class Reader;
+class QListView;
 class QTreeWidget;
 
 class CMainFrame : public QMainWindow, private ReaderListener {
@@ -75,7 +76,7 @@ public:
     CSpeechUi* speechUi() const { return speechUi_; }
     CAutoTurnUi* autoTurn() const { return autoTurn_; }
     QTreeWidget* bookshelfTree() const;
-    QTreeWidget* chapterTree() const;
+    QListView* chapterTree() const;
 
 signals:
     void aboutRequested();

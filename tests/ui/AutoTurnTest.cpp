@@ -26,11 +26,11 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -190,7 +190,7 @@ TEST(AutoTurn, KeysClicksAndTheWheelPauseItAndAResumes)
         {"a click", [&] { QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle); }},
         {"a click in the chapter pane",
          [&] {
-             QTreeWidget* chapters = r.frame()->chapterTree();
+             QListView* chapters = r.frame()->chapterTree();
              QTest::mouseClick(chapters->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
          }},
         {"the wheel",

@@ -14,7 +14,6 @@
 #include "ui/ChapterView.h"
 
 #include <QLabel>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -30,12 +29,7 @@ namespace {
 std::string bigBook() { return testutil::chapteredGb18030Book(700); }
 
 QString status(CMainFrame* frame) { return frame->statusLabel()->text(); }
-QTreeWidget* chapterTree(CMainFrame* frame) { return frame->chapterTree(); }
-int chaptersListed(CMainFrame* frame)
-{
-    QTreeWidgetItem* root = chapterTree(frame)->topLevelItem(0);
-    return root ? root->childCount() : 0;
-}
+int chaptersListed(CMainFrame* frame) { return int(frame->chapterView()->model().chapterCount()); }
 
 class BigBookLoad : public ::testing::Test {
 protected:

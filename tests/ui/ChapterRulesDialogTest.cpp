@@ -17,6 +17,7 @@
 #include "store/BookFile.h"
 #include "store/FamilyChoiceFile.h"
 #include "ui/ChapterPreview.h"
+#include "ui/ChapterView.h"
 #include "ui/Commands.h"
 #include "ui/DlgChapterRules.h"
 
@@ -118,13 +119,9 @@ void typePattern(CDlgChapterRules* dialog, const char* pattern)
 QPushButton* okButton(CDlgChapterRules* dialog) { return dialog->buttons()->button(QDialogButtonBox::Ok); }
 QPushButton* cancelButton(CDlgChapterRules* dialog) { return dialog->buttons()->button(QDialogButtonBox::Cancel); }
 
-int paneCount(CMainFrame* frame)
-{
-    QTreeWidgetItem* root = frame->chapterTree()->topLevelItem(0);
-    return root ? root->childCount() : -1;
-}
+int paneCount(CMainFrame* frame) { return int(frame->chapterView()->model().chapterCount()); }
 
-// The pane lists count chapters (a long list fills in steps).
+// The pane lists count chapters.
 bool paneShows(CMainFrame* frame, int count)
 {
     return QTest::qWaitFor([&] { return paneCount(frame) == count; }, 5000);
@@ -201,7 +198,7 @@ TEST_F(ChapterRulesDialog, ARuleRebuildsThePaneOnThePageAndTheBookKeepsIt)
         });
         EXPECT_EQ(int(bookChapters()), volumeSix);
         EXPECT_TRUE(paneShows(r.frame(), volumeSix));
-        EXPECT_EQ(r.frame()->chapterTree()->topLevelItem(0)->child(0)->text(0), q("卷六 ◎娄东名贤"));
+        EXPECT_EQ(r.frame()->chapterView()->model().chapterIndex(0).data().toString(), q("卷六 ◎娄东名贤"));
         EXPECT_EQ(theReader().renderer().pageStart, page) << "the page stays";
         r.quit();
     }

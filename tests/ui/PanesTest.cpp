@@ -46,12 +46,18 @@ std::vector<QString> childTexts(const QTreeWidgetItem* parent)
 }
 
 int dataOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toInt(); }
+int dataOf(const QModelIndex& index) { return index.data(Qt::UserRole).toInt(); }
 
 bool openBook(const std::string& path) { return theReader().book().openBook(io::utf8ToWideString(path.c_str())); }
 
 void click(QTreeWidget* tree, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mouseClick(tree->viewport(), button, Qt::NoModifier, tree->visualItemRect(item).center());
+}
+
+void click(QAbstractItemView* tree, const QModelIndex& index, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(tree->viewport(), button, Qt::NoModifier, tree->visualRect(index).center());
 }
 
 // Answers the next popup menu from the test while it is open. The watcher
@@ -83,7 +89,7 @@ private:
 // A right-click at pos of the tree's viewport as the desktop delivers it: the
 // button goes down, the menu is asked for, and the events queued meanwhile
 // run while it is open; answer sees the menu.
-bool rightClick(QTreeWidget* tree, QPoint pos, std::function<void(QMenu*)> answer)
+bool rightClick(QAbstractItemView* tree, QPoint pos, std::function<void(QMenu*)> answer)
 {
     MenuWatcher watcher(std::move(answer));
     QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, pos);
@@ -113,6 +119,11 @@ void doubleClick(QTreeWidget* tree, QTreeWidgetItem* item)
 bool rightClick(QTreeWidget* tree, QTreeWidgetItem* item, std::function<void(QMenu*)> answer)
 {
     return rightClick(tree, tree->visualItemRect(item).center(), std::move(answer));
+}
+
+bool rightClick(QAbstractItemView* tree, const QModelIndex& index, std::function<void(QMenu*)> answer)
+{
+    return rightClick(tree, tree->visualRect(index).center(), std::move(answer));
 }
 
 QAction* actionWithId(QMenu* menu, int id)
@@ -473,9 +484,18 @@ protected:
         return path;
     }
     CChapterView* pane() const { return r.frame()->chapterView(); }
-    QTreeWidget* tree() const { return r.frame()->chapterTree(); }
-    QTreeWidgetItem* root() const { return tree()->topLevelItem(0); }
-    QTreeWidgetItem* chapter(int i) const { return root()->child(i); }
+    QListView* tree() const { return r.frame()->chapterTree(); }
+    const ChapterListModel& model() const { return pane()->model(); }
+    QModelIndex root() const { return model().rootIndex(); }
+    QModelIndex chapter(int i) const { return model().chapterIndex(uint32_t(i)); }
+    int listed() const { return int(model().chapterCount()); }
+    std::vector<QString> titles() const
+    {
+        std::vector<QString> shown;
+        for (int i = 0; i < listed(); ++i)
+            shown.push_back(chapter(i).data().toString());
+        return shown;
+    }
 
     uint32_t now = 0xFFFFFF00u; // close to the wrap
     TempDir books;
@@ -484,9 +504,9 @@ protected:
 
 TEST_F(PanesChapters, RootWithoutABookAndForABookWithoutChapters)
 {
-    ASSERT_EQ(tree()->topLevelItemCount(), 1);
-    EXPECT_EQ(root()->text(0), q("还没有打开书籍"));
-    EXPECT_TRUE(root()->font(0).bold());
+    ASSERT_EQ(tree()->model()->rowCount(), 1);
+    EXPECT_EQ(root().data().toString(), q("还没有打开书籍"));
+    EXPECT_TRUE(root().data(Qt::FontRole).value<QFont>().bold());
     EXPECT_EQ(dataOf(root()), -1);
     click(tree(), root());
     EXPECT_EQ(theReader().renderer().pageStart, 0);
@@ -495,36 +515,35 @@ TEST_F(PanesChapters, RootWithoutABookAndForABookWithoutChapters)
     for (int i = 0; i < 400; ++i)
         prose += "这是一本没有章节的书，只有正文而已，一行接着一行地写下去。\n";
     ASSERT_TRUE(openBook(writeBook("plain.txt", prose)));
-    ASSERT_EQ(tree()->topLevelItemCount(), 1);
-    EXPECT_EQ(root()->text(0), "plain");
-    EXPECT_TRUE(root()->font(0).bold());
-    EXPECT_EQ(root()->childCount(), 0);
+    ASSERT_EQ(tree()->model()->rowCount(), 1);
+    EXPECT_EQ(root().data().toString(), "plain");
+    EXPECT_TRUE(root().data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(listed(), 0);
 
     // The book's root jumps to the start; following never selects anything.
     QTest::keyClick(r.view(), Qt::Key_Space);
     QTest::keyClick(r.view(), Qt::Key_Space);
     const int reading = theReader().renderer().pageStart;
     ASSERT_GT(reading, 0);
-    EXPECT_EQ(tree()->currentItem(), nullptr);
+    EXPECT_EQ(tree()->currentIndex(), QModelIndex());
     // Giving the list the focus selects nothing, so the reader stays.
     tree()->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(tree()->currentItem(), nullptr);
+    EXPECT_EQ(tree()->currentIndex(), QModelIndex());
     EXPECT_EQ(theReader().renderer().pageStart, reading);
     click(tree(), root());
     EXPECT_EQ(theReader().renderer().pageStart, 0);
     now += 1000;
     QTest::keyClick(r.view(), Qt::Key_Space);
-    EXPECT_EQ(tree()->currentItem(), root());
+    EXPECT_EQ(tree()->currentIndex(), root());
 }
 
 TEST_F(PanesChapters, FollowsThePageEnd)
 {
     ASSERT_TRUE(openBook(writeBook("three.txt", bookWithChapters({0, 500, 1200}, 3000))));
     ASSERT_EQ(chapterOffsets(), (std::vector<int>{0, 500, 1200}));
-    ASSERT_EQ(root()->text(0), "three");
-    EXPECT_TRUE(root()->isExpanded());
-    ASSERT_EQ(root()->childCount(), 3);
-    EXPECT_EQ(childTexts(root()), (std::vector<QString>{q("第一章"), q("第二章"), q("第三章")}));
+    ASSERT_EQ(root().data().toString(), "three");
+    ASSERT_EQ(listed(), 3);
+    EXPECT_EQ(titles(), (std::vector<QString>{q("第一章"), q("第二章"), q("第三章")}));
     for (int i : {0, 1, 2})
         EXPECT_EQ(dataOf(chapter(i)), chapterOffsets()[size_t(i)]);
 
@@ -535,7 +554,7 @@ TEST_F(PanesChapters, FollowsThePageEnd)
     } cases[] = {{0, 0}, {300, 0}, {500, 0}, {800, 1}, {1500, 1 /* unchanged */}, {300, 0}, {1500, 0 /* unchanged */}};
     for (const auto& c : cases) {
         r.frame()->selectChapterAt(c.pageEnd);
-        EXPECT_EQ(tree()->currentItem(), chapter(c.selected)) << c.pageEnd;
+        EXPECT_EQ(tree()->currentIndex(), chapter(c.selected)) << c.pageEnd;
     }
     // Following selects without moving the reader.
     EXPECT_EQ(theReader().renderer().pageStart, reading);
@@ -553,35 +572,31 @@ TEST_F(PanesChapters, TitlesShowWithoutTheirIndent)
             text += "这一回的正文，一行接着一行地写下去。\n";
     }
     ASSERT_TRUE(openBook(writeBook("indented.txt", text)));
-    ASSERT_EQ(root()->childCount(), 3);
-    EXPECT_EQ(childTexts(root()),
-              (std::vector<QString>{q("第一回 灵根育孕"), q("第二回 心性修持"), q("第三回 四海千山")}));
+    ASSERT_EQ(listed(), 3);
+    EXPECT_EQ(titles(), (std::vector<QString>{q("第一回 灵根育孕"), q("第二回 心性修持"), q("第三回 四海千山")}));
 }
 
-TEST_F(PanesChapters, AGreatManyHeadingsFillInStepsAndTheFollowWaitsForItsChapter)
+TEST_F(PanesChapters, AGreatManyHeadingsAreListedAtOnceAndFollowed)
 {
-    const int count = 5 * int(CChapterView::kFillStep);
+    constexpr int count = 30000;
     std::string text = "\xEF\xBB\xBF";
     for (int i = 1; i <= count; ++i)
         text += "第" + std::to_string(i) + "章\n正文\n";
     ASSERT_TRUE(openBook(writeBook("many.txt", text)));
     ASSERT_EQ(theReader().chapters().chapterList().count(), uint32_t(count));
-    // The open returns with the first step in the pane; the rest follows in
-    // later events, so the window keeps answering meanwhile.
-    EXPECT_EQ(root()->childCount(), int(CChapterView::kFillStep));
-    const int last = chapterOffsets().back();
-    r.frame()->selectChapterAt(last); // the page ends where the last chapter starts
-    EXPECT_TRUE(QTest::qWaitFor([&] { return root()->childCount() == count; }, 20000));
-    EXPECT_EQ(tree()->currentItem(), chapter(count - 2));
-    // A new book ends the fill of the old one; the old list leaves the tree
-    // at once and is freed in later events.
-    ASSERT_TRUE(openBook(writeBook("many2.txt", text)));
-    EXPECT_EQ(tree()->topLevelItemCount(), 1);
-    EXPECT_EQ(root()->childCount(), int(CChapterView::kFillStep));
+    // The open returns with every chapter listed: rows are made as they show.
+    EXPECT_EQ(listed(), count);
+    EXPECT_TRUE(chapter(count - 1).data().toString().startsWith(q("第30000章")));
+    EXPECT_EQ(dataOf(chapter(count - 1)), chapterOffsets().back());
+    EXPECT_FALSE(chapter(count).isValid());
+    r.frame()->selectChapterAt(chapterOffsets().back()); // the page ends where the last chapter starts
+    EXPECT_EQ(tree()->currentIndex(), chapter(count - 2));
+    // The selected row is scrolled into the pane.
+    EXPECT_TRUE(tree()->viewport()->rect().intersects(tree()->visualRect(chapter(count - 2))));
+    // Another book replaces the list whole.
     ASSERT_TRUE(openBook(writeBook("three.txt", bookWithChapters({0, 500, 1200}, 3000))));
-    QTest::qWait(50);
-    EXPECT_EQ(tree()->topLevelItemCount(), 1);
-    EXPECT_EQ(root()->childCount(), 3);
+    EXPECT_EQ(tree()->model()->rowCount(), 4) << "the root and three chapters";
+    EXPECT_EQ(chapter(2).data().toString(), q("第三章"));
 }
 
 TEST_F(PanesChapters, TheWayBackAndForthThroughJumps)
@@ -638,13 +653,13 @@ TEST_F(PanesChapters, AChosenChapterStaysSelectedUntilTheNextPage)
     click(tree(), chapter(1));
     EXPECT_EQ(renderer.pageStart, 2000);
     ASSERT_GT(renderer.pageEnd, 2010);
-    EXPECT_EQ(tree()->currentItem(), chapter(1));
+    EXPECT_EQ(tree()->currentIndex(), chapter(1));
 
     // The next page turn follows the reader again: the chapter holding its end.
     now += 5;
     QTest::keyClick(r.view(), Qt::Key_Space);
     ASSERT_LT(renderer.pageEnd, 6000);
-    EXPECT_EQ(tree()->currentItem(), chapter(2));
+    EXPECT_EQ(tree()->currentIndex(), chapter(2));
 }
 
 TEST_F(PanesChapters, UpInTheListTurnsBackThenJumpsToTheChapterAbove)
@@ -657,10 +672,10 @@ TEST_F(PanesChapters, UpInTheListTurnsBackThenJumpsToTheChapterAbove)
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(r.view(), Qt::Key_Space);
     ASSERT_GT(renderer.pageStart, 3000);
-    ASSERT_EQ(tree()->currentItem(), chapter(1));
+    ASSERT_EQ(tree()->currentIndex(), chapter(1));
 
     QTest::keyClick(tree(), Qt::Key_Up);
-    EXPECT_EQ(tree()->currentItem(), chapter(0));
+    EXPECT_EQ(tree()->currentIndex(), chapter(0));
     EXPECT_EQ(renderer.pageStart, 0);
     EXPECT_EQ(r.frame()->focusWidget(), r.view());
 }
@@ -677,7 +692,7 @@ TEST_F(PanesChapters, RightClickJumpsAndItsMenuDoesNothing)
     EXPECT_TRUE(shown);
     EXPECT_EQ(items, 7);
     EXPECT_EQ(renderer.pageStart, 1200);
-    EXPECT_EQ(tree()->currentItem(), chapter(2));
+    EXPECT_EQ(tree()->currentIndex(), chapter(2));
     EXPECT_EQ(testutil::U(theReader().book().title), "three");
 
     // A click on the pane's border stops there.
@@ -695,9 +710,9 @@ TEST_F(PanesChapters, FollowsTheReaderThroughARealBook)
     theReader().session().chooseEncoding(Encoding::Utf8);
     const uint32_t count = theReader().chapters().chapterList().count();
     ASSERT_GE(count, 100u);
-    ASSERT_EQ(uint32_t(root()->childCount()), count);
-    EXPECT_TRUE(chapter(0)->text(0).startsWith(q("第一回")));
-    EXPECT_TRUE(chapter(99)->text(0).contains(q("回")));
+    ASSERT_EQ(uint32_t(listed()), count);
+    EXPECT_TRUE(chapter(0).data().toString().startsWith(q("第一回")));
+    EXPECT_TRUE(chapter(99).data().toString().contains(q("回")));
 
     click(tree(), chapter(4));
     EXPECT_EQ(theReader().renderer().pageStart, dataOf(chapter(4)));
@@ -705,7 +720,7 @@ TEST_F(PanesChapters, FollowsTheReaderThroughARealBook)
         QTest::keyClick(r.view(), Qt::Key_Space);
         const uint32_t next = theReader().chapters().firstChapterAtOrAfter(theReader().renderer().pageEnd);
         ASSERT_LT(next, count);
-        EXPECT_EQ(tree()->currentItem(), chapter(int(std::max(next, 1u)) - 1)) << i;
+        EXPECT_EQ(tree()->currentIndex(), chapter(int(std::max(next, 1u)) - 1)) << i;
     }
 }
 
@@ -716,7 +731,7 @@ TEST(PanesNight, TreesAreWhiteOnBlackWhenCreatedAtNight)
     CFileView shelf(theReader());
     CChapterView chapters(theReader());
     theReader().config().nightMode = 0;
-    for (QTreeWidget* tree : {shelf.tree(), chapters.tree()}) {
+    for (QAbstractItemView* tree : std::initializer_list<QAbstractItemView*>{shelf.tree(), chapters.tree()}) {
         EXPECT_EQ(tree->palette().color(QPalette::Text), QColor(Qt::white));
         EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(Qt::black));
     }

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -89,8 +90,8 @@ TEST(ReaderWindow, FirstStartShowsThePromptAndQuittingWritesOnlyTheBookList)
         EXPECT_EQ(d->features(), QDockWidget::NoDockWidgetFeatures);
         EXPECT_NE(d->titleBarWidget(), nullptr);
     }
-    ASSERT_EQ(frame->chapterTree()->topLevelItemCount(), 1);
-    EXPECT_EQ(frame->chapterTree()->topLevelItem(0)->text(0), QString::fromUtf8("还没有打开书籍"));
+    ASSERT_EQ(frame->chapterTree()->model()->rowCount(), 1);
+    EXPECT_EQ(frame->chapterTree()->model()->index(0, 0).data().toString(), QString::fromUtf8("还没有打开书籍"));
 
     // The prompt "<点击打开TXT>" is painted in the text colour on white.
     const QImage page = uitest::grabView(r.view());

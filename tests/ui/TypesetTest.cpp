@@ -21,11 +21,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -151,13 +151,13 @@ TEST(Typeset, ScriptMenuConvertsPageStatusAndChaptersAndIsKept)
         EXPECT_EQ(renderer.pageStart, start) << "positions stay the book's";
         EXPECT_NE(U(renderer.statusText()).find("第"), std::string::npos);
         // The chapter pane shows the titles converted.
-        auto* tree = r.frame()->findChild<QTreeWidget*>("chapterTree");
-        ASSERT_NE(tree, nullptr);
-        const QTreeWidgetItem* first = tree->topLevelItem(0)->child(0);
-        ASSERT_NE(first, nullptr);
+        auto* list = r.frame()->findChild<QListView*>("chapterTree");
+        ASSERT_NE(list, nullptr);
+        const QString first = list->model()->index(1, 0).data().toString(); // under the title
+        ASSERT_FALSE(first.isEmpty());
         const bs::wstring original = theReader().chapters().title(0);
-        EXPECT_EQ(first->text(0).toStdString(), U(renderer.shownText(original)));
-        EXPECT_NE(first->text(0).toStdString(), U(original)) << "第一回　甄士隱夢幻識通靈 becomes simplified";
+        EXPECT_EQ(first.toStdString(), U(renderer.shownText(original)));
+        EXPECT_NE(first.toStdString(), U(original)) << "第一回　甄士隱夢幻識通靈 becomes simplified";
         // So does the book card's chapter line.
         const QLabel* chapters = r.frame()->findChild<QLabel*>("chapters");
         ASSERT_NE(chapters, nullptr);
