@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 // A tooltip takes text that looks like markup as markup; an entry's text (a
@@ -145,7 +147,9 @@ bool CViewTree::viewportEvent(QEvent* event)
 namespace {
 
 // Draws the rows after the first indented by a tree's indentation, and
-// measures them with it, so that a cut-off row is found as in a tree.
+// measures them with it, so that a cut-off row is found as in a tree. A row
+// is drawn up to the pane's edge, its text cut off there with an ellipsis, as
+// a tree's column does: a list would make its rows as wide as the widest.
 class IndentedRows : public QStyledItemDelegate {
 public:
     IndentedRows(int indent, QObject* parent) : QStyledItemDelegate(parent), indent_(indent) {}
@@ -155,6 +159,8 @@ public:
         QStyleOptionViewItem shifted(option);
         if (index.row() > 0)
             shifted.rect.setLeft(shifted.rect.left() + indent_);
+        if (const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget))
+            shifted.rect.setRight(std::min(shifted.rect.right(), view->viewport()->rect().right()));
         QStyledItemDelegate::paint(painter, shifted, index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -179,6 +185,8 @@ CChapterList::CChapterList(QWidget* parent) : QListView(parent)
     // The small icons of a tree, not a list's larger ones.
     const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     setIconSize(QSize(icon, icon));
+    // Rows end at the pane's edge (IndentedRows): nothing to scroll sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void CChapterList::keyPressEvent(QKeyEvent* event)

@@ -400,6 +400,9 @@ TEST(Typeset, ScrollFromTheMenuMovesByLinesScreensAndTheWheelAndIsKept)
     PageRenderer& renderer = theReader().renderer();
     EXPECT_TRUE(renderer.scrolling);
     EXPECT_TRUE(uitest::actionWithId(again.frame(), cmd::ReadingScroll)->isChecked());
+    // The line holding the place left is at the top. The window may start
+    // with other pane widths than it ended with, and the lines wrap anew.
+    top = renderer.lineStartAt(top);
     EXPECT_EQ(renderer.pageStart, top);
     uitest::actionWithId(again.frame(), cmd::ReadingPages)->trigger();
     EXPECT_FALSE(renderer.scrolling);
