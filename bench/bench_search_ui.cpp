@@ -108,23 +108,18 @@ void FindInTheWindow(benchmark::State& state)
 }
 BENCHMARK(FindInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A character found every ten units, as 之 is in a long classical novel:
-// about four million hits in the 100 MB novel, every one a row of the
-// results list (laid out in batches). The target: no pass of the event loop
-// over 50 ms.
-void FindAMassOfHitsInTheWindow(benchmark::State& state)
+// Searches query in the window until the list is filled, and gives the
+// longest pass and the number of hits; then lets go of the hits.
+void searchAMass(benchmark::State& state, const char* query)
 {
     Window& w = window();
-    static const bool planted = [] {
-        plantPhrase(theReader().book().text, "之", "之", 10, 3);
-        return true;
-    }();
-    (void)planted;
     BookSearch& search = theReader().search();
     bench::LongestPass longest;
     double hits = 0;
+    double addedMB = 0;
     for (auto _ : state) {
-        w.bar.edit()->setText(QString::fromUtf8("之"));
+        const long before = statusKiB("VmRSS:");
+        w.bar.edit()->setText(QString::fromUtf8(query));
         w.bar.findNext();
         while (search.running()) {
             longest.run();
@@ -133,17 +128,60 @@ void FindAMassOfHitsInTheWindow(benchmark::State& state)
         for (int i = 0; i < 10; ++i)
             longest.run(); // the list's last layout and paint
         hits = double(search.hits().count());
+        addedMB = double(statusKiB("VmRSS:") - before) / 1024.0;
         // Another query lets go of the hits.
         w.bar.edit()->setText(QString());
         w.bar.findNext();
         QApplication::processEvents();
     }
     state.counters["hits"] = hits;
+    state.counters["added_MB"] = addedMB;
     state.counters["max_block_ms"] = longest.ms;
     state.counters["max_block_cpu_ms"] = longest.cpuMs;
     state.counters["reference_ms"] = 50;
 }
+
+// A character found every ten units, as 之 is in a long classical novel:
+// about four million hits in the 100 MB novel, every one a row of the
+// results list (laid out in batches). The target: no pass of the event loop
+// over 50 ms.
+void FindAMassOfHitsInTheWindow(benchmark::State& state)
+{
+    window();
+    static const bool planted = [] {
+        plantPhrase(theReader().book().text, "之", "之", 10, 3);
+        return true;
+    }();
+    (void)planted;
+    searchAMass(state, "之");
+}
 BENCHMARK(FindAMassOfHitsInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The same in the 1 GiB book (GigabyteBook, loaded in the 100 MB novel's
+// place, so this runs last), with 乎 planted every 200 units: about 2.7
+// million hits over half a billion units. The target: no pass of the event
+// loop over 50 ms. added_MB: what the hits and their rows add.
+void FindInTheGigabyteBook(benchmark::State& state)
+{
+    window();
+    static GigabyteBook book;
+    static const std::string error = [] {
+        if (!book.error.empty())
+            return book.error;
+        BookText& text = theReader().book();
+        if (!text.openFile(io::utf8ToWideString(book.path.c_str())) || !text.load())
+            return std::string("the 1 GiB book did not load");
+        text.file.close();
+        plantPhrase(text.text, "乎", "乎", 200, 7);
+        return std::string();
+    }();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    searchAMass(state, "乎");
+}
+BENCHMARK(FindInTheGigabyteBook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
 
