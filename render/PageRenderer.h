@@ -154,7 +154,8 @@ public:
     const std::vector<const PageDecoration*>& decorations() const { return decorations_; }
     // The centred "end of book" or "open a book" message.
     void paintMessage(platform::DeviceContext& dc);
-    // The text of that message: "<点击打开TXT>" without a book, else "这个TXT结束了".
+    // The text of that message: "<点击打开TXT>" without a book, "正在载入…"
+    // while its page waits for the load, else "这个TXT结束了".
     const char16_t* pageMessage() const;
     // Where a line of the page is drawn: its left edge and top in client
     // coordinates (index: its place on the page).

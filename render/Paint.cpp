@@ -20,6 +20,9 @@ namespace {
 
 const char16_t kEndMessage[] = u"这个TXT结束了";
 const char16_t kOpenMessage[] = u"<点击打开TXT>";
+// A book whose page waits for its text to load (read again in another
+// encoding, or its place not loaded yet): not its end.
+const char16_t kLoadingMessage[] = u"正在载入…";
 // The message cell the design centres, whatever the message and the font.
 constexpr int kMessageWidth = 242;
 constexpr int kMessageHeight = 36;
@@ -293,7 +296,9 @@ void PageRenderer::paintMarkedLine(platform::DeviceContext& dc, const CLine& lin
 const char16_t* PageRenderer::pageMessage() const
 {
     const bool noBook = !book_ || book_->fileName.empty();
-    return noBook ? kOpenMessage : kEndMessage;
+    if (noBook)
+        return kOpenMessage;
+    return book_->loading() ? kLoadingMessage : kEndMessage;
 }
 
 void PageRenderer::paintMessage(platform::DeviceContext& dc)

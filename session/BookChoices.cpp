@@ -61,6 +61,8 @@ void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
     waitingAt_ = -1;
     // What waited for the book being left is dropped with it.
     whenLoaded_.clear();
+    openingShare_ = pendingShare_;
+    pendingShare_.reset();
     openingPlace_ = 0;
     loadReadingState(path, openingPlace_);
     loadBookFile(path, openingFile_);
@@ -163,15 +165,30 @@ bool ReadingSession::chooseEncoding(std::optional<Encoding> encoding)
         return true;
     });
     book.openOptions.encoding = encoding;
-    if (!book.openBook(path))
-        return false;
-    // The same bytes read another way give other offsets: the place is kept
-    // as the same share of the book, at the start of its line.
-    if (book.loadedEncoding() != before && !book.text.empty()) {
-        const int at = int(fraction * double(book.text.length()));
-        moveTo(lineStartOf(book.text, at));
-    }
-    return true;
+    // Read again in the background, as any open: the same bytes read another
+    // way give other offsets, so the place is kept as the same share of the
+    // book (bookOpening takes it for this open alone).
+    pendingShare_ = SharePlace{fraction, before};
+    const bool opened = book.startOpening(path);
+    pendingShare_.reset();
+    return opened;
+}
+
+bool ReadingSession::placeAwaitsWholeText() const
+{
+    return openingShare_ && parts_.book.loadedEncoding() != openingShare_->before;
+}
+
+int ReadingSession::placeOfShare() const
+{
+    const BookText& book = parts_.book;
+    if (!openingShare_ || book.text.empty())
+        return 0;
+    if (!book.loading())
+        return lineStartOf(book.text, int(openingShare_->fraction * double(book.text.length())));
+    // The length of the whole text estimated from the share of the file read.
+    const double share = book.loadedShare();
+    return share > 0 ? int(openingShare_->fraction * double(book.text.length()) / share) : 0;
 }
 
 BookFileUpdate ReadingSession::updateBookFile(const std::function<bool(BookFileData&)>& change)

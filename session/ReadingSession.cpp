@@ -38,7 +38,7 @@ bool ReadingSession::textReaches(int offset) const
 void ReadingSession::bookPartLoaded(BookText& book)
 {
     if (!shown_) {
-        if (textReaches(openingPlace_))
+        if (!placeAwaitsWholeText() && textReaches(openingPlace_))
             showBook(book);
     } else if (waitingAt_ >= 0 && textReaches(waitingAt_)) {
         const int place = waitingAt_;
@@ -76,6 +76,9 @@ void ReadingSession::showBook(BookText& book)
 void ReadingSession::bookLoaded(BookText& book)
 {
     installChapterRules(book);
+    if (placeAwaitsWholeText())
+        openingPlace_ = placeOfShare();
+    openingShare_.reset();
     if (!shown_) {
         showBook(book);
     } else {
@@ -177,7 +180,7 @@ bs::wstring ReadingSession::statusLine() const
     status.append(timeLeftText(parts_.renderer));
     const BookText& book = parts_.book;
     if (book.loading()) {
-        status.append(waitingAt_ >= 0 || !whenLoaded_.empty() ? u"    正在载入，请稍候… " : u"    正在载入 ");
+        status.append(waitingForLoad() ? u"    正在载入，请稍候… " : u"    正在载入 ");
         appendNumber(status, int64_t(book.loadedShare() * 100.0));
         status.append(u"%");
     }
@@ -310,8 +313,13 @@ bool ReadingSession::saveReadingState() const
 {
     // A book still loading keeps the place it has on file until its page is
     // shown; a jump that waits for the load is where the reader wants to be.
-    if (!shown_)
+    if (!shown_) {
+        // Read again in another encoding: the old place means nothing in the
+        // new text, and the same share of it is the best known.
+        if (placeAwaitsWholeText())
+            return ::saveReadingState(parts_.book.path, placeOfShare(), true);
         return true;
+    }
     const PageRenderer& renderer = parts_.renderer;
     if (waitingAt_ >= 0)
         return ::saveReadingState(parts_.book.path, waitingAt_, true);

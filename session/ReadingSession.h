@@ -44,8 +44,12 @@ public:
     // reads the whole text); at once otherwise.
     void whenLoaded(std::function<void()> run);
     // Whether a page is waiting for the load to reach it (a jump past what
-    // has loaded) or something waits for the load to end.
-    bool waitingForLoad() const { return waitingAt_ >= 0 || !whenLoaded_.empty(); }
+    // has loaded, a book read again in another encoding) or something waits
+    // for the load to end.
+    bool waitingForLoad() const
+    {
+        return waitingAt_ >= 0 || !whenLoaded_.empty() || (!shown_ && placeAwaitsWholeText());
+    }
     // The units loaded past a place before its page is shown while the book
     // loads: far more than any page holds, and decoded in a millisecond.
     static constexpr uint32_t kLoadedAhead = 65536;
@@ -204,6 +208,21 @@ private:
     bool shown_ = true;
     int waitingAt_ = -1; // a jump waiting for the load to reach it
     std::vector<std::function<void()>> whenLoaded_;
+    // A place kept across an encoding switch as a share of the book: the
+    // same bytes read another way give other offsets, so the page waits for
+    // the whole text and is shown at the same share of it.
+    struct SharePlace {
+        double fraction = 0;
+        Encoding before = Encoding::Gb18030; // the encoding the place was read in
+    };
+    std::optional<SharePlace> pendingShare_; // for the next open alone
+    std::optional<SharePlace> openingShare_; // the open under way
+    // The book loading now was read in another encoding before: its place
+    // is known once the whole text is.
+    bool placeAwaitsWholeText() const;
+    // The place of the share in the text loaded so far (an estimate while it
+    // loads, at the start of its line once it has).
+    int placeOfShare() const;
 
     ReaderParts parts_;
     std::vector<int> back_;

@@ -192,4 +192,10 @@ void CChapterView::bookOpened()
     SelectChapterAt(reader_.renderer().pageEnd);
 }
 
+void CChapterView::loadProgressed()
+{
+    if (model_->chapterCount() > reader_.chapters().chapterList().count())
+        FillChapters();
+}
+
 void CChapterView::positionChanged() { SelectChapterAt(reader_.renderer().pageEnd); }

@@ -100,6 +100,9 @@ private:
     // the page.
     void bookOpened() override;
     void chaptersChanged() override { FillChapters(); }
+    // A book read again (another encoding) lists no chapters of the text it
+    // replaces while its own are found.
+    void loadProgressed() override;
     void positionChanged() override;
     void onCurrentChanged(const QModelIndex& current);
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos);

@@ -172,3 +172,60 @@ TEST_F(BigBookLoad, AnotherBookOrClosingCancelsTheLoadAndKeepsTheShownPlace)
     EXPECT_EQ(theReader().renderer().pageStart, turnedTo);
     reader.quit();
 }
+
+// Another encoding reads the book again in the background. The old place
+// means nothing in the new text: no page shows until the whole text is in,
+// the status line says the reader waits, and the page then shows at the same
+// share of the book. Closing meanwhile keeps that share, estimated.
+TEST_F(BigBookLoad, AnotherEncodingReadsItAgainInTheBackgroundAtTheSameShare)
+{
+    double share = 0;
+    {
+        ReaderOn reader(data);
+        PageRenderer& renderer = theReader().renderer();
+        BookText& book = theReader().book();
+        openHeld(int64_t(1) << 40);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !book.loading(); }, 10000));
+        theReader().session().goTo(int(book.text.length() / 3));
+        share = double(renderer.pageStart) / double(book.text.length());
+        ASSERT_GT(share, 0.2);
+
+        for (const Encoding encoding : {Encoding::Big5, Encoding::Gb18030}) {
+            SCOPED_TRACE(int(encoding));
+            auto gate = std::make_shared<LoadGate>();
+            gate->allow(1 << 20);
+            book.openOptions.gate = gate;
+            ASSERT_TRUE(theReader().session().chooseEncoding(encoding));
+            EXPECT_TRUE(book.loading());
+            QTest::qWait(50);
+            EXPECT_TRUE(renderer.lines.empty()) << "no page of the old place over the new text";
+            EXPECT_EQ(QString::fromUtf16(renderer.pageMessage()), QString::fromUtf8("正在载入…")) << "not its end";
+            EXPECT_TRUE(theReader().session().waitingForLoad());
+            EXPECT_TRUE(status(reader.frame()).contains(QString::fromUtf8("请稍候")))
+                << status(reader.frame()).toStdString();
+            gate->openFully();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !book.loading(); }, 10000));
+            EXPECT_EQ(book.loadedEncoding(), encoding);
+            ASSERT_FALSE(renderer.lines.empty());
+            EXPECT_NEAR(double(renderer.pageStart) / double(book.text.length()), share, 0.01);
+            EXPECT_EQ(book.text[uint32_t(renderer.pageStart) - 1], u'\n') << "at the start of its line";
+            EXPECT_FALSE(theReader().session().waitingForLoad());
+            share = double(renderer.pageStart) / double(book.text.length());
+        }
+
+        // Read as Big5 again and closed before it has loaded.
+        auto gate = std::make_shared<LoadGate>();
+        gate->allow(int64_t(2) << 20);
+        book.openOptions.gate = gate;
+        ASSERT_TRUE(theReader().session().chooseEncoding(Encoding::Big5));
+        loadUpTo(*gate, int64_t(2) << 20);
+        EXPECT_TRUE(renderer.lines.empty());
+        reader.quit();
+    }
+    ReaderOn reader(data);
+    openHeld(int64_t(1) << 40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !theReader().book().loading(); }, 10000));
+    EXPECT_EQ(theReader().book().loadedEncoding(), Encoding::Big5) << "the choice is kept with the book";
+    EXPECT_NEAR(double(theReader().renderer().pageStart) / double(theReader().book().text.length()), share, 0.05);
+    reader.quit();
+}
