@@ -15,6 +15,8 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
+#include "session/Reader.h"
+#include "session/ReadingSession.h"
 #include "TestReader.h"
 #include "ui/ChapterView.h"
 #include "ui/PaivoView.h"
@@ -24,6 +26,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -49,29 +54,34 @@ Window& window()
     return *w;
 }
 
-void LoadOneGiBBookInTheWindow(benchmark::State& state)
+GigabyteBook& gigabyteBook()
 {
     static GigabyteBook book;
-    if (!book.error.empty()) {
-        state.SkipWithError(book.error.c_str());
-        return;
-    }
-    platform::setDataRoot(io::utf8ToWideString(book.dir.c_str()));
-    window();
+    return book;
+}
+
+// Runs start (an open, from the window's thread as a click would) and the
+// event loop until the book has loaded and then as long again for the chapter
+// pane to fill; the call itself counts as a pass (it lets go of the book
+// before, a gigabyte of text on the second round). Fewer chapters than
+// leastChapters found make an error.
+void measureLoad(benchmark::State& state, const std::function<bool()>& start, uint32_t leastChapters)
+{
     BookText& text = theReader().book();
-    const bs::wstring path = io::utf8ToWideString(book.path.c_str());
     bench::LongestPass longest;
     double firstPageMs = 0;
     double loadedMs = 0;
+    double startMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        if (!text.startOpening(path)) {
+        if (!start()) {
             state.SkipWithError("open failed");
             break;
         }
+        startMs = double(clock.nsecsElapsed()) / 1e6;
+        longest.ms = std::max(longest.ms, startMs);
         firstPageMs = -1;
-        // Until loaded, then as long again for the chapter pane to fill.
         double until = -1;
         while (until < 0 || clock.nsecsElapsed() / 1e6 < until) {
             longest.run(5);
@@ -84,15 +94,58 @@ void LoadOneGiBBookInTheWindow(benchmark::State& state)
             }
         }
     }
-    if (theReader().chapters().chapterList().count() < 1000)
+    if (theReader().chapters().chapterList().count() < leastChapters)
         state.SkipWithError("the chapters were not found");
     state.counters["first_page_ms"] = firstPageMs;
     state.counters["loaded_ms"] = loadedMs;
+    state.counters["start_ms"] = startMs;
     state.counters["max_block_ms"] = longest.ms;
     state.counters["max_block_cpu_ms"] = longest.cpuMs;
     state.counters["reference_ms"] = 50;
 }
+
+void LoadOneGiBBookInTheWindow(benchmark::State& state)
+{
+    GigabyteBook& book = gigabyteBook();
+    if (!book.error.empty()) {
+        state.SkipWithError(book.error.c_str());
+        return;
+    }
+    platform::setDataRoot(io::utf8ToWideString(book.dir.c_str()));
+    window();
+    const bs::wstring path = io::utf8ToWideString(book.path.c_str());
+    measureLoad(
+        state, [&] { return theReader().book().startOpening(path); }, 1000);
+}
 BENCHMARK(LoadOneGiBBookInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+// The 1 GiB book on screen read again in another encoding, and back: the
+// page waits for the whole text, at the same share of the book.
+void SwitchTheEncodingOfTheGigabyteBook(benchmark::State& state)
+{
+    GigabyteBook& book = gigabyteBook();
+    if (!book.error.empty()) {
+        state.SkipWithError(book.error.c_str());
+        return;
+    }
+    window();
+    BookText& text = theReader().book();
+    if (text.path.empty() || text.loading()) {
+        state.SkipWithError("runs after LoadOneGiBBookInTheWindow");
+        return;
+    }
+    theReader().session().goTo(int(text.text.length() / 2));
+    static int turn = 0; // Big5, then back to GB18030 on the next repetition
+    // Big5 reads the GB18030 bytes as other characters, with few headings.
+    measureLoad(
+        state, [&] { return theReader().session().chooseEncoding(turn++ % 2 ? Encoding::Gb18030 : Encoding::Big5); },
+        0);
+}
+BENCHMARK(SwitchTheEncodingOfTheGigabyteBook)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(2);
 
 } // namespace
 
