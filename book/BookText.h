@@ -8,6 +8,7 @@
 // The text buffer holds every non-empty line of the file followed by one line
 // feed (U+000A); a text offset is an index of a UTF-16 unit in it.
 
+#include "book/ChapterRules.h"
 #include "book/Encoding.h"
 #include "foundation/bs/String.h"
 #include "foundation/io/CFileW.h"
@@ -48,6 +49,13 @@ struct OpenOptions {
     std::optional<Encoding> encoding;
     // A background load waits at it; none: it reads straight through.
     std::shared_ptr<LoadGate> gate;
+    // The rules the chapter list is built under, by the load itself once the
+    // text is read (off the window's thread for a background load); none:
+    // the basic list, and the second stage's candidates stay for the caller
+    // (ChapterMgr::buildSmartList).
+    std::optional<ChapterRules> chapterRules;
+    // The reader's choices of heading families, for the smart rules.
+    FamilyChoices families;
 };
 
 class BookText {
@@ -91,14 +99,22 @@ public:
     // Opening in the background. startOpening does what openBook does up to
     // the load, which a worker thread then runs: the text grows by whole
     // lines each time pollLoad is called on this (the window's) thread, which
-    // then tells the observer bookPartLoaded, and once the file is read it
-    // completes the book (the chapter list) and tells bookLoaded. Until then
-    // the text is not terminated, the chapter list is empty and file is
-    // closed; the worker writes only past text.length(). Opening another book
+    // then tells the observer bookPartLoaded, and once the file is read and
+    // the worker has built the chapter list it installs that list and tells
+    // bookLoaded. Until then the text is not terminated, file is closed and
+    // the chapter list is the one found so far: the worker builds one from
+    // the basic candidates each time the part read doubles, which pollLoad
+    // installs (see kFirstListBytes). The worker writes only past
+    // text.length() and never touches the chapter list. Opening another book
     // cancels the load.
     // A file smaller than kBackgroundLoadBytes is read at once all the same.
     bool startOpening(const bs::wstring& newPath);
     static constexpr int64_t kBackgroundLoadBytes = 4 << 20;
+    // A background load offers its first list of the chapters found so far
+    // once it has read this much, then each time the part read doubles: a
+    // few lists in all, and the last one shown while the final list is built
+    // is at most half as long as it.
+    static constexpr int64_t kFirstListBytes = 2 << 20;
     // Takes what the worker decoded; true while the book is still loading.
     bool pollLoad();
     // Waits for the load to end and completes it.
@@ -113,6 +129,10 @@ public:
     bool openFile(const bs::wstring& newPath);
     // Reads the open file into the text buffer and builds the chapter list.
     bool load();
+
+    // Why the chapter rules of the last load built no list of their own (a
+    // custom rule refused: the basic list stands); empty when they did.
+    const bs::wstring& chapterMessage() const { return chapterMessage_; }
 
     // The encoding the last load used.
     Encoding loadedEncoding() const { return loadedEncoding_; }
@@ -140,4 +160,5 @@ private:
     BookObserver* observer_ = nullptr;
     Encoding loadedEncoding_ = Encoding::Gb18030;
     uint32_t replacementCount_ = 0;
+    bs::wstring chapterMessage_;
 };

@@ -38,6 +38,12 @@ bool isNumberChar(char16_t c)
     return false;
 }
 
+bool sameEntry(const ChapterEntry& a, const ChapterEntry& b)
+{
+    return a.offset == b.offset && a.titleStart == b.titleStart && a.titleLength == b.titleLength &&
+           a.isPart == b.isPart && a.cut == b.cut;
+}
+
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000 || c == 0x00A0 || c == 0xFEFF; }
 
 int64_t find(const char16_t* line, uint32_t n, char16_t c)
@@ -86,8 +92,7 @@ void ChapterMgr::discardLoad()
 {
     resetKindCounts();
     candidates.clear();
-    chapters.clear();
-    listIsParts = false;
+    setChapters(ChapterEntries(), false);
 }
 
 void ChapterMgr::examineLine(const char16_t* line, uint32_t n, int offset)
@@ -135,36 +140,40 @@ void ChapterMgr::examineLine(const char16_t* line, uint32_t n, int offset)
     }
 }
 
-void ChapterMgr::buildChapterList()
+void ChapterMgr::buildChapterList() { setChapters(basicList(false), false); }
+
+ChapterEntries ChapterMgr::basicList(bool keep, int kinds)
 {
-    listIsParts = false;
-    if (candidates.empty()) {
-        chapters.clear();
-        kindCounts.clear();
-        return;
-    }
+    ChapterEntries list;
     int dominant = 0;
     int best = 0;
     for (int kind = FirstKind; kind <= LastKind; kind <<= 1) {
-        const int count = kindCounts.valueOf(kind);
+        const int count = (kind & kinds) ? kindCounts.valueOf(kind) : 0;
         if (count > best) {
             best = count;
             dominant = kind;
         }
     }
-    kindCounts.clear();
-    chapters.clear();
+    if (!keep)
+        kindCounts.clear();
+    if (candidates.empty() || dominant == 0) {
+        if (!keep)
+            candidates.clear();
+        return list;
+    }
     // Sized once: a list grown by doubling holds up to twice what it needs.
-    chapters.grow(uint32_t(std::max(best, 1)));
+    list.grow(uint32_t(best));
     for (const TMPCHP& c : candidates)
         if (c.kinds & dominant) {
             Chapter chapter;
             chapter.offset = c.offset;
             chapter.titleStart = uint32_t(c.offset);
             chapter.titleLength = c.length;
-            chapters.append(chapter);
+            list.append(chapter);
         }
-    candidates.clear();
+    if (!keep)
+        candidates.clear();
+    return list;
 }
 
 void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n, const FamilyChoices* choices,
@@ -173,18 +182,34 @@ void ChapterMgr::buildSmartList(const char16_t* text, uint32_t n, const FamilyCh
     // The second stage's list replaces the first's whatever it holds (where
     // both agree the two are equal), so the first goes before the second is
     // built: a book of a great many headings never holds both.
-    chapters.clear();
-    listIsParts = false;
-    ChapterEntries headings;
-    smart.build(text, n, headings, choices, report);
+    setChapters(ChapterEntries(), false);
+    ChapterEntries headings = smartList(text, n, choices, report);
     const bool parts = !headings.empty() && headings[0].isPart;
     setChapters(std::move(headings), parts);
 }
 
+ChapterEntries ChapterMgr::smartList(const char16_t* text, uint32_t n, const FamilyChoices* choices,
+                                     HeadingFamilyReports* report, const std::atomic<bool>* cancel)
+{
+    // The basic candidates are not needed for it.
+    candidates.clear();
+    kindCounts.clear();
+    ChapterEntries headings;
+    smart.build(text, n, headings, choices, report, cancel);
+    return headings;
+}
+
 void ChapterMgr::setChapters(ChapterEntries list, bool parts)
 {
+    // What of the old list the new one keeps at its start.
+    const uint32_t common = std::min(list.count(), chapters.count());
+    uint32_t kept = 0;
+    while (kept < common && sameEntry(list[kept], chapters[kept]))
+        ++kept;
     chapters = std::move(list);
     listIsParts = parts && !chapters.empty();
+    kept_ = kept;
+    ++version_;
 }
 
 bs::wstring ChapterMgr::title(uint32_t i) const

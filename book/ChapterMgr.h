@@ -21,6 +21,7 @@
 #include "foundation/bs/Map.h"
 #include "foundation/bs/String.h"
 
+#include <atomic>
 #include <cstdint>
 
 class ChapterMgr {
@@ -84,6 +85,13 @@ public:
     void setSecondStage(bool on) { collectSmart = on; }
     // Keeps the candidates of the dominant kind as the chapter list.
     void buildChapterList();
+    // The basic list of the lines shown so far: the candidates of the most
+    // frequent kind. keep: the candidates stay for the lines still to come (a
+    // list shown while the book loads); otherwise they go, with the counts.
+    // kinds: the kinds that may win (a mask of Kind).
+    ChapterEntries basicList(bool keep, int kinds = ~0);
+    // The kinds of 第…: headings that prose rarely mimics.
+    static constexpr int kNumberedKinds = KindZhang | KindJie | KindJuan | KindBu | KindHui | KindJi;
     // The text the titles are spans of (the book's text buffer, which must
     // outlive the attachment; none: every title is empty). BookText attaches
     // its own.
@@ -106,10 +114,21 @@ public:
     // choices and report as for SmartChapters::build.
     void buildSmartList(const char16_t* text, uint32_t n, const FamilyChoices* choices = nullptr,
                         HeadingFamilyReports* report = nullptr);
+    // The second stage's list, as buildSmartList makes it, without touching
+    // the chapter list: the basic candidates go first, the second stage's are
+    // used up. Empty when cancel is set meanwhile.
+    ChapterEntries smartList(const char16_t* text, uint32_t n, const FamilyChoices* choices = nullptr,
+                             HeadingFamilyReports* report = nullptr, const std::atomic<bool>* cancel = nullptr);
     // Replaces the chapter list with one built under other rules (see
     // ChapterRules.h) on the attached text; parts: the entries are evenly
     // spaced parts of a book without headings, not chapters.
     void setChapters(ChapterEntries list, bool parts);
+    // Counts the changes of the chapter list: a view that listed it at one
+    // version knows whether it changed since.
+    uint32_t listVersion() const { return version_; }
+    // How many entries at the start of the list are those of the list it
+    // replaced (a list that grew while the book loads keeps all of them).
+    uint32_t keptEntries() const { return kept_; }
     // True while the list holds evenly spaced parts rather than chapters.
     bool partsOnly() const { return listIsParts; }
     // Per-kind counters of the load in progress (for tests and tools).
@@ -126,6 +145,8 @@ private:
     SmartChapters smart;
     bool collectSmart = true;
     bool listIsParts = false;
+    uint32_t version_ = 0;
+    uint32_t kept_ = 0;
 };
 
 // A chapter title as the chapter pane, the status line and the other places

@@ -55,15 +55,29 @@ void SmartChapters::examineLine(const char16_t* line, uint32_t n, int offset)
 }
 
 void SmartChapters::build(const char16_t* text, uint32_t n, ChapterEntries& out, const FamilyChoices* choices,
-                          HeadingFamilyReports* report)
+                          HeadingFamilyReports* report, const std::atomic<bool>* cancel)
 {
     out.clear();
+    auto cancelled = [&] {
+        if (!cancel || !cancel->load(std::memory_order_relaxed))
+            return false;
+        candidates_.clear();
+        return true;
+    };
     smart::demoteLoneNames(text, candidates_);
+    if (cancelled())
+        return;
     smart::markContext(text, n, candidates_);
+    if (cancelled())
+        return;
     smart::dropRepeats(text, n, candidates_);
+    if (cancelled())
+        return;
     smart::dropContents(candidates_);
     smart::FamilyJudge judge(candidates_, n);
     judge.run(choices);
+    if (cancelled())
+        return;
     if (report)
         judge.report(*report);
     // The list is sized once: a list grown by doubling holds up to twice

@@ -37,6 +37,7 @@
 #include "foundation/bs/Array.h"
 #include "foundation/bs/ChunkedArray.h"
 
+#include <atomic>
 #include <cstdint>
 
 class SmartChapters {
@@ -51,8 +52,9 @@ public:
     // none, titled by the start of their first lines. Forgets the lines.
     // choices: the reader's choices of families (none: the rules alone);
     // report: filled with the families found and why each was kept or dropped.
+    // cancel: once set, the build stops between its steps with an empty list.
     void build(const char16_t* text, uint32_t n, ChapterEntries& out, const FamilyChoices* choices = nullptr,
-               HeadingFamilyReports* report = nullptr);
+               HeadingFamilyReports* report = nullptr, const std::atomic<bool>* cancel = nullptr);
 
     using Candidate = HeadingCandidate;
 

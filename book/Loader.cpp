@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -136,9 +137,80 @@ struct BookText::LoadJob {
     uint32_t length = 0;
     uint64_t replacements = 0;
     std::thread worker;
+
+    // The chapter rules and the reader's families (OpenOptions).
+    std::optional<ChapterRules> rules;
+    FamilyChoices families;
+    // The final chapter list, and why the rules built none (set before ended).
+    ChapterEntries list;
+    bs::wstring message;
+    // A list of the chapters found so far, for the window to take.
+    std::mutex partMutex;
+    ChapterEntries partList;
+    bool partListReady = false;
+    // On the worker: where the next such list is made (none: never), and
+    // how long the last one was.
+    int64_t nextListAt = INT64_MAX;
+    uint32_t lastListCount = 0;
 };
 
 namespace {
+
+// The kinds that may win a list shown while the book loads: under the smart
+// rules, only the numbered headings that the final list is all but sure to
+// hold, so that the list does not show lines it will drop.
+int partListKinds(const BookText::LoadJob& job)
+{
+    if (job.rules && job.rules->kind == ChapterRules::Smart)
+        return ChapterMgr::kNumberedKinds;
+    return ~0;
+}
+
+// On the worker: offers the window a list of the chapters found so far, once
+// the part read has doubled since the last one. The basic candidates stay for
+// the lines to come.
+void offerPartList(BookText::LoadJob& job)
+{
+    const int64_t read = job.bytesRead.load(std::memory_order_relaxed);
+    if (read < job.nextListAt)
+        return;
+    job.nextListAt = read * 2;
+    ChapterEntries list = job.chapters->basicList(true, partListKinds(job));
+    // The same count is the same list: the lines read since added none.
+    if (list.count() == job.lastListCount)
+        return;
+    job.lastListCount = list.count();
+    const std::lock_guard<std::mutex> lock(job.partMutex);
+    job.partList = std::move(list);
+    job.partListReady = true;
+}
+
+// On the worker, once the text is read: the chapter list under the job's
+// rules, built on the whole text.
+void buildFinalList(BookText::LoadJob& job)
+{
+    ChapterMgr& chapters = *job.chapters;
+    const char16_t* text = job.base;
+    const uint32_t n = job.length;
+    if (!job.rules || job.rules->kind == ChapterRules::Basic) {
+        job.list = chapters.basicList(false);
+        return;
+    }
+    if (job.rules->kind == ChapterRules::Smart) {
+        job.list = chapters.smartList(text, n, &job.families, nullptr, &job.cancelled);
+        return;
+    }
+    // A rule of one's own; the basic list stands when it builds none.
+    job.list = chapters.basicList(false);
+    ChapterEntries custom;
+    ChapterJob control;
+    control.cancel = &job.cancelled;
+    bs::wstring message;
+    if (buildChapters(text, n, *job.rules, custom, message, control) == ChapterBuild::Built)
+        job.list = std::move(custom);
+    else if (!job.cancelled.load(std::memory_order_relaxed))
+        job.message = message;
+}
 
 // Reads the job's file block by block into its buffer. Publishes the whole
 // lines decoded after each block, and stops early when cancelled.
@@ -174,6 +246,9 @@ void decodeFile(BookText::LoadJob& job)
         carry = rest;
         job.bytesRead.store(job.size - left, std::memory_order_relaxed);
         job.lines.store(sink.lineStart(), std::memory_order_release);
+        // After the lines: the window that takes the list then sees lines
+        // that hold every heading of it.
+        offerPartList(job);
         if (got < want)
             break;
     }
@@ -181,7 +256,12 @@ void decodeFile(BookText::LoadJob& job)
     sink.lineBreak();
     job.length = sink.length();
     job.replacements = replacements;
+    // Terminated here: the chapter rules read the text as a string. The
+    // window shows the whole text while they work.
+    job.base[job.length] = 0;
     job.lines.store(sink.length(), std::memory_order_release);
+    if (!job.cancelled.load(std::memory_order_relaxed))
+        buildFinalList(job);
     job.ended.store(true, std::memory_order_release);
 }
 
@@ -201,6 +281,7 @@ void BookText::prepareLoad(LoadJob& job)
     ChapterMgr& chapters = *chapters_;
     // The list of the book being left names spans of the text replaced now.
     chapters.discardLoad();
+    chapterMessage_.clear();
 
     int64_t size = job.file->size();
     if (size < 0 || size >= kMaxFileSize)
@@ -222,13 +303,16 @@ void BookText::prepareLoad(LoadJob& job)
     job.size = size;
     job.base = text.data();
     job.chapters = &chapters;
+    job.rules = std::move(openOptions.chapterRules);
+    job.families = std::move(openOptions.families);
 }
 
 void BookText::completeLoad(LoadJob& job)
 {
     text.setLength(job.length);
     replacementCount_ = uint32_t(job.replacements);
-    chapters_->buildChapterList();
+    chapterMessage_ = std::move(job.message);
+    installChapters(*chapters_, std::move(job.list));
 }
 
 bool BookText::load()
@@ -275,6 +359,7 @@ bool BookText::startOpening(const bs::wstring& newPath)
         pollLoad();
     } else {
         job_->gate = std::move(gate);
+        job_->nextListAt = kFirstListBytes;
         job_->worker = std::thread(decodeFile, std::ref(*job_));
     }
     return true;
@@ -294,13 +379,28 @@ bool BookText::pollLoad()
             observer_->bookLoaded(*this);
         return false;
     }
+    // The list first: the lines read after it hold its headings.
+    ChapterEntries partList;
+    bool listed = false;
+    {
+        const std::lock_guard<std::mutex> lock(job.partMutex);
+        if (job.partListReady) {
+            partList = std::move(job.partList);
+            job.partListReady = false;
+            listed = true;
+        }
+    }
     const uint32_t lines = job.lines.load(std::memory_order_acquire);
+    bool grew = listed;
     if (lines > text.length()) {
         // The worker writes past this point meanwhile: no terminator here.
         text.showPrefix(lines);
-        if (observer_)
-            observer_->bookPartLoaded(*this);
+        grew = true;
     }
+    if (listed)
+        chapters_->setChapters(std::move(partList), false);
+    if (grew && observer_)
+        observer_->bookPartLoaded(*this);
     return true;
 }
 

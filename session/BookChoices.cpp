@@ -42,17 +42,6 @@ int lineStartOf(const bs::wstring& text, int offset)
     return int(p);
 }
 
-// Builds book's chapter list under rules (a rule of one's own, on the text)
-// and installs it; false, with why in message, when the rules build none.
-bool buildChapterList(BookText& book, const ChapterRules& rules, bs::wstring& message)
-{
-    ChapterEntries entries;
-    if (buildChapters(book.text.data(), book.text.length(), rules, entries, message) != ChapterBuild::Built)
-        return false;
-    installChapters(book.chapters(), std::move(entries));
-    return true;
-}
-
 } // namespace
 
 void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
@@ -72,6 +61,9 @@ void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
     const ChapterRules rules = rulesOfFile(openingFile_);
     // Only the smart rules need the loader's second collection.
     book.chapters().setSecondStage(rules.kind == ChapterRules::Smart);
+    // The load builds the list under them, off this thread.
+    book.openOptions.chapterRules = rules;
+    book.openOptions.families = openingChoices_;
     // Nothing of the page left stays on screen over the new text.
     parts_.renderer.resetPosition();
     parts_.events.loadProgressed();
@@ -103,15 +95,9 @@ void ReadingSession::installChapterRules(BookText& book)
     openingFile_ = BookFileData();
     familyChoices_ = std::move(openingChoices_);
     openingChoices_ = FamilyChoices();
-    const ChapterRules rules = chapterRules();
-    if (rules.kind == ChapterRules::Smart) {
-        // From what the loader collected while it read, as the reader chose.
-        book.chapters().buildSmartList(book.text.data(), book.text.length(), &familyChoices_);
-    } else if (rules.kind == ChapterRules::Custom) {
-        bs::wstring message;
-        if (!buildChapterList(book, rules, message))
-            parts_.events.notice(bs::wstring(u"章节规则无效，已使用基本规则：") + message);
-    }
+    // The load built the list under the book's rules (bookOpening).
+    if (!book.chapterMessage().empty())
+        parts_.events.notice(bs::wstring(u"章节规则无效，已使用基本规则：") + book.chapterMessage());
 }
 
 bool ReadingSession::applyChapterRules(const ChapterRules& rules, bool asDefault, bs::wstring& message)

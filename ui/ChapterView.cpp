@@ -52,7 +52,26 @@ void ChapterListModel::refill()
     hasBook_ = !title.empty();
     rootText_ = hasBook_ ? toQString(reader_.renderer().shownText(title)) : u8("还没有打开书籍");
     count_ = hasBook_ ? reader_.chapters().chapterList().count() : 0;
+    version_ = reader_.chapters().listVersion();
     endResetModel();
+}
+
+bool ChapterListModel::follow()
+{
+    const ChapterMgr& mgr = reader_.chapters();
+    if (mgr.listVersion() == version_)
+        return false;
+    const uint32_t count = mgr.chapterList().count();
+    if (hasBook_ && mgr.listVersion() == version_ + 1 && mgr.keptEntries() >= count_ && count > count_) {
+        // The rows listed stay, with the reader's selection and scroll.
+        beginInsertRows(QModelIndex(), int(count_) + 1, int(count));
+        count_ = count;
+        version_ = mgr.listVersion();
+        endInsertRows();
+        return false;
+    }
+    refill();
+    return true;
 }
 
 int ChapterListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(count_) + 1; }
@@ -192,10 +211,12 @@ void CChapterView::bookOpened()
     SelectChapterAt(reader_.renderer().pageEnd);
 }
 
-void CChapterView::loadProgressed()
+void CChapterView::followList()
 {
-    if (model_->chapterCount() > reader_.chapters().chapterList().count())
-        FillChapters();
+    // The chapters found so far come in as the book loads.
+    const QSignalBlocker quiet(tree_->selectionModel());
+    if (model_->follow())
+        tree_->selectionModel()->clearCurrentIndex();
 }
 
 void CChapterView::positionChanged() { SelectChapterAt(reader_.renderer().pageEnd); }

@@ -37,6 +37,10 @@ public:
 
     // Takes the current book's title and chapter list: a reset of the model.
     void refill();
+    // Follows a change of the chapter list (one that grows while the book
+    // loads): the new rows are added after those listed when the list kept
+    // them all, else the model is reset. True when it was reset.
+    bool follow();
     uint32_t chapterCount() const { return count_; }
     QModelIndex rootIndex() const { return index(0); }
     QModelIndex chapterIndex(uint32_t i) const { return index(int(i) + 1); }
@@ -48,7 +52,8 @@ private:
     Reader& reader_;
     QString rootText_;
     bool hasBook_ = false;
-    uint32_t count_ = 0; // chapters listed: the list's count at the last refill
+    uint32_t count_ = 0;   // chapters listed
+    uint32_t version_ = 0; // of the list listed (ChapterMgr::listVersion)
     QIcon chapterIcon_;
     QIcon bookIcon_;
     QIcon noBookIcon_;
@@ -99,10 +104,13 @@ private:
     // The list follows the book and its chapter rules; the selection follows
     // the page.
     void bookOpened() override;
-    void chaptersChanged() override { FillChapters(); }
+    void chaptersChanged() override { followList(); }
     // A book read again (another encoding) lists no chapters of the text it
     // replaces while its own are found.
-    void loadProgressed() override;
+    void loadProgressed() override { followList(); }
+    // Lists what changed in the chapter list: rows added when it grew,
+    // else everything again.
+    void followList();
     void positionChanged() override;
     void onCurrentChanged(const QModelIndex& current);
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos);

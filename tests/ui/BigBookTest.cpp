@@ -14,6 +14,7 @@
 #include "ui/ChapterView.h"
 
 #include <QLabel>
+#include <QListView>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,20 @@ TEST_F(BigBookLoad, PagesChaptersAndAJumpWorkWhileItLoadsAndThePlaceIsKept)
         EXPECT_LE(renderer.pageStart, far);
         EXPECT_GT(renderer.pageEnd, far);
         EXPECT_TRUE(book.loading());
+        theReader().session().goBack();
+        EXPECT_EQ(renderer.pageStart, turnedTo);
+
+        // The chapters found so far are listed, and the pane takes the reader
+        // to one of them.
+        const ChapterEntries& found = book.chapters().chapterList();
+        ASSERT_GT(found.count(), 1u);
+        EXPECT_LT(found.count(), 700u);
+        EXPECT_LT(found[found.count() - 1].offset, int(book.text.length()));
+        EXPECT_EQ(chaptersListed(reader.frame()), int(found.count()));
+        const int chapter = found[found.count() / 2].offset;
+        reader.frame()->chapterTree()->setCurrentIndex(
+            reader.frame()->chapterView()->model().chapterIndex(found.count() / 2));
+        EXPECT_EQ(renderer.pageStart, chapter);
         theReader().session().goBack();
         EXPECT_EQ(renderer.pageStart, turnedTo);
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,6 +81,7 @@ TEST_F(BackgroundLoad, GrowsByWholeLinesAndEndsAsALoadAtOnce)
     ASSERT_TRUE(book.startOpening(dir.wfile("big.txt")));
     EXPECT_TRUE(book.loading());
     EXPECT_EQ(seen.left, 1);
+    uint32_t listedWhileLoading = 0;
     // Held at the gate: nothing comes until it is allowed, and then only
     // whole lines, each part a prefix of the book.
     EXPECT_TRUE(book.pollLoad());
@@ -92,8 +95,19 @@ TEST_F(BackgroundLoad, GrowsByWholeLinesAndEndsAsALoadAtOnce)
         if (book.loading()) {
             EXPECT_LT(book.loadedShare(), 1.0);
             EXPECT_EQ(textOf(book), whole.substr(0, book.text.length()));
+            // The chapters found so far: the book's first ones, each in the
+            // text already shown.
+            const ChapterEntries& list = chapters.chapterList();
+            ASSERT_LE(list.count(), offsets.size());
+            for (uint32_t i = 0; i < list.count(); ++i)
+                EXPECT_EQ(list[i].offset, offsets[i]);
+            if (!list.empty())
+                EXPECT_LT(uint32_t(list[list.count() - 1].offset), book.text.length());
+            listedWhileLoading = std::max(listedWhileLoading, list.count());
         }
     }
+    EXPECT_GT(listedWhileLoading, 100u);
+    EXPECT_LT(listedWhileLoading, 700u);
     EXPECT_EQ(seen.loaded, 1);
     EXPECT_GT(seen.parts.size(), 5u);
     EXPECT_TRUE(seen.partsEndWithLineFeeds);
@@ -156,4 +170,43 @@ TEST_F(BackgroundLoad, ABookThatCannotBeOpenedLeavesTheLoadRunning)
     gate->openFully();
     book.finishLoading();
     EXPECT_EQ(textOf(book), wholeText("big.txt"));
+}
+
+// The load builds the chapter list under the rules it is given, on its own
+// thread for a big book: the list a build on the loaded text gives, and the
+// basic list, with why, when a rule of one's own is refused.
+TEST_F(BackgroundLoad, TheLoadBuildsTheListUnderTheRulesItIsGiven)
+{
+    ChapterRules smart;
+    ChapterRules custom;
+    custom.kind = ChapterRules::Custom;
+    custom.pattern = testutil::W("^第[0-9]*[05]章");
+    ChapterRules refused = custom;
+    refused.pattern = testutil::W("(第");
+    ChapterRules basic;
+    basic.kind = ChapterRules::Basic;
+    for (const char* name : {"big.txt", "small.txt"}) {
+        writeFile(dir.file("small.txt"), bigBook(20));
+        for (const ChapterRules& rules : {smart, custom, refused, basic}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(int(rules.kind)));
+            ChapterMgr chapters;
+            BookText book(chapters);
+            book.openOptions.chapterRules = rules;
+            ASSERT_TRUE(book.openBook(dir.wfile(name)));
+            ChapterEntries expected;
+            bs::wstring why;
+            const ChapterBuild built = buildChapters(book.text.data(), book.text.length(), rules, expected, why);
+            if (built == ChapterBuild::Refused) {
+                EXPECT_FALSE(book.chapterMessage().empty());
+                ASSERT_TRUE(buildChapters(book.text.data(), book.text.length(), basic, expected, why) ==
+                            ChapterBuild::Built);
+            } else {
+                EXPECT_TRUE(book.chapterMessage().empty());
+            }
+            ASSERT_EQ(chapters.chapterList().count(), expected.count());
+            EXPECT_GT(expected.count(), 3u);
+            for (uint32_t i = 0; i < expected.count(); ++i)
+                EXPECT_EQ(chapters.title(i), chapterTitle(book.text.data(), book.text.length(), expected[i]));
+        }
+    }
 }
