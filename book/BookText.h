@@ -10,6 +10,7 @@
 
 #include "book/ChapterRules.h"
 #include "book/Encoding.h"
+#include "book/GrowingText.h"
 #include "foundation/bs/String.h"
 #include "foundation/io/CFileW.h"
 
@@ -123,6 +124,10 @@ public:
     // chapter candidates); the observer is not told.
     void cancelLoad();
     bool loading() const { return job_ != nullptr; }
+    // How far the text can be read while the book loads, from another
+    // thread too (a search), for as long as the text stays the same: null
+    // when no load runs.
+    std::shared_ptr<const GrowingText> growingText() const;
     // The share of the file read so far: 1 when no load runs.
     double loadedShare() const;
     // Opens the file for reading and sets the names.

@@ -132,6 +132,8 @@ struct BookText::LoadJob {
     std::atomic<bool> ended{false};
     // Units of whole lines in the buffer; the units before it are final.
     std::atomic<uint32_t> lines{0};
+    // The same for readers on other threads, who may outlive the job.
+    std::shared_ptr<GrowingText> growth = std::make_shared<GrowingText>();
     std::atomic<int64_t> bytesRead{0};
     // Set before ended.
     uint32_t length = 0;
@@ -246,6 +248,7 @@ void decodeFile(BookText::LoadJob& job)
         carry = rest;
         job.bytesRead.store(job.size - left, std::memory_order_relaxed);
         job.lines.store(sink.lineStart(), std::memory_order_release);
+        job.growth->units.store(sink.lineStart(), std::memory_order_release);
         // After the lines: the window that takes the list then sees lines
         // that hold every heading of it.
         offerPartList(job);
@@ -260,6 +263,8 @@ void decodeFile(BookText::LoadJob& job)
     // window shows the whole text while they work.
     job.base[job.length] = 0;
     job.lines.store(sink.length(), std::memory_order_release);
+    job.growth->units.store(sink.length(), std::memory_order_release);
+    job.growth->complete.store(true, std::memory_order_release);
     if (!job.cancelled.load(std::memory_order_relaxed))
         buildFinalList(job);
     job.ended.store(true, std::memory_order_release);
@@ -455,6 +460,13 @@ void BookText::cancelLoad()
     fileName.clear();
     path.clear();
     openOptions = OpenOptions();
+}
+
+std::shared_ptr<const GrowingText> BookText::growingText() const
+{
+    if (!job_)
+        return nullptr;
+    return job_->growth;
 }
 
 double BookText::loadedShare() const

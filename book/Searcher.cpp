@@ -15,7 +15,8 @@ struct Searcher::Job {
     const char16_t* text = nullptr;
     uint32_t n = 0;
     std::unique_ptr<SearchQuery> query;
-    std::unique_ptr<const ReplaceRules> rules; // search the text as they show it
+    std::unique_ptr<const ReplaceRules> rules;  // search the text as they show it
+    std::shared_ptr<const GrowingText> growing; // the text is still loading: n grows
     ReportFn report;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> ended{false};
@@ -104,7 +105,8 @@ Searcher::Searcher() = default;
 Searcher::~Searcher() { stop(); }
 
 uint32_t Searcher::start(const bs::wstring& text, const bs::wstring& query, const SearchOptions& options,
-                         ReportFn report, std::unique_ptr<const ReplaceRules> shownBy)
+                         ReportFn report, std::unique_ptr<const ReplaceRules> shownBy,
+                         std::shared_ptr<const GrowingText> growing)
 {
     cancel();
     reapEnded();
@@ -123,6 +125,8 @@ uint32_t Searcher::start(const bs::wstring& text, const bs::wstring& query, cons
     job.id = lastId_;
     job.text = text.data();
     job.n = text.length();
+    if (growing && !growing->complete.load(std::memory_order_acquire))
+        job.growing = std::move(growing);
     job.query = std::move(prepared);
     if (shownBy && !shownBy->empty())
         job.rules = std::move(shownBy);
@@ -168,22 +172,58 @@ void Searcher::reapEnded()
     }
 }
 
+namespace {
+
+// Whether the text of a search grows: more units are final (the search's n
+// grows with them), or the text is complete. False once it is complete and
+// all of it is known.
+bool awaitGrowth(const GrowingText& growing, uint32_t& n)
+{
+    const bool complete = growing.complete.load(std::memory_order_acquire);
+    n = growing.units.load(std::memory_order_acquire);
+    return !complete;
+}
+
+} // namespace
+
 void Searcher::run(Job& job)
 {
     using Clock = std::chrono::steady_clock;
     const SearchQuery& query = *job.query;
-    const uint32_t n = job.n;
     const auto interval = std::chrono::milliseconds(kReportIntervalMs);
     Report report;
     report.searchId = job.id;
     const auto started = Clock::now();
     auto lastReport = started;
-    const auto deadline = started + std::chrono::milliseconds(kPatternGraceMs + n / kPatternMinUnitsPerMs);
+    // A pattern's pace is judged on the time it searched, not the time it
+    // waited for the text.
+    Clock::duration waited{};
+    bool growing = job.growing != nullptr;
+    if (growing)
+        growing = awaitGrowth(*job.growing, job.n);
     bool reported = false;
     uint32_t pos = 0;
-    while (pos < n && !query.findsNothing()) {
+    while (!query.findsNothing()) {
         if (job.cancelled.load(std::memory_order_relaxed))
             break;
+        if (pos >= job.n) {
+            if (!growing)
+                break;
+            // Caught up with the load: what was found goes out, then the
+            // search waits for more text.
+            if (!report.hits.empty()) {
+                report.searched = pos;
+                job.report(report);
+                report.hits.clear();
+                reported = true;
+                lastReport = Clock::now();
+            }
+            const auto before = Clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kGrowthPollMs));
+            growing = awaitGrowth(*job.growing, job.n);
+            waited += Clock::now() - before;
+            continue;
+        }
         const uint32_t to = job.chunkEnd(pos);
         uint32_t resume = to;
         if (job.scan(pos, to, report.hits, resume) == SearchQuery::Failed) {
@@ -193,11 +233,15 @@ void Searcher::run(Job& job)
         }
         pos = resume;
         const auto now = Clock::now();
-        if (query.needsLineBoundaries() && now > deadline && pos < n) {
+        const auto deadline = started + waited +
+                              std::chrono::milliseconds(kPatternGraceMs + job.n / kPatternMinUnitsPerMs);
+        if (query.needsLineBoundaries() && now > deadline && (pos < job.n || growing)) {
             report.failed = true;
             report.error = u"表达式太慢：在太多位置回溯过多";
             break;
         }
+        if (growing)
+            growing = awaitGrowth(*job.growing, job.n);
         if (report.hits.empty())
             continue;
         if (!reported || report.hits.count() >= kBatchHits || now - lastReport >= interval) {
@@ -209,7 +253,7 @@ void Searcher::run(Job& job)
         }
     }
     if (!job.cancelled.load(std::memory_order_relaxed)) {
-        report.searched = report.failed ? pos : n;
+        report.searched = report.failed ? pos : job.n;
         report.finished = true;
         job.report(report);
     }

@@ -20,6 +20,7 @@
 // must not call start(), wait() or stop() (they join workers, one of them
 // the thread running it).
 
+#include "book/GrowingText.h"
 #include "book/ReplaceRules.h"
 #include "book/Search.h"
 #include "foundation/bs/Array.h"
@@ -62,6 +63,9 @@ public:
     // times better).
     static constexpr uint32_t kPatternGraceMs = 2000;
     static constexpr uint32_t kPatternMinUnitsPerMs = 4000;
+    // How often a search that has caught up with a text still loading looks
+    // for more of it.
+    static constexpr uint32_t kGrowthPollMs = 2;
 
     Searcher();
     ~Searcher(); // stops every search
@@ -80,8 +84,14 @@ public:
     // none lies in what they took out, and each hit is taken back to the
     // units of the text it shows (a hit in a replacement covers what was
     // replaced).
+    //
+    // With growing, the text is still being loaded: the search reads it as
+    // far as growing says, waits there for more, and ends once the text is
+    // complete. Its reports tell how far it got meanwhile. The text's
+    // buffer must stay where it is until the search ends.
     uint32_t start(const bs::wstring& text, const bs::wstring& query, const SearchOptions& options, ReportFn report,
-                   std::unique_ptr<const ReplaceRules> shownBy = nullptr);
+                   std::unique_ptr<const ReplaceRules> shownBy = nullptr,
+                   std::shared_ptr<const GrowingText> growing = nullptr);
 
     // Asks the running search to stop; returns at once.
     void cancel();

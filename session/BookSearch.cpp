@@ -18,7 +18,9 @@ bool BookSearch::start(const bs::wstring& query, const SearchOptions& options, S
         shown = std::make_unique<ReplaceRules>();
         shown->set(renderer_.layout().rules(), book_.title, book_.fileName);
     }
-    searchId_ = searcher_.start(book_.text, query, options, std::move(report), std::move(shown));
+    // A book still loading is searched as far as it has loaded, then on as
+    // the rest comes.
+    searchId_ = searcher_.start(book_.text, query, options, std::move(report), std::move(shown), book_.growingText());
     if (searchId_ == 0) {
         error_ = searcher_.error();
         return false;

@@ -50,6 +50,9 @@ public:
     {
         return waitingAt_ >= 0 || !whenLoaded_.empty() || (!shown_ && placeAwaitsWholeText());
     }
+    // Whether the book being opened shows a page yet: until it does, what
+    // works on its text waits (showing it starts afresh).
+    bool bookShown() const { return shown_; }
     // The units loaded past a place before its page is shown while the book
     // loads: far more than any page holds, and decoded in a millisecond.
     static constexpr uint32_t kLoadedAhead = 65536;

@@ -6,6 +6,7 @@
 #include "platform/qt/ThreadHandOver.h"
 #include "session/BookSearch.h"
 #include "session/Reader.h"
+#include "session/ReadingSession.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -250,8 +251,10 @@ void FindBar::runSearch(const QString& query, const SearchOptions& searchOptions
     searchedOptions_ = searchOptions;
     showMessage(QString());
     BookSearch& search = reader_.search();
-    if (!query.isEmpty() && reader_.book().loading()) {
-        // The whole book is searched once it has loaded.
+    if (!query.isEmpty() && reader_.book().loading() && !reader_.session().bookShown()) {
+        // A book whose page waits for the whole text (another encoding) is
+        // searched once it has loaded; one that shows a page is searched as
+        // it loads.
         search.clear();
         showMessage(u8("正在载入全书，载完即搜索…"));
         whenBookLoaded(reader_, this, [this, query, searchOptions] { runSearch(query, searchOptions); });

@@ -8,12 +8,16 @@
 #include "book/BookText.h"
 #include "book/ChapterMgr.h"
 #include "render/PageRenderer.h"
+#include "session/BookSearch.h"
 #include "session/Reader.h"
 #include "session/ReadingSession.h"
 #include "store/ReadingStats.h"
 #include "ui/ChapterView.h"
+#include "ui/FindBar.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 
 #include <gtest/gtest.h>
@@ -185,6 +189,50 @@ TEST_F(BigBookLoad, AnotherBookOrClosingCancelsTheLoadAndKeepsTheShownPlace)
     auto gate = openHeld(int64_t(1) << 40);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !theReader().book().loading(); }, 10000));
     EXPECT_EQ(theReader().renderer().pageStart, turnedTo);
+    reader.quit();
+}
+
+// A search while the book loads finds what has loaded at once, waits for
+// the rest and goes on through it: the counter says more may come until the
+// whole book is searched.
+TEST_F(BigBookLoad, ASearchFindsWhatHasLoadedAndGoesOnAsTheRestComes)
+{
+    ReaderOn reader(data);
+    BookText& book = theReader().book();
+    const BookSearch& search = theReader().search();
+    auto gate = openHeld(0);
+    loadUpTo(*gate, 2 << 20);
+    ASSERT_TRUE(book.loading());
+    FindBar* bar = reader.frame()->findBar();
+    bar->open();
+    QInputMethodEvent typed;
+    typed.setCommitString(QString::fromUtf8("风起"));
+    QApplication::sendEvent(bar->edit(), &typed);
+    // Every heading holds it once: the hits are the headings loaded.
+    auto headingsLoaded = [&] {
+        uint32_t n = 0;
+        const bs::wstring what = testutil::W("风起");
+        for (uint32_t i = 0; i + 1 < book.text.length(); ++i)
+            n += book.text[i] == what[0] && book.text[i + 1] == what[1] ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.searched() == book.text.length(); }, 10000));
+    const uint32_t early = search.hits().count();
+    EXPECT_GT(early, 10u);
+    EXPECT_EQ(early, headingsLoaded());
+    EXPECT_TRUE(search.running());
+    EXPECT_TRUE(bar->counter()->text().endsWith(QChar(0x2026))) << bar->counter()->text().toStdString();
+
+    loadUpTo(*gate, 4 << 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.searched() == book.text.length(); }, 10000));
+    EXPECT_GT(search.hits().count(), early);
+    EXPECT_EQ(search.hits().count(), headingsLoaded());
+
+    gate->openFully();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !book.loading() && !search.running(); }, 10000));
+    EXPECT_EQ(search.hits().count(), 700u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->counter()->text().endsWith(QStringLiteral("/700")); }, 5000))
+        << bar->counter()->text().toStdString();
     reader.quit();
 }
 

@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testutil::U;
@@ -114,6 +117,71 @@ TEST(Searcher, ReportsAddUpToEveryHitInTextOrder)
         searched = r.searched;
     }
     EXPECT_EQ(searched, text.length());
+}
+
+// A text still loading is searched as far as its lines are final, waits
+// there, goes on as more comes and ends once the text is complete: the hits
+// of the whole text, in order, each report within the part loaded then.
+TEST(Searcher, ATextStillLoadingIsSearchedAsItGrows)
+{
+    const bs::wstring& text = bigText();
+    SearchOptions regex;
+    regex.regex = true;
+    for (const auto& [query, options] : {std::pair{"孙悟空", SearchOptions()}, std::pair{"孙.空", regex}}) {
+        SCOPED_TRACE(query);
+        auto growing = std::make_shared<GrowingText>();
+        uint32_t third = text.length() / 3;
+        while (text[third - 1] != u'\n')
+            ++third;
+        growing->units = third;
+        std::mutex mutex;
+        std::vector<uint32_t> offsets;
+        uint32_t searched = 0;
+        bool finished = false;
+        bool withinLoaded = true;
+        Searcher searcher;
+        ASSERT_NE(searcher.start(
+                      text, W(query), options,
+                      [&](Searcher::Report& r) {
+                          const std::lock_guard<std::mutex> lock(mutex);
+                          const uint32_t loaded = growing->units.load();
+                          for (const SearchHit& h : r.hits) {
+                              offsets.push_back(h.offset);
+                              withinLoaded = withinLoaded && h.offset + h.length <= loaded;
+                          }
+                          withinLoaded = withinLoaded && r.searched <= loaded;
+                          searched = r.searched;
+                          finished = r.finished;
+                      },
+                      nullptr, growing),
+                  0u);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto caughtUp = [&] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            return searched == third;
+        };
+        while (!caughtUp() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_EQ(searched, third);
+            EXPECT_FALSE(finished);
+            EXPECT_TRUE(searcher.running());
+        }
+        // A while later it still waits there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(searcher.running());
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            growing->units = text.length();
+        }
+        growing->complete = true;
+        searcher.wait();
+        EXPECT_TRUE(finished);
+        EXPECT_TRUE(withinLoaded);
+        EXPECT_EQ(searched, text.length());
+        EXPECT_EQ(offsets, scanAll(text, query, options));
+    }
 }
 
 TEST(Searcher, CancelledSearchMakesNoFurtherReport)
