@@ -67,7 +67,7 @@ void SmartChapters::build(const char16_t* text, uint32_t n, ChapterEntries& out,
     smart::demoteLoneNames(text, candidates_);
     if (cancelled())
         return;
-    smart::markContext(text, n, candidates_);
+    smart::markContext(text, n, candidates_, cancel);
     if (cancelled())
         return;
     smart::dropRepeats(text, n, candidates_);

@@ -10,6 +10,7 @@
 #include "foundation/bs/Array.h"
 #include "foundation/bs/ChunkedArray.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,9 @@ void demoteLoneNames(const char16_t* text, Candidates& c);
 // What stands around each candidate in text[0, n): text before it, the lines
 // before and after it, wrapped prose that merely starts like a heading, and a
 // bare title that is the title of the untitled heading above it.
-void markContext(const char16_t* text, uint32_t n, Candidates& c);
+// cancel: once set, it stops where it is (the build then ends without a list);
+// it reads the whole text between the candidates.
+void markContext(const char16_t* text, uint32_t n, Candidates& c, const std::atomic<bool>* cancel = nullptr);
 // A heading repeated on the next line or a few short lines below, and a
 // chapter's page repeated under the same number (第一章(2)): the first stays.
 void dropRepeats(const char16_t* text, uint32_t n, Candidates& c);

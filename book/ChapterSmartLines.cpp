@@ -335,11 +335,13 @@ void demoteLoneNames(const char16_t* text, Candidates& c)
 // What stands around each candidate. For a line with a marker, bare lines
 // (titles that may be text) count as text before it; for a bare line, any
 // candidate above it counts as a heading.
-void markContext(const char16_t* text, uint32_t n, Candidates& c)
+void markContext(const char16_t* text, uint32_t n, Candidates& c, const std::atomic<bool>* cancel)
 {
     uint32_t previousEnd = 0, markedEnd = 0;
     int previous = -1;
     for (uint32_t i = 0; i < c.count(); ++i) {
+        if ((i & 1023) == 0 && cancel && cancel->load(std::memory_order_relaxed))
+            return;
         Candidate& x = c[i];
         x.titleLength = x.length;
         if (x.offset < previousEnd || x.offset + x.length > n) {
