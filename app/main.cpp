@@ -1,6 +1,7 @@
 // Paivo, the reader: paivo [OPTIONS] [BOOK]
 
 #include "foundation/io/TextCodec.h"
+#include "platform/Memory.h"
 #include "platform/SessionBus.h"
 #include "render/PageRenderer.h"
 #include "session/AppConfig.h"
@@ -194,6 +195,8 @@ int main(int argc, char** argv)
     // bridge and menu bar among them) nor of a program it starts launches one
     // that would outlive it.
     platform::preventSessionBusLaunch();
+    // Before anything is allocated in earnest.
+    platform::returnLargeBlocksWhenFreed();
 
     OpenGlLeftOut openGl;
     QApplication application(argc, argv);

@@ -112,9 +112,9 @@ public:
     bool startOpening(const bs::wstring& newPath);
     static constexpr int64_t kBackgroundLoadBytes = 4 << 20;
     // A background load offers its first list of the chapters found so far
-    // once it has read this much, then each time the part read doubles: a
-    // few lists in all, and the last one shown while the final list is built
-    // is at most half as long as it.
+    // once it has read this much, then each time the part read doubles, but
+    // not once the whole file is read: a few lists in all, and the one the
+    // window holds while the final list is built is shorter than it.
     static constexpr int64_t kFirstListBytes = 2 << 20;
     // Takes what the worker decoded; true while the book is still loading.
     bool pollLoad();

@@ -74,20 +74,26 @@ void SmartChapters::build(const char16_t* text, uint32_t n, ChapterEntries& out,
     if (cancelled())
         return;
     smart::dropContents(candidates_);
-    smart::FamilyJudge judge(candidates_, n);
-    judge.run(choices);
+    {
+        // Its working tables go before the list is made.
+        smart::FamilyJudge judge(candidates_, n);
+        judge.run(choices);
+        if (report)
+            judge.report(*report);
+    }
     if (cancelled())
         return;
-    if (report)
-        judge.report(*report);
     // The list is sized once: a list grown by doubling holds up to twice
-    // what it needs, and the candidates are still held meanwhile.
+    // what it needs. The candidates go as it is filled, so that a book of a
+    // great many headings never holds both whole.
     uint32_t chosen = 0;
     for (const Candidate& c : candidates_)
         chosen += c.chosen ? 1 : 0;
     if (chosen > 0)
         out.grow(chosen);
-    for (const Candidate& c : candidates_) {
+    for (uint32_t i = 0; i < candidates_.count(); ++i) {
+        candidates_.releaseChunkBefore(i);
+        const Candidate& c = candidates_[i];
         if (!c.chosen)
             continue;
         ChapterEntry heading;

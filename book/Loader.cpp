@@ -174,7 +174,8 @@ int partListKinds(const BookText::LoadJob& job)
 void offerPartList(BookText::LoadJob& job)
 {
     const int64_t read = job.bytesRead.load(std::memory_order_relaxed);
-    if (read < job.nextListAt)
+    // The whole book read: the final list comes next.
+    if (read < job.nextListAt || read >= job.size)
         return;
     job.nextListAt = read * 2;
     ChapterEntries list = job.chapters->basicList(true, partListKinds(job));
@@ -191,6 +192,12 @@ void offerPartList(BookText::LoadJob& job)
 // rules, built on the whole text.
 void buildFinalList(BookText::LoadJob& job)
 {
+    {
+        // A list not taken yet is not worth its memory now.
+        const std::lock_guard<std::mutex> lock(job.partMutex);
+        job.partList = ChapterEntries();
+        job.partListReady = false;
+    }
     ChapterMgr& chapters = *job.chapters;
     const char16_t* text = job.base;
     const uint32_t n = job.length;

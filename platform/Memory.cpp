@@ -15,4 +15,12 @@ void releaseFreedMemory()
 #endif
 }
 
+void returnLargeBlocksWhenFreed()
+{
+#if defined(__GLIBC__)
+    // A fixed bound also turns the raising off.
+    mallopt(M_MMAP_THRESHOLD, int(kLargeBlockBytes));
+#endif
+}
+
 } // namespace platform

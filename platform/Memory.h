@@ -10,4 +10,13 @@ namespace platform {
 // nothing where it cannot.
 void releaseFreedMemory();
 
+// Has the allocator give every block of kLargeBlockBytes or more its own
+// pages, returned to the system the moment the block is freed. The allocator
+// would otherwise raise that bound as blocks are freed and take later blocks
+// from its pool, whose free pages stay resident: a big book's working arrays,
+// freed one after another while its chapter list is made, would then all
+// stay resident at once. Called once, at the start.
+void returnLargeBlocksWhenFreed();
+constexpr unsigned kLargeBlockBytes = 64 * 1024;
+
 } // namespace platform

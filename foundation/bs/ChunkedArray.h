@@ -39,6 +39,17 @@ public:
         count_ = 0;
     }
 
+    // Releases the storage of the chunk before the one that holds element i:
+    // an array read once in order and dropped can give back what it has
+    // read as it goes. Those elements must not be reached again; clear()
+    // still ends the array.
+    void releaseChunkBefore(uint32_t i)
+    {
+        const uint32_t chunk = i >> ChunkBits;
+        if (chunk > 0 && chunk - 1 < chunks_.size())
+            chunks_[chunk - 1].reset();
+    }
+
     T& operator[](uint32_t i)
     {
         assert(i < count_ && "chunked_array index out of range");

@@ -171,6 +171,14 @@ TEST(ChunkedArray, GrowsByChunksWithoutMovingWhatItHolds)
 
     bs::chunked_array<int, 2> moved(std::move(a));
     EXPECT_EQ(moved.count(), 11u);
+    // Read once in order, giving back each chunk read: what is still to be
+    // read stays.
+    seen.clear();
+    for (uint32_t i = 0; i < moved.count(); ++i) {
+        moved.releaseChunkBefore(i);
+        seen.push_back(moved[i]);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 3, 5, 6, 7, 8, 90, 10}));
     moved.clear();
     EXPECT_TRUE(moved.empty());
     EXPECT_EQ(moved.begin(), moved.end());
