@@ -8,6 +8,9 @@
 // the longest pass on the clock, and max_block_cpu_ms, its CPU time (the
 // clock also counts waits for a core while the loader runs on the other).
 //
+// The last case searches while the book loads: the find bar and its results
+// pane are shown as well.
+//
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "book/BookText.h"
@@ -15,17 +18,21 @@
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
 #include "render/PageRenderer.h"
+#include "session/BookSearch.h"
 #include "session/Reader.h"
 #include "session/ReadingSession.h"
 #include "TestReader.h"
 #include "ui/ChapterView.h"
+#include "ui/FindBar.h"
 #include "ui/PaivoView.h"
+#include "ui/SearchResultsView.h"
 
 #include "SyntheticBook.h"
 #include "UiBenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <functional>
@@ -37,6 +44,8 @@ namespace {
 struct Window {
     CPaivoView view{theReader()};
     CChapterView chapters{theReader()};
+    FindBar bar{theReader(), &view};
+    SearchResultsView results{theReader()};
 };
 
 Window& window()
@@ -48,6 +57,13 @@ Window& window()
         made->view.show();
         made->chapters.resize(300, 800);
         made->chapters.show();
+        // Wired as the frame wires them.
+        QObject::connect(&made->bar, &FindBar::hitsCleared, &made->results, &SearchResultsView::hitsCleared);
+        QObject::connect(&made->bar, &FindBar::hitsAdded, &made->results, &SearchResultsView::hitsAdded);
+        QObject::connect(&made->bar, &FindBar::currentHitChanged, &made->results, &SearchResultsView::followHit);
+        made->results.resize(300, 700);
+        made->results.show();
+        made->bar.show();
         QApplication::processEvents();
         return made;
     }();
@@ -64,8 +80,11 @@ GigabyteBook& gigabyteBook()
 // event loop until the book has loaded and then as long again for the chapter
 // pane to fill; the call itself counts as a pass (it lets go of the book
 // before, a gigabyte of text on the second round). Fewer chapters than
-// leastChapters found make an error.
-void measureLoad(benchmark::State& state, const std::function<bool()>& start, uint32_t leastChapters)
+// leastChapters found make an error. onFirstPage, when given, runs once the
+// first page shows (a search typed meanwhile), and the loop then also runs
+// until the search has ended.
+void measureLoad(benchmark::State& state, const std::function<bool()>& start, uint32_t leastChapters,
+                 const std::function<void()>& onFirstPage = nullptr)
 {
     BookText& text = theReader().book();
     bench::LongestPass longest;
@@ -83,11 +102,14 @@ void measureLoad(benchmark::State& state, const std::function<bool()>& start, ui
         longest.ms = std::max(longest.ms, startMs);
         firstPageMs = -1;
         double until = -1;
-        while (until < 0 || clock.nsecsElapsed() / 1e6 < until) {
+        while (until < 0 || clock.nsecsElapsed() / 1e6 < until || theReader().search().running()) {
             longest.run(5);
             const double now = double(clock.nsecsElapsed()) / 1e6;
-            if (firstPageMs < 0 && !theReader().renderer().lines.empty())
+            if (firstPageMs < 0 && !theReader().renderer().lines.empty()) {
                 firstPageMs = now;
+                if (onFirstPage)
+                    onFirstPage();
+            }
             if (until < 0 && !text.loading()) {
                 loadedMs = now;
                 until = now + 500;
@@ -146,6 +168,34 @@ BENCHMARK(SwitchTheEncodingOfTheGigabyteBook)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(2);
+
+// The 1 GiB book opened again, and searched from its first page on for 一,
+// a character of every three thousand (about 180,000 hits and their rows in
+// the results pane): the search reads what has loaded and follows the load.
+// The target: no pass over 50 ms until the book has loaded and the search
+// has ended.
+void LoadAndSearchTheGigabyteBook(benchmark::State& state)
+{
+    GigabyteBook& book = gigabyteBook();
+    if (!book.error.empty()) {
+        state.SkipWithError(book.error.c_str());
+        return;
+    }
+    Window& w = window();
+    const bs::wstring path = io::utf8ToWideString(book.path.c_str());
+    measureLoad(
+        state, [&] { return theReader().book().startOpening(path); }, 1000,
+        [&] {
+            w.bar.edit()->setText(QString::fromUtf8("一"));
+            w.bar.findNext();
+        });
+    state.counters["hits"] = double(theReader().search().hits().count());
+    if (theReader().search().hits().count() < 100000)
+        state.SkipWithError("the search did not find its hits");
+    w.bar.edit()->setText(QString());
+    w.bar.findNext();
+}
+BENCHMARK(LoadAndSearchTheGigabyteBook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(2);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "book/ChapterMgr.h"
 #include "book/EncodingDetect.h"
 #include "foundation/io/TextCodec.h"
+#include "platform/ThreadPriority.h"
 
 #include <sys/mman.h>
 
@@ -372,7 +373,11 @@ bool BookText::startOpening(const bs::wstring& newPath)
     } else {
         job_->gate = std::move(gate);
         job_->nextListAt = kFirstListBytes;
-        job_->worker = std::thread(decodeFile, std::ref(*job_));
+        job_->worker = std::thread([job = job_.get()] {
+            // The window's thread goes first: it shows the pages meanwhile.
+            platform::lowerThreadPriority();
+            decodeFile(*job);
+        });
     }
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include "book/Searcher.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -131,7 +133,11 @@ uint32_t Searcher::start(const bs::wstring& text, const bs::wstring& query, cons
     if (shownBy && !shownBy->empty())
         job.rules = std::move(shownBy);
     job.report = std::move(report);
-    job.worker = std::thread(&Searcher::run, std::ref(job));
+    job.worker = std::thread([&job] {
+        // The window's thread goes first: it takes the reports meanwhile.
+        platform::lowerThreadPriority();
+        run(job);
+    });
     return job.id;
 }
 
