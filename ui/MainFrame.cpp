@@ -410,6 +410,7 @@ void CMainFrame::loadProgressed()
         loadPercent_ = percent;
         loadWaiting_ = waiting;
         positionChanged();
+        webView_->updateCard(); // the chapters found so far
     }
 }
 

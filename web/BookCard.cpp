@@ -66,7 +66,8 @@ BookFacts currentBookFacts(const Reader& reader)
     facts.encoding = QString::fromUtf8(encodingName(book.loadedEncoding()));
     const uint32_t count = book.chapters().chapterList().count();
     if (book.loading()) {
-        facts.chapters = u8("载入全书后列出");
+        // Those found so far; the list is judged again on the whole book.
+        facts.chapters = count == 0 ? u8("载入中，正在查找…") : u8("载入中，已找到 %1 章…").arg(count);
     } else if (count == 0) {
         facts.chapters = u8("未识别出章节");
     } else {
