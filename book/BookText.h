@@ -25,8 +25,9 @@ class BookObserver;
 class ChapterMgr;
 
 // Holds a background load before each block it reads until the bytes it
-// has read with that block are allowed: for tests and tools that act while a
-// book is loading, at a point of their choosing.
+// has read with that block are allowed, and before it builds the chapter
+// list until the whole file is: for tests and tools that act while a book is
+// loading, at a point of their choosing.
 class LoadGate {
 public:
     // Lets the load read while it has read fewer than bytes.

@@ -273,7 +273,10 @@ void decodeFile(BookText::LoadJob& job)
     job.lines.store(sink.length(), std::memory_order_release);
     job.growth->units.store(sink.length(), std::memory_order_release);
     job.growth->complete.store(true, std::memory_order_release);
-    if (!job.cancelled.load(std::memory_order_relaxed))
+    // A gate also holds the load before its chapter list, once the text is
+    // all there.
+    const bool held = job.gate && !job.gate->pass(job.size, job.cancelled);
+    if (!held && !job.cancelled.load(std::memory_order_relaxed))
         buildFinalList(job);
     job.ended.store(true, std::memory_order_release);
 }

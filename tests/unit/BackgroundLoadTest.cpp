@@ -124,8 +124,10 @@ TEST_F(BackgroundLoad, GrowsByWholeLinesAndEndsAsALoadAtOnce)
 TEST_F(BackgroundLoad, ACancelledLoadLeavesNothingAndTheNextBookLoadsWhole)
 {
     const std::u16string other = wholeText("other.txt");
-    // Held at the start, in the middle, at the end of the file, and not held.
-    for (const int64_t holdAt : {int64_t(0), int64_t(1), int64_t(3) << 20, int64_t(1) << 40, int64_t(-1)}) {
+    // Held at the start, in the middle, once the whole text is read but
+    // before its chapter list, past the end, and not held.
+    const int64_t size = int64_t(bigBook(700).size());
+    for (const int64_t holdAt : {int64_t(0), int64_t(1), int64_t(3) << 20, size, int64_t(1) << 40, int64_t(-1)}) {
         SCOPED_TRACE(holdAt);
         ChapterMgr chapters;
         BookText book(chapters);
@@ -136,6 +138,14 @@ TEST_F(BackgroundLoad, ACancelledLoadLeavesNothingAndTheNextBookLoadsWhole)
             book.openOptions.gate->allow(holdAt);
         }
         ASSERT_TRUE(book.startOpening(dir.wfile("big.txt")));
+        if (holdAt == size) {
+            // The whole text is in, and the chapters found so far with it.
+            while (book.pollLoad() && book.loadedShare() < 1.0)
+                std::this_thread::yield();
+            book.pollLoad();
+            EXPECT_TRUE(book.loading());
+            EXPECT_FALSE(chapters.chapterList().empty());
+        }
         book.pollLoad();
         book.cancelLoad();
         EXPECT_FALSE(book.loading());
