@@ -57,10 +57,7 @@ Window& window()
         made->view.show();
         made->chapters.resize(300, 800);
         made->chapters.show();
-        // Wired as the frame wires them.
-        QObject::connect(&made->bar, &FindBar::hitsCleared, &made->results, &SearchResultsView::hitsCleared);
-        QObject::connect(&made->bar, &FindBar::hitsAdded, &made->results, &SearchResultsView::hitsAdded);
-        QObject::connect(&made->bar, &FindBar::currentHitChanged, &made->results, &SearchResultsView::followHit);
+        made->results.listSearchesOf(made->bar);
         made->results.resize(300, 700);
         made->results.show();
         made->bar.show();

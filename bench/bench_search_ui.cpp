@@ -62,9 +62,7 @@ Window& window()
         }
         plantPhrase(theReader().book().text, "师父", "師父", kWordStride, 251);
         auto* made = new Window;
-        QObject::connect(&made->bar, &FindBar::hitsCleared, &made->results, &SearchResultsView::hitsCleared);
-        QObject::connect(&made->bar, &FindBar::hitsAdded, &made->results, &SearchResultsView::hitsAdded);
-        QObject::connect(&made->bar, &FindBar::currentHitChanged, &made->results, &SearchResultsView::followHit);
+        made->results.listSearchesOf(made->bar);
         made->results.resize(300, 700);
         made->results.show();
         made->bar.show();

@@ -367,9 +367,7 @@ void CMainFrame::createPanes()
 
 void CMainFrame::connectSearch()
 {
-    connect(findBar_, &FindBar::hitsCleared, searchResults_, &SearchResultsView::hitsCleared);
-    connect(findBar_, &FindBar::hitsAdded, searchResults_, &SearchResultsView::hitsAdded);
-    connect(findBar_, &FindBar::currentHitChanged, searchResults_, &SearchResultsView::followHit);
+    searchResults_->listSearchesOf(*findBar_);
     connect(findBar_, &FindBar::searchStarted, searchDock_, &QDockWidget::raise);
     connect(searchResults_, &SearchResultsView::hitChosen, findBar_, &FindBar::goToHit);
 }

@@ -7,6 +7,7 @@
 #include "session/AppConfig.h"
 #include "session/BookSearch.h"
 #include "session/Reader.h"
+#include "ui/FindBar.h"
 #include "ui/TreeColours.h"
 
 #include <QApplication>
@@ -257,6 +258,13 @@ SearchResultsView::SearchResultsView(Reader& reader, QWidget* parent) : PaneFram
 }
 
 void SearchResultsView::applyColours(bool night) { applyTreeColours(list_, night); }
+
+void SearchResultsView::listSearchesOf(const FindBar& bar)
+{
+    connect(&bar, &FindBar::hitsCleared, this, &SearchResultsView::hitsCleared);
+    connect(&bar, &FindBar::hitsAdded, this, &SearchResultsView::hitsAdded);
+    connect(&bar, &FindBar::currentHitChanged, this, &SearchResultsView::followHit);
+}
 
 void SearchResultsView::hitsCleared() { model_->reset(); }
 

@@ -66,10 +66,15 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+class FindBar;
+
 class SearchResultsView : public PaneFrame {
     Q_OBJECT
 public:
     explicit SearchResultsView(Reader& reader, QWidget* parent = nullptr);
+
+    // Lists the hits of bar's searches and follows its current hit.
+    void listSearchesOf(const FindBar& bar);
 
     QListView* list() const { return list_; }
     SearchResultsModel* model() const { return model_; }
