@@ -101,8 +101,9 @@ TEST_F(BackgroundLoad, GrowsByWholeLinesAndEndsAsALoadAtOnce)
             ASSERT_LE(list.count(), offsets.size());
             for (uint32_t i = 0; i < list.count(); ++i)
                 EXPECT_EQ(list[i].offset, offsets[i]);
-            if (!list.empty())
+            if (!list.empty()) {
                 EXPECT_LT(uint32_t(list[list.count() - 1].offset), book.text.length());
+            }
             listedWhileLoading = std::max(listedWhileLoading, list.count());
         }
     }
