@@ -13,6 +13,7 @@
 #include "book/ChapterMgr.h"
 #include "foundation/io/TextCodec.h"
 #include "platform/DataRoot.h"
+#include "platform/Memory.h"
 #include "TestReader.h"
 
 #include "SyntheticBook.h"
@@ -40,6 +41,12 @@ GigabyteBook& theBook()
     static GigabyteBook book;
     if (book.error.empty())
         platform::setDataRoot(io::utf8ToWideString(book.dir.c_str()));
+    // As the reader sets it at its start.
+    static const bool allocator = [] {
+        platform::returnLargeBlocksWhenFreed();
+        return true;
+    }();
+    (void)allocator;
     return book;
 }
 
