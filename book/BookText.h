@@ -45,19 +45,24 @@ private:
     int64_t bytes_ = 0;
 };
 
+// The rules a book's chapter list is built under, with the reader's choices
+// of heading families for the smart rules.
+struct ChapterPlan {
+    ChapterRules rules;
+    FamilyChoices families;
+};
+
 // How a load reads the book file.
 struct OpenOptions {
     // The encoding to read it in without looking at it; none: detect it.
     std::optional<Encoding> encoding;
     // A background load waits at it; none: it reads straight through.
     std::shared_ptr<LoadGate> gate;
-    // The rules the chapter list is built under, by the load itself once the
-    // text is read (off the window's thread for a background load); none:
-    // the basic list, and the second stage's candidates stay for the caller
+    // How the load itself builds the chapter list once the text is read (off
+    // the window's thread for a background load); none: the basic list, and
+    // the second stage's candidates stay for the caller
     // (ChapterMgr::buildSmartList).
-    std::optional<ChapterRules> chapterRules;
-    // The reader's choices of heading families, for the smart rules.
-    FamilyChoices families;
+    std::shared_ptr<const ChapterPlan> chapters;
 };
 
 class BookText {

@@ -141,9 +141,8 @@ struct BookText::LoadJob {
     uint64_t replacements = 0;
     std::thread worker;
 
-    // The chapter rules and the reader's families (OpenOptions).
-    std::optional<ChapterRules> rules;
-    FamilyChoices families;
+    // How the chapter list is built (OpenOptions).
+    std::shared_ptr<const ChapterPlan> plan;
     // The final chapter list, and why the rules built none (set before ended).
     ChapterEntries list;
     bs::wstring message;
@@ -164,7 +163,7 @@ namespace {
 // hold, so that the list does not show lines it will drop.
 int partListKinds(const BookText::LoadJob& job)
 {
-    if (job.rules && job.rules->kind == ChapterRules::Smart)
+    if (job.plan && job.plan->rules.kind == ChapterRules::Smart)
         return ChapterMgr::kNumberedKinds;
     return ~0;
 }
@@ -202,12 +201,12 @@ void buildFinalList(BookText::LoadJob& job)
     ChapterMgr& chapters = *job.chapters;
     const char16_t* text = job.base;
     const uint32_t n = job.length;
-    if (!job.rules || job.rules->kind == ChapterRules::Basic) {
+    if (!job.plan || job.plan->rules.kind == ChapterRules::Basic) {
         job.list = chapters.basicList(false);
         return;
     }
-    if (job.rules->kind == ChapterRules::Smart) {
-        job.list = chapters.smartList(text, n, &job.families, nullptr, &job.cancelled);
+    if (job.plan->rules.kind == ChapterRules::Smart) {
+        job.list = chapters.smartList(text, n, &job.plan->families, nullptr, &job.cancelled);
         return;
     }
     // A rule of one's own; the basic list stands when it builds none.
@@ -216,7 +215,7 @@ void buildFinalList(BookText::LoadJob& job)
     ChapterJob control;
     control.cancel = &job.cancelled;
     bs::wstring message;
-    if (buildChapters(text, n, *job.rules, custom, message, control) == ChapterBuild::Built)
+    if (buildChapters(text, n, job.plan->rules, custom, message, control) == ChapterBuild::Built)
         job.list = std::move(custom);
     else if (!job.cancelled.load(std::memory_order_relaxed))
         job.message = message;
@@ -319,15 +318,14 @@ void BookText::prepareLoad(LoadJob& job)
     job.size = size;
     job.base = text.data();
     job.chapters = &chapters;
-    job.rules = std::move(openOptions.chapterRules);
-    job.families = std::move(openOptions.families);
+    job.plan = openOptions.chapters;
 }
 
 void BookText::completeLoad(LoadJob& job)
 {
     text.setLength(job.length);
     replacementCount_ = uint32_t(job.replacements);
-    chapterMessage_ = std::move(job.message);
+    chapterMessage_ = job.message;
     installChapters(*chapters_, std::move(job.list));
 }
 

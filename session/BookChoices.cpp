@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -62,8 +63,10 @@ void ReadingSession::bookOpening(BookText& book, const bs::wstring& path)
     // Only the smart rules need the loader's second collection.
     book.chapters().setSecondStage(rules.kind == ChapterRules::Smart);
     // The load builds the list under them, off this thread.
-    book.openOptions.chapterRules = rules;
-    book.openOptions.families = openingChoices_;
+    auto plan = std::make_shared<ChapterPlan>();
+    plan->rules = rules;
+    plan->families = openingChoices_;
+    book.openOptions.chapters = std::move(plan);
     // Nothing of the page left stays on screen over the new text.
     parts_.renderer.resetPosition();
     parts_.events.loadProgressed();

@@ -202,7 +202,7 @@ TEST_F(BackgroundLoad, TheLoadBuildsTheListUnderTheRulesItIsGiven)
             SCOPED_TRACE(std::string(name) + " " + std::to_string(int(rules.kind)));
             ChapterMgr chapters;
             BookText book(chapters);
-            book.openOptions.chapterRules = rules;
+            book.openOptions.chapters = std::make_shared<ChapterPlan>(ChapterPlan{rules, FamilyChoices()});
             ASSERT_TRUE(book.openBook(dir.wfile(name)));
             ChapterEntries expected;
             bs::wstring why;
