@@ -142,6 +142,9 @@ GigabyteBook::GigabyteBook()
         if (::write(fd, bytes.data(), n) != ssize_t(n))
             error = "could not write the book";
     }
+    // Written to disk before any figure is taken: the first open must not
+    // share the machine with the write-back of a gigabyte.
+    ::fsync(fd);
     ::close(fd);
 }
 
