@@ -209,6 +209,14 @@ void Searcher::run(Job& job)
         growing = awaitGrowth(*job.growing, job.n);
     bool reported = false;
     uint32_t pos = 0;
+    // Hands over the hits gathered so far, found before pos.
+    auto send = [&](Clock::time_point now) {
+        report.searched = pos;
+        job.report(report);
+        report.hits.clear();
+        reported = true;
+        lastReport = now;
+    };
     while (!query.findsNothing()) {
         if (job.cancelled.load(std::memory_order_relaxed))
             break;
@@ -217,13 +225,8 @@ void Searcher::run(Job& job)
                 break;
             // Caught up with the load: what was found goes out, then the
             // search waits for more text.
-            if (!report.hits.empty()) {
-                report.searched = pos;
-                job.report(report);
-                report.hits.clear();
-                reported = true;
-                lastReport = Clock::now();
-            }
+            if (!report.hits.empty())
+                send(Clock::now());
             const auto before = Clock::now();
             std::this_thread::sleep_for(std::chrono::milliseconds(kGrowthPollMs));
             growing = awaitGrowth(*job.growing, job.n);
@@ -250,13 +253,8 @@ void Searcher::run(Job& job)
             growing = awaitGrowth(*job.growing, job.n);
         if (report.hits.empty())
             continue;
-        if (!reported || report.hits.count() >= kBatchHits || now - lastReport >= interval) {
-            report.searched = pos;
-            job.report(report);
-            report.hits.clear();
-            reported = true;
-            lastReport = now;
-        }
+        if (!reported || report.hits.count() >= kBatchHits || now - lastReport >= interval)
+            send(now);
     }
     if (!job.cancelled.load(std::memory_order_relaxed)) {
         report.searched = report.failed ? pos : job.n;
